@@ -1,0 +1,96 @@
+// The PC stand-in seen by the screen toolkit: video page, cursor, keyboard, speaker, delays,
+// the process-local clock and program exit. One back end is installed at a time: the terminal
+// for a real run, the headless console for tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+
+// Size of the text video page: 25 rows x 80 cells x (character, attribute).
+inline constexpr int kScreenCols = 80;
+inline constexpr int kScreenRows = 25;
+inline constexpr std::size_t kVideoBytes = kScreenCols * kScreenRows * 2;
+
+// What a back end does for the platform layer. Video memory and cursor state live in the
+// platform layer; the back end shows them and supplies keys, time and sound.
+class ConsoleBackend {
+ public:
+  virtual ~ConsoleBackend() = default;
+  // Shows the page and the cursor (row 25 or 26 hides it). Called at every idle point.
+  virtual void present(const std::uint8_t* page, int cursor_col, int cursor_row,
+                       std::uint16_t cursor_shape) = 0;
+  // Appends decoded BIOS key words (scan code << 8 | ASCII) to `keys`, waiting up to timeout_ms
+  // (-1: until a key or a signal). Returns without keys when interrupted.
+  virtual void wait_keys(int timeout_ms, std::deque<std::uint16_t>& keys) = 0;
+  // Sounds (or records) a beep of `freq` Hz for `ms` milliseconds.
+  virtual void beep(int freq, int ms) = 0;
+  // Lets `ms` milliseconds pass with the screen shown.
+  virtual void delay(int ms) = 0;
+  // Host local wall-clock time, seconds since the epoch, with microseconds.
+  virtual std::int64_t host_time_us() = 0;
+  // BIOS video mode: 3 colour, 7 monochrome.
+  virtual int video_mode() = 0;
+  // Hands the terminal to an outside program (true when there is a terminal to hand over).
+  virtual void suspend() = 0;
+  // Takes the terminal back and redraws everything.
+  virtual void resume() = 0;
+  // Called once by pc_exit before the process ends: restore the terminal, report results.
+  virtual void shutdown(int exit_code) = 0;
+};
+
+// Installs the back end used from now on (not owned). Resets video page, cursor and key queue.
+void pc_install_console(ConsoleBackend* backend);
+// The installed back end, or nullptr.
+ConsoleBackend* pc_console();
+
+// The 4000-byte video page: cell (col,row) at offset row*160 + col*2, character then attribute.
+std::uint8_t* pc_video_page();
+// BIOS video mode of the installed console (3 when none is installed).
+int pc_video_mode();
+
+// Cursor position (column, row; rows 25 and 26 hide it) and shape (first<<8 | last scan line).
+void pc_cursor_set(int col, int row);
+void pc_cursor_get(int* col, int* row);
+void pc_cursor_set_shape(std::uint16_t shape);
+std::uint16_t pc_cursor_get_shape();
+
+// Shows the current page and cursor now.
+void pc_present();
+
+// BIOS keyboard: true when a key is waiting (never blocks; polls the back end without waiting).
+bool pc_key_waiting();
+// Takes the next key word (scan << 8 | ASCII), waiting in pc_idle while there is none.
+std::uint16_t pc_key_read();
+// The idle call: shows the screen and sleeps until input or a signal arrives.
+void pc_idle();
+
+// Speaker: a beep of `freq` Hz lasting `ms` milliseconds.
+void pc_beep(int freq, int ms);
+// Waits `ms` milliseconds with the screen shown.
+void pc_delay_ms(int ms);
+
+// The process-local system clock: host local time plus an offset that setting the time
+// changes. The machine's clock is never touched.
+std::time_t pc_time();
+// Same, with microseconds.
+std::int64_t pc_time_us();
+// Broken-down form of pc_time(); the platform clock is already "local time" (no zone applied).
+void pc_localtime(std::tm* out);
+// Sets the process-local clock so that it now reads `when` (broken-down, fields as mktime takes).
+void pc_set_time(const std::tm& when);
+// Moves the process-local clock by `seconds` (positive: forward).
+void pc_shift_time(std::int64_t seconds);
+// BIOS timer tick count since midnight of the platform clock (18.2065 ticks per second).
+std::uint32_t pc_timer_ticks();
+// The word at 0000:046D: the upper 16 bits of the tick count.
+std::uint16_t pc_timer_tick_high();
+
+// A request to end the run (SIGHUP, SIGTERM) noted by a signal handler; 0 when none.
+int pc_terminate_requested();
+// Records a termination request (called from signal handlers: async-signal-safe).
+void pc_request_terminate(int signo);
+
+// Ends the program: lets the back end restore the terminal, then exits with `code`.
+[[noreturn]] void pc_exit(int code);

@@ -1,0 +1,131 @@
+// Headless console: scripted keys, in-memory screen, recorded beeps, a clock set by the test.
+#include "platform/headless.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+struct NamedKey {
+  const char* name;
+  int code;
+};
+// Key names to get_key codes (ASCII, or BIOS scan code + 128).
+constexpr NamedKey kNamedKeys[] = {
+    {"Backspace", 8}, {"Tab", 9},         {"Ctrl+Enter", 10}, {"Enter", 13},     {"Esc", 27},
+    {"Space", 32},    {"Shift+Tab", 143}, {"Alt+X", 173},     {"F1", 187},       {"F2", 188},
+    {"F3", 189},      {"F4", 190},        {"F5", 191},        {"F6", 192},       {"F7", 193},
+    {"F8", 194},      {"F9", 195},        {"F10", 196},       {"Home", 199},     {"Up", 200},
+    {"PgUp", 201},    {"Left", 203},      {"Right", 205},     {"End", 207},      {"Down", 208},
+    {"PgDn", 209},    {"Ins", 210},       {"Del", 211},       {"Shift+F1", 212}, {"Alt+F4", 235},
+};
+
+// A get_key code as the BIOS word the keyboard would give.
+std::uint16_t bios_word(int code) {
+  if (code >= 128) return static_cast<std::uint16_t>((code - 128) << 8);
+  return static_cast<std::uint16_t>(code);
+}
+}  // namespace
+
+int headless_key_code(std::string_view name) {
+  if (name.size() > 1 && name[0] == '#') {
+    int v = 0;
+    for (char c : name.substr(1)) {
+      if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
+      v = v * 10 + (c - '0');
+      if (v > 255) return -1;
+    }
+    return v >= 1 ? v : -1;
+  }
+  for (const auto& k : kNamedKeys)
+    if (name == k.name) return k.code;
+  return -1;
+}
+
+HeadlessConsole::HeadlessConsole() {
+  // Saturday 5 November 1994, 21:00:00 local time: a Sweepstakes weekend.
+  now_us_ = 784069200LL * 1000000;
+}
+
+void HeadlessConsole::script(std::initializer_list<std::string_view> items) {
+  for (std::string_view item : items) {
+    int code = headless_key_code(item);
+    if (code > 0)
+      press_code(code);
+    else
+      type(item);
+  }
+}
+
+void HeadlessConsole::type(std::string_view text) {
+  for (char c : text) press_code(static_cast<unsigned char>(c));
+}
+
+void HeadlessConsole::press(std::string_view key_name) {
+  int code = headless_key_code(key_name);
+  if (code <= 0) {
+    std::fprintf(stderr, "headless console: unknown key name '%.*s'\n",
+                 static_cast<int>(key_name.size()), key_name.data());
+    std::abort();
+  }
+  press_code(code);
+}
+
+void HeadlessConsole::press_code(int code) {
+  script_.push_back(bios_word(code));
+}
+
+std::uint8_t HeadlessConsole::char_at(int col, int row) const {
+  return pc_video_page()[row * 160 + col * 2];
+}
+std::uint8_t HeadlessConsole::attr_at(int col, int row) const {
+  return pc_video_page()[row * 160 + col * 2 + 1];
+}
+
+std::string HeadlessConsole::row_text(int row) const {
+  std::string s(kScreenCols, ' ');
+  for (int c = 0; c < kScreenCols; ++c) s[c] = static_cast<char>(char_at(c, row));
+  return s;
+}
+
+std::string HeadlessConsole::screen_text() const {
+  std::string s;
+  for (int r = 0; r < kScreenRows; ++r) {
+    if (r) s += '\n';
+    s += row_text(r);
+  }
+  return s;
+}
+
+void HeadlessConsole::present(const std::uint8_t*, int, int, std::uint16_t) {
+  ++presents_;
+}
+
+void HeadlessConsole::wait_keys(int timeout_ms, std::deque<std::uint16_t>& keys) {
+  if (script_.empty()) {
+    if (timeout_ms == 0) return;  // a poll finds nothing
+    if (on_end_) on_end_();
+    std::fprintf(stderr, "headless console: key script exhausted; screen:\n%s\n",
+                 screen_text().c_str());
+    std::fflush(stderr);
+    _exit(86);
+  }
+  if (timeout_ms != 0 || !script_.empty()) {
+    keys.push_back(script_.front());
+    script_.pop_front();
+    now_us_ += static_cast<std::int64_t>(key_step_ms_) * 1000;
+  }
+}
+
+void HeadlessConsole::delay(int ms) {
+  delayed_ms_ += ms;
+  now_us_ += static_cast<std::int64_t>(ms) * 1000;
+}
+
+void HeadlessConsole::shutdown(int exit_code) {
+  exit_code_ = exit_code;
+  if (on_shutdown_) on_shutdown_(exit_code);
+}

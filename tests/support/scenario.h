@@ -1,0 +1,64 @@
+// Test support: temporary contest directories and whole-program runs on the headless console,
+// each in its own process (program-wide state lives for one run).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+
+// A fresh temporary directory, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  // Copies the named shipped data files (from data/) into the directory.
+  void copy_data(const std::vector<std::string>& names) const;
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;  // empty when missing
+  bool exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// What a run left behind.
+struct ScenarioResult {
+  int exit_code = -1;         // code given to pc_exit; -1 when the run ended otherwise
+  bool script_ended = false;  // stopped because the key script ran out
+  int status = 0;             // raw wait status of the child
+  std::string screen;         // the 4000-byte video page
+  int cursor_col = 0, cursor_row = 0;
+  std::uint16_t cursor_shape = 0;
+  std::vector<BeepRecord> beeps;
+  std::int64_t delayed_ms = 0;
+  std::string out;  // what the program wrote to standard output
+  std::string err;  // ... and to standard error
+
+  std::string row_text(int row) const;  // 80 characters
+  std::uint8_t char_at(int col, int row) const;
+  std::uint8_t attr_at(int col, int row) const;
+  std::string screen_text() const;  // rows joined by '\n', trailing blanks kept
+};
+
+// Runs `body` in a child process whose current directory is `dir`, with a fresh headless
+// console that `setup` prepares (key script, clock, video mode). The run ends when the
+// program calls pc_exit, when the script runs out, or when `body` returns.
+ScenarioResult run_scenario(const std::string& dir,
+                            const std::function<void(HeadlessConsole&)>& setup,
+                            const std::function<void()>& body);
+
+// Path of a shipped data file in data/.
+std::string data_path(const std::string& name);
+// Path of a fixture under ../shared/fixtures.
+std::string fixture_path(const std::string& name);
+// Path of a built program (pellow-ss, kfdump, ...).
+std::string bin_path(const std::string& name);
+// Runs a command line through /bin/sh, returns exit status and standard output.
+int run_command(const std::string& command, std::string* output = nullptr);
