@@ -1,0 +1,33 @@
+// Starting outside programs and the DOS command lines the program runs, carried out on Linux.
+#pragma once
+
+// Results of pc_dos_command besides 0 (done).
+inline constexpr int kDosFailed = 1;   // the operation failed: a missing file, a name in use
+inline constexpr int kDosRefused = 2;  // the line was refused: unknown command or a bad name
+
+// Runs the program `name` with the arguments `args` (nullptr-terminated, not counting the
+// name), searched along PATH and, when `search_cwd` is set, first in the current directory.
+// "command.com" is the user's shell ($SHELL, else /bin/sh; arguments are refused) and
+// "view.pgm" the pager ($PAGER, else less, else more) on its arguments, "1" standing for
+// manual.doc and "4" for printss.dat. The terminal is handed over while it runs and taken
+// back (and redrawn) afterwards; SIGINT and SIGQUIT are ignored meanwhile.
+// Returns its exit code (128 + the signal number when a signal ended it), or -1 at once,
+// without touching the terminal, when it is not found; -1 also when it cannot be started.
+int pc_run_program(const char* name, const char* const* args, bool search_cwd);
+
+// Carries out one DOS command line on files of the current directory, never through a shell:
+// "del F", "copy A B", "ren A B", each optionally followed by ">NUL" (command words and NUL in
+// any case, blanks anywhere between the words). Returns 0 on success, kDosFailed as DOS would
+// (a missing file; ren onto a name in use; copy onto itself), kDosRefused for a line that is
+// not one of these or names something that is not a plain file name of the current directory.
+// Nothing is written to the screen.
+int pc_dos_command(const char* line);
+
+// True when `name` is a plain file name of the current directory: letters, digits and
+// ". _ - $ ~ # @ % ^ ! +" only (no '/', no blanks, control or shell characters), not "." or "..".
+bool pc_plain_file_name(const char* name);
+
+// The current directory, remembered at start (pc_dirs_remember) and made current again by
+// pc_dirs_restore (false when that fails).
+void pc_dirs_remember();
+bool pc_dirs_restore();
