@@ -1,0 +1,244 @@
+// Benchmarks of the Sweepstakes log with 10,000 contacts: the whole program's start-up until
+// its first full frame on a pseudo-terminal, F3 until the frame that shows "QSO Added." (headless
+// console, every write on the disk before the frame), and recounting the worked sections.
+// Run: build/bench/sweepstakes/bench_sweepstakes (about half a minute).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/handover.h"
+#include "platform/headless.h"
+#include "platform/pcfile.h"
+#include "recfile/keyfile.h"
+#include "sweepstakes/lifecycle.h"
+#include "sweepstakes/qso_entry.h"
+#include "sweepstakes/qso_record.h"
+#include "sweepstakes/score.h"
+#include "sweepstakes/ss_entry.h"
+#include "sweepstakes/ss_log.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kContacts = 10000;
+
+const char* const kSections[] = {
+    "CT ", "EMA", "ME ", "NH ", "RI ", "VT ", "WMA", "ENY", "NLI", "NNJ", "NNY", "SNJ", "WNY",
+    "DE ", "EPA", "MDC", "WPA", "AL ", "GA ", "KY ", "NC ", "NFL", "PR ", "SC ", "SFL", "TN ",
+    "VA ", "VI ", "WCF", "AR ", "LA ", "MS ", "NM ", "NTX", "OK ", "STX", "WTX", "EB ", "LAX",
+    "ORG", "PAC", "SB ", "SCV", "SDG", "SF ", "SJV", "SV ", "AK ", "AZ ", "EWA", "ID ", "MT ",
+    "NV ", "OR ", "UT ", "WWA", "WY ", "MI ", "OH ", "WV ", "IL ", "IN ", "WI ", "CO ", "IA ",
+    "KS ", "MN ", "MO ", "ND ", "NE ", "SD ", "AB ", "BC ", "GH ", "MB ", "NB ", "NL ", "NS "};
+constexpr int kSectionCount = sizeof kSections / sizeof kSections[0];
+
+void set(char* field, std::size_t size, const char* value) {
+  std::memset(field, 0, size);
+  std::memcpy(field, value, std::min(std::strlen(value), size - 1));
+}
+
+void fill_contact(int i) {
+  char call[32];
+  std::snprintf(call, sizeof call, "K%05d      ", i % 100000);
+  set(qso.call, sizeof qso.call, call);
+  set(qso.section, sizeof qso.section, kSections[i % kSectionCount]);
+  set(qso.number_received, sizeof qso.number_received, "123 ");
+  set(qso.precedence, sizeof qso.precedence, "A");
+  set(qso.check, sizeof qso.check, "99");
+  set(qso.points, sizeof qso.points, i % 50 == 0 ? "0" : "1");
+  set(qso.band, sizeof qso.band, "20 ");
+  set(qso.frequency, sizeof qso.frequency, "14025  ");
+}
+
+// A contest directory with the data files and a log of 10,000 contacts, made once.
+const std::string& contest_dir() {
+  static const std::string dir = [] {
+    const std::string d = std::string(PELLOW_BIN_DIR) + "/bench-sweepstakes";
+    fs::remove_all(d);
+    fs::create_directories(d);
+    for (const char* name : {"section.dat", "prec.dat", "pelss.key", "pelss.hlp"})
+      fs::copy_file(std::string(PELLOW_DATA_DIR) + "/" + name, d + "/" + name);
+    char old[4096];
+    if (!getcwd(old, sizeof old) || chdir(d.c_str()) != 0) std::abort();
+    pc_file_set_durable(false);
+    KeyFile file;
+    static std::uint8_t buffer[kRecordBufferBytes];
+    if (kf_create(&file, "sweep.dat", buffer, sizeof buffer) != 0) std::abort();
+    next_serial = 1;
+    for (int i = 0; i < kContacts; ++i) {
+      fill_contact(i);
+      std::strcpy(qso.date_time, "Sat Nov 05 21:00:00 1994\n");
+      stamp_sequence();
+      write_next_serial_text();
+      if (kf_add(&file, qso_table) != 0) std::abort();
+    }
+    kf_close(&file);
+    KeyFile mine_entries;  // an empty mine file, as after the first start
+    if (kf_create(&mine_entries, "rigss.dat", buffer, sizeof buffer) != 0) std::abort();
+    kf_close(&mine_entries);
+    pc_file_set_durable(true);
+    if (chdir(old) != 0) std::abort();
+    std::atexit([] { fs::remove_all(std::string(PELLOW_BIN_DIR) + "/bench-sweepstakes"); });
+    return d;
+  }();
+  return dir;
+}
+
+// A fresh copy of the contest directory for one benchmark.
+std::string fresh_copy(const char* name) {
+  const std::string d = std::string(PELLOW_BIN_DIR) + "/bench-sweepstakes-" + name;
+  fs::remove_all(d);
+  fs::copy(contest_dir(), d);
+  return d;
+}
+
+// Start-up of the real program on a pseudo-terminal until its first full frame: the start-up
+// question over the built main screen.
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  const std::string dir = fresh_copy("startup");
+  std::uint8_t stored[kHandoverBytes];
+  handover_encode("W1AW", stored);
+  {
+    std::FILE* f = std::fopen((dir + "/temp.$$$").c_str(), "wb");
+    std::fwrite(stored, 1, sizeof stored, f);
+    std::fclose(f);
+  }
+  const std::string program = std::string(PELLOW_BIN_DIR) + "/pellow-ss";
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    int master = -1;
+    struct winsize ws = {25, 80, 0, 0};
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(90);
+      setenv("TERM", "xterm-256color", 1);
+      execl(program.c_str(), "pellow-ss", "/@", static_cast<char*>(nullptr));
+      _exit(91);
+    }
+    std::string seen;
+    bool found = false;
+    char buf[65536];
+    while (!found) {
+      struct pollfd p = {master, POLLIN, 0};
+      if (poll(&p, 1, 5000) <= 0) break;
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      seen.append(buf, static_cast<std::size_t>(n));
+      found = seen.find("Continue Contest.") != std::string::npos;
+    }
+    const auto end = Clock::now();
+    kill(pid, SIGKILL);  // at the question nothing is being written
+    waitpid(pid, nullptr, 0);
+    close(master);
+    if (!found) {
+      state.SkipWithError("no first frame");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The headless console, noting when a frame first shows "QSO Added.".
+class FrameClock : public HeadlessConsole {
+ public:
+  void present(const std::uint8_t* page, int col, int row, std::uint16_t shape) override {
+    HeadlessConsole::present(page, col, row, shape);
+    if (!shown_ && screen_text().find("QSO Added.") != std::string::npos) {
+      shown_ = true;
+      at_ = Clock::now();
+    }
+  }
+  void arm() { shown_ = false; }
+  bool shown() const { return shown_; }
+  Clock::time_point at() const { return at_; }
+
+ private:
+  bool shown_ = false;
+  Clock::time_point at_;
+};
+
+// Sets up the program's screen and files in `dir` as start-up does, the contest running.
+void start_program(const std::string& dir, FrameClock& con) {
+  if (chdir(dir.c_str()) != 0) std::abort();
+  pc_install_console(&con);
+  ss_open_log_files();
+  ss_read_options();
+  build_main_screen();
+  contest_running = 1;
+  rebuild_sections();
+  period_start = pc_time();
+}
+
+void stop_program(const std::string& dir) {
+  contest_running = 0;
+  close_log_files();
+  pc_install_console(nullptr);
+  if (chdir(PELLOW_BIN_DIR) != 0) std::abort();
+  fs::remove_all(dir);
+}
+
+// F3 in QSO entry until the frame with "QSO Added.", every write of the add on the disk.
+void BM_AddQsoToFrame(benchmark::State& state) {
+  const std::string dir = fresh_copy("add");
+  static FrameClock con;
+  start_program(dir, con);
+  pc_file_set_durable(true);
+  int n = kContacts;
+  std::vector<double> times;
+  for (auto _ : state) {
+    clear_entry();
+    fill_contact(n++);
+    con.arm();
+    const auto start = Clock::now();
+    add_qso();
+    if (!con.shown()) {
+      state.SkipWithError("no frame with \"QSO Added.\"");
+      break;
+    }
+    const double t = std::chrono::duration<double>(con.at() - start).count();
+    times.push_back(t);
+    state.SetIterationTime(t);
+  }
+  if (!times.empty()) {
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2] * 1000.0;
+    state.counters["max_ms"] = times.back() * 1000.0;
+  }
+  stop_program(dir);
+}
+BENCHMARK(BM_AddQsoToFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// Recounting the worked sections from the log, as a start or continue does.
+void BM_RebuildSections(benchmark::State& state) {
+  const std::string dir = fresh_copy("rebuild");
+  static FrameClock con;
+  start_program(dir, con);
+  for (auto _ : state) {
+    rebuild_sections();
+    benchmark::DoNotOptimize(sections_count);
+  }
+  if (sections_count != kSectionCount) state.SkipWithError("sections miscounted");
+  stop_program(dir);
+}
+BENCHMARK(BM_RebuildSections)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,37 @@
+// The rules table of Pellow-FD: its texts and file names, and the routines of the Field Day
+// log, entry screen and counts as they join the program.
+#include "fieldday/rules.h"
+
+const ContestRules fieldday_rules = {
+    .program_name = "Pellow-FD",
+    .usage_text = " Use 'pelgo' to run Pellow-FD.  ",
+    .quit_question = "  Quit Pellow-FD.",
+    .help_file = "pelfd.hlp",
+    .key_file = "pelfd.key",
+    .error_code_pattern = "ERROR %i.",
+    .key_file_error = "ERROR: PELFD.KEY",
+    .close_error_pattern = "\nError: FIELD.DAT %d\n",
+    .open_log_files = nullptr,
+    .load_notepad = nullptr,
+    .read_options = nullptr,
+    .build_main_screen = nullptr,
+    .shift_clock = nullptr,
+    .draw_order_pointer = nullptr,
+    .reset_first_worked = nullptr,
+    .start_stop_contest = nullptr,
+    .contest_running = nullptr,
+    .stop_contest = nullptr,
+    .operating_period_restart = nullptr,
+    .add_operating_time = nullptr,
+    .qso_entry = nullptr,
+    .notepad = nullptr,
+    .begin_ending_qso = nullptr,
+    .choose_qsos = nullptr,
+    .print_all_qsos = nullptr,
+    .new_contest = nullptr,
+    .export_qsos = nullptr,
+    .mine_entry = nullptr,
+    .save_notepad = nullptr,
+    .write_options = nullptr,
+    .close_data_files = nullptr,
+};

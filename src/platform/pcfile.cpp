@@ -1,0 +1,278 @@
+// Binary file helpers for the record file engine over POSIX descriptors. A handle is a slot of a
+// small table that keeps the descriptor, the file position (reads and writes are positioned, one
+// system call each) and whether writes are waiting for the next disk reset.
+#include "platform/pcfile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct FileSlot {
+  int fd = -1;            // descriptor, -1 when the slot is free
+  std::int64_t pos = 0;   // file position for the next read or write
+  bool unsynced = false;  // written since the last flush
+};
+
+constexpr int kSlots = 32;
+FileSlot slots[kSlots];    // open handles
+bool last_in_use = false;  // the last pc_file_open met a lock
+int dos_major = 3;         // reported DOS version
+int dos_minor = 30;
+bool durable = true;  // flushes really go to the disk
+
+int write_fault_at = 0;  // countdown to a failing write (0 = none)
+bool write_fault_short = false;
+bool disk_full = false;
+int read_fault_at = 0;  // countdown to a failing read
+bool read_fault_short = false;
+int sync_fault_at = 0;  // countdown to a failing flush
+std::int64_t writes_done = 0, reads_done = 0, syncs_done = 0;
+
+FileSlot* slot_of(int handle) {
+  if (handle < 0 || handle >= kSlots || slots[handle].fd < 0) return nullptr;
+  return &slots[handle];
+}
+
+int take_slot(int fd) {
+  for (int i = 0; i < kSlots; i++) {
+    if (slots[i].fd < 0) {
+      slots[i] = FileSlot{fd, 0, false};
+      return i;
+    }
+  }
+  ::close(fd);
+  return -1;
+}
+
+// Takes the file's exclusive advisory lock without waiting; false when another opener has it.
+bool lock_file(int fd) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    return false;
+  }
+  return true;
+}
+
+// Counts down a fault; true when it fires now.
+bool fault_fires(int* countdown) {
+  if (*countdown <= 0) return false;
+  return --*countdown == 0;
+}
+
+int flush_fd(int fd) {
+  syncs_done++;
+  if (fault_fires(&sync_fault_at)) return -1;
+  if (!durable) return 0;
+  int rc;
+  do {
+    rc = ::fdatasync(fd);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0 ? 0 : -1;
+}
+
+// Makes a new directory entry durable: flushes the directory that holds `name`.
+void flush_directory_of(const char* name) {
+  if (!durable) return;
+  std::string dir = name;
+  std::size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+int pc_file_open(const char* name) {
+  last_in_use = false;
+  int fd = ::open(name, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  if (!lock_file(fd)) {
+    last_in_use = true;
+    ::close(fd);
+    return -1;
+  }
+  return take_slot(fd);
+}
+
+bool pc_file_in_use() {
+  return last_in_use;
+}
+
+int pc_file_create(const char* name) {
+  int fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (!lock_file(fd)) {
+    ::close(fd);
+    return -1;
+  }
+  flush_directory_of(name);
+  return take_slot(fd);
+}
+
+bool pc_file_can_open(const char* name) {
+  int fd = ::open(name, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+int pc_file_close(int handle) {
+  FileSlot* s = slot_of(handle);
+  if (!s) return -1;
+  int rc = ::close(s->fd);
+  s->fd = -1;
+  return rc == 0 ? 0 : -1;
+}
+
+int pc_file_remove(const char* name) {
+  return ::unlink(name) == 0 ? 0 : -1;
+}
+
+std::int64_t pc_file_seek(int handle, std::int64_t offset) {
+  FileSlot* s = slot_of(handle);
+  if (!s || offset < 0) return -1;
+  s->pos = offset;
+  return offset;
+}
+
+int pc_file_read(int handle, void* dest, int count) {
+  FileSlot* s = slot_of(handle);
+  if (!s || count < 0) return -1;
+  reads_done++;
+  if (fault_fires(&read_fault_at)) {
+    if (!read_fault_short) return -1;
+    count /= 2;
+  }
+  int done = 0;
+  auto* out = static_cast<unsigned char*>(dest);
+  while (done < count) {
+    ssize_t n = ::pread(s->fd, out + done, static_cast<std::size_t>(count - done), s->pos);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<int>(n);
+    s->pos += n;
+  }
+  return done;
+}
+
+int pc_file_write(int handle, const void* src, int count) {
+  FileSlot* s = slot_of(handle);
+  if (!s || count < 0) return -1;
+  writes_done++;
+  if (fault_fires(&write_fault_at)) {
+    if (!write_fault_short) return -1;
+    count /= 2;
+  }
+  if (disk_full) {
+    struct stat st;
+    if (::fstat(s->fd, &st) != 0) return -1;
+    std::int64_t room = st.st_size - s->pos;
+    if (room < count) count = room < 0 ? 0 : static_cast<int>(room);
+  }
+  int done = 0;
+  const auto* in = static_cast<const unsigned char*>(src);
+  while (done < count) {
+    ssize_t n = ::pwrite(s->fd, in + done, static_cast<std::size_t>(count - done), s->pos);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? done : -1;
+    }
+    if (n == 0) break;
+    done += static_cast<int>(n);
+    s->pos += n;
+  }
+  if (done > 0) s->unsynced = true;
+  return done;
+}
+
+std::int64_t pc_file_length(int handle) {
+  FileSlot* s = slot_of(handle);
+  struct stat st;
+  if (!s || ::fstat(s->fd, &st) != 0) return -1;
+  return st.st_size;
+}
+
+int pc_disk_reset() {
+  int rc = 0;
+  for (FileSlot& s : slots) {
+    if (s.fd < 0 || !s.unsynced) continue;
+    if (flush_fd(s.fd) != 0) {
+      rc = -1;
+      continue;
+    }
+    s.unsynced = false;
+  }
+  return rc;
+}
+
+int pc_file_commit(int handle) {
+  FileSlot* s = slot_of(handle);
+  if (!s) return -1;
+  if (flush_fd(s->fd) != 0) return -1;
+  s->unsynced = false;
+  return 0;
+}
+
+void pc_dos_version(int* major, int* minor) {
+  *major = dos_major;
+  *minor = dos_minor;
+}
+
+void pc_set_dos_version(int major, int minor) {
+  dos_major = major;
+  dos_minor = minor;
+}
+
+void pc_file_set_durable(bool on) {
+  durable = on;
+}
+
+void pc_fault_write(int nth, bool short_write) {
+  write_fault_at = nth;
+  write_fault_short = short_write;
+}
+
+void pc_fault_disk_full(bool on) {
+  disk_full = on;
+}
+
+void pc_fault_read(int nth, bool short_read) {
+  read_fault_at = nth;
+  read_fault_short = short_read;
+}
+
+void pc_fault_sync(int nth) {
+  sync_fault_at = nth;
+}
+
+void pc_fault_clear() {
+  write_fault_at = read_fault_at = sync_fault_at = 0;
+  write_fault_short = read_fault_short = disk_full = false;
+}
+
+std::int64_t pc_file_write_count() {
+  return writes_done;
+}
+std::int64_t pc_file_read_count() {
+  return reads_done;
+}
+std::int64_t pc_file_sync_count() {
+  return syncs_done;
+}

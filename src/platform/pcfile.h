@@ -1,0 +1,58 @@
+// Binary file helpers standing in for the DOS file services the record file engine uses: open,
+// create, seek, read, write, close and delete of files in the current directory, the disk reset
+// and commit file calls (fdatasync here), the DOS version, an advisory lock that keeps a
+// second program from opening a record file that is in use, and fault injection for tests.
+#pragma once
+
+#include <cstdint>
+
+// Opens an existing file for reading and writing (binary) and locks it for this opener.
+// Returns a handle (0 or more), or -1; pc_file_in_use() then tells whether it was locked.
+int pc_file_open(const char* name);
+// True when the last pc_file_open failed because another opener holds the file's lock.
+bool pc_file_in_use();
+// Creates a new file for reading and writing (it must not exist) and locks it. Handle or -1.
+int pc_file_create(const char* name);
+// True when the file exists and can be opened for reading and writing (it is closed again).
+bool pc_file_can_open(const char* name);
+// Closes a handle and releases its lock. 0, or -1 for a handle that is not open.
+int pc_file_close(int handle);
+// Deletes a file. 0 or -1.
+int pc_file_remove(const char* name);
+// Moves the file position to `offset` bytes from the start. The position reached, or -1.
+std::int64_t pc_file_seek(int handle, std::int64_t offset);
+// Reads up to `count` bytes at the file position. Bytes read (fewer at the end), or -1.
+int pc_file_read(int handle, void* dest, int count);
+// Writes `count` bytes at the file position. Bytes written (fewer when the disk is full), or -1.
+int pc_file_write(int handle, const void* src, int count);
+// Length of the open file in bytes, or -1.
+std::int64_t pc_file_length(int handle);
+
+// DOS disk reset: every open file with writes not yet on the disk is flushed (fdatasync).
+// 0, or -1 when a flush failed.
+int pc_disk_reset();
+// DOS commit file: the file's data and its new length are flushed to the disk (fdatasync
+// flushes the length with the data). 0 or -1.
+int pc_file_commit(int handle);
+// The DOS version the engine sees: 3.30 unless a test sets another.
+void pc_dos_version(int* major, int* minor);
+// Test hook: the DOS version reported from now on.
+void pc_set_dos_version(int major, int minor);
+// Benchmark switch: with false, disk reset and commit return at once without flushing.
+void pc_file_set_durable(bool durable);
+
+// Fault injection for tests. Counts start with the next call (1 = the next one).
+// The nth write from now fails (returns -1) or, with `short_write`, writes half its bytes.
+void pc_fault_write(int nth, bool short_write);
+// While on, a write stores nothing beyond the current end of its file (a full disk).
+void pc_fault_disk_full(bool on);
+// The nth read from now fails (returns -1) or, with `short_read`, returns half its bytes.
+void pc_fault_read(int nth, bool short_read);
+// The nth flush (disk reset or commit) from now fails.
+void pc_fault_sync(int nth);
+// Removes every fault set up.
+void pc_fault_clear();
+// Writes, reads and flushes done so far (for tests and benchmarks).
+std::int64_t pc_file_write_count();
+std::int64_t pc_file_read_count();
+std::int64_t pc_file_sync_count();

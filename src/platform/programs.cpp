@@ -1,0 +1,393 @@
+// Starting outside programs and carrying out the program's DOS command lines on Linux.
+// Programs are searched along PATH (and the current directory when asked) by this module, run
+// with fork and execv while the console has handed the terminal over, and waited for. The DOS
+// names stand for their Linux counterparts: "command.com" for the user's shell, "view.pgm" for
+// a pager. The command lines "del", "copy" and "ren" are file operations, never a shell.
+#include "platform/programs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace {
+
+int saved_dir_fd = -1;  // the directory remembered by pc_dirs_remember (open handle)
+std::string saved_dir;  // ... and its path, used when the handle cannot be used
+
+// ---------------------------------------------------------------------------------------------
+// Program search
+
+bool is_executable_file(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+bool equals_ignore_case(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) !=
+        std::tolower(static_cast<unsigned char>(*b)))
+      return false;
+  return *a == *b;
+}
+
+// The executable for `name`: a name holding '/' is taken as it is; otherwise the current
+// directory first (when asked), then every entry of PATH. Empty when none is found.
+std::string find_program(const std::string& name, bool search_cwd) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos) return is_executable_file(name) ? name : std::string();
+  if (search_cwd && is_executable_file("./" + name)) return "./" + name;
+  const char* env = std::getenv("PATH");
+  std::string path = env ? env : "/usr/local/bin:/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string dir = path.substr(start, end - start);
+    if (dir.empty()) dir = ".";  // an empty entry names the current directory
+    std::string candidate = dir + "/" + name;
+    if (is_executable_file(candidate)) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+std::vector<std::string> split_words(const char* text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* p = text; p && *p; ++p) {
+    if (*p == ' ' || *p == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += *p;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+// What to execute: the file and its argument vector (argv[0] included).
+struct Launch {
+  std::string path;
+  std::vector<std::string> argv;
+};
+
+std::string base_name(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The viewer's arguments: "1" stands for the manual, "4" for the print results file; other
+// arguments are file names. A name that starts with '-' is given as "./name" so that the
+// pager does not take it for an option.
+std::string viewer_file(const char* arg) {
+  std::string file = arg;
+  if (file == "1") file = "manual.doc";
+  if (file == "4") file = "printss.dat";
+  if (!file.empty() && file[0] == '-') file = "./" + file;
+  return file;
+}
+
+bool resolve(const char* name, const char* const* args, bool search_cwd, Launch* out) {
+  if (!name || !*name) return false;
+  std::vector<std::string> extra;
+  for (const char* const* a = args; a && *a; ++a) extra.emplace_back(*a);
+
+  if (equals_ignore_case(name, "command.com")) {
+    // The user's interactive shell. A command line for it ("/c ...") is not carried out.
+    if (!extra.empty()) return false;
+    const char* shell = std::getenv("SHELL");
+    std::string sh = shell && *shell ? shell : "/bin/sh";
+    out->path = find_program(sh, false);
+    if (out->path.empty()) return false;
+    out->argv = {base_name(sh)};
+    return true;
+  }
+  if (equals_ignore_case(name, "view.pgm")) {
+    // The pager: $PAGER (words split at blanks, no shell), else less, else more.
+    std::vector<std::string> words = split_words(std::getenv("PAGER"));
+    if (words.empty()) {
+      out->path = find_program("less", false);
+      words = {"less"};
+      if (out->path.empty()) {
+        out->path = find_program("more", false);
+        words = {"more"};
+      }
+    } else {
+      out->path = find_program(words[0], false);
+    }
+    if (out->path.empty()) return false;
+    out->argv = words;
+    for (const auto& a : extra) out->argv.push_back(viewer_file(a.c_str()));
+    return true;
+  }
+  out->path = find_program(name, search_cwd);
+  if (out->path.empty()) return false;
+  out->argv = {base_name(name)};
+  out->argv.insert(out->argv.end(), extra.begin(), extra.end());
+  return true;
+}
+
+// In the child: the signals the logger (or its console) may have changed go back to their
+// defaults, and nothing stays blocked. Only async-signal-safe calls.
+void child_default_signals() {
+  // (Caught signals go back to their defaults by themselves at exec; SIGHUP and SIGTERM keep an
+  // ignoring disposition the logger was started with, as under nohup.)
+  static const int kSignals[] = {SIGINT,  SIGQUIT, SIGPIPE, SIGTSTP,
+                                 SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH};
+  struct sigaction dfl;
+  std::memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int s : kSignals) sigaction(s, &dfl, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+std::vector<char*> c_argv(std::vector<std::string>& words) {
+  std::vector<char*> v;
+  for (auto& w : words) v.push_back(w.data());
+  v.push_back(nullptr);
+  return v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// DOS command lines
+
+bool file_exists(const std::string& name) {
+  struct stat st;
+  return lstat(name.c_str(), &st) == 0;
+}
+
+int dos_del(const std::string& name) {
+  struct stat st;
+  if (lstat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return kDosFailed;
+  return unlink(name.c_str()) == 0 ? 0 : kDosFailed;
+}
+
+bool write_all(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// Copies into a temporary file beside the target and renames it over the target, so that the
+// target is either the old file or the complete copy, never a part.
+int dos_copy(const std::string& from, const std::string& to) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return kDosFailed;
+  struct stat src, dst;
+  if (fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) {
+    close(in);
+    return kDosFailed;
+  }
+  // A file cannot be copied onto itself; nor over a directory.
+  if (stat(to.c_str(), &dst) == 0 &&
+      ((dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) || S_ISDIR(dst.st_mode))) {
+    close(in);
+    return kDosFailed;
+  }
+  char temp[] = ".pellow-copy-XXXXXX";
+  int out = mkostemp(temp, O_CLOEXEC);
+  if (out < 0) {
+    close(in);
+    return kDosFailed;
+  }
+  bool ok = true;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (!write_all(out, buf, static_cast<std::size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  close(in);
+  if (ok && fchmod(out, src.st_mode & 07777) != 0) ok = false;
+  if (ok && fsync(out) != 0) ok = false;
+  if (close(out) != 0) ok = false;
+  if (ok && rename(temp, to.c_str()) != 0) ok = false;
+  if (!ok) unlink(temp);
+  return ok ? 0 : kDosFailed;
+}
+
+// Renames without ever replacing an existing file: DOS refuses a new name already in use.
+int dos_ren(const std::string& from, const std::string& to) {
+  if (!file_exists(from)) return kDosFailed;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return kDosFailed;
+  // File systems without the no-replace rename: a hard link fails when the name is taken.
+  if (link(from.c_str(), to.c_str()) == 0) return unlink(from.c_str()) == 0 ? 0 : kDosFailed;
+  if (errno == EEXIST) return kDosFailed;
+  if (file_exists(to)) return kDosFailed;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : kDosFailed;
+}
+
+}  // namespace
+
+// -------------------------------------------------------------------------------------------------
+
+int pc_run_program(const char* name, const char* const* args, bool search_cwd) {
+  Launch launch;
+  if (!resolve(name, args, search_cwd, &launch)) return -1;
+  std::vector<char*> argv = c_argv(launch.argv);
+  // A file without the #! line is run by the standard shell, as execvp does.
+  std::vector<std::string> sh_words = {"sh", launch.path};
+  sh_words.insert(sh_words.end(), launch.argv.begin() + 1, launch.argv.end());
+  std::vector<char*> sh_argv = c_argv(sh_words);
+
+  int errpipe[2];
+  if (pipe2(errpipe, O_CLOEXEC) != 0) return -1;
+
+  // The logger ignores keyboard interrupts while it waits; the child gets the defaults.
+  struct sigaction ignore, old_int, old_quit;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  // SIGCHLD stays blocked so that no handler reaps the child before we do.
+  sigset_t chld, old_mask;
+  sigemptyset(&chld);
+  sigaddset(&chld, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &chld, &old_mask);
+
+  const bool tty = isatty(STDIN_FILENO);
+  const bool foreground = tty && tcgetpgrp(STDIN_FILENO) == getpgrp();
+
+  ConsoleBackend* console = pc_console();
+  if (console) console->suspend();
+  std::fflush(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(errpipe[0]);
+    child_default_signals();
+    // The program gets the terminal and nothing else of ours (record files, printer pipe).
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    execv(launch.path.c_str(), argv.data());
+    if (errno == ENOEXEC) execv("/bin/sh", sh_argv.data());
+    int e = errno;
+    ssize_t ignored = write(errpipe[1], &e, sizeof e);
+    (void)ignored;
+    _exit(127);
+  }
+  close(errpipe[1]);
+
+  int result = -1;
+  if (pid > 0) {
+    int child_errno = 0;
+    ssize_t n;
+    do n = read(errpipe[0], &child_errno, sizeof child_errno);
+    while (n < 0 && errno == EINTR);
+    int status = 0;
+    pid_t w;
+    do w = waitpid(pid, &status, 0);
+    while (w < 0 && errno == EINTR);
+    if (n <= 0 && w == pid) {
+      if (WIFEXITED(status))
+        result = WEXITSTATUS(status);
+      else if (WIFSIGNALED(status))
+        result = 128 + WTERMSIG(status);
+    }
+  }
+  close(errpipe[0]);
+
+  // A shell with job control may leave its own process group in the foreground.
+  if (foreground && tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+    sigset_t ttou, before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &before);
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
+
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+
+  if (console) {
+    console->resume();
+    pc_present();
+  }
+  return result;
+}
+
+bool pc_plain_file_name(const char* name) {
+  if (!name || !*name) return false;
+  std::size_t n = std::strlen(name);
+  if (n > NAME_MAX) return false;
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+  static const char kExtra[] = "._-$~#@%^!+";
+  for (const char* p = name; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    bool ok = (c < 0x80 && std::isalnum(c)) || std::strchr(kExtra, c) != nullptr;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+int pc_dos_command(const char* line) {
+  if (!line) return kDosRefused;
+  std::string text = line;
+  // Output redirection: only ">NUL", which changes nothing here (no output is ever shown).
+  std::size_t gt = text.find('>');
+  if (gt != std::string::npos) {
+    std::vector<std::string> target = split_words(text.c_str() + gt + 1);
+    if (target.size() != 1 || !equals_ignore_case(target[0].c_str(), "NUL")) return kDosRefused;
+    text.resize(gt);
+  }
+  std::vector<std::string> words = split_words(text.c_str());
+  if (words.empty()) return kDosRefused;
+  const char* verb = words[0].c_str();
+  for (std::size_t i = 1; i < words.size(); ++i)
+    if (!pc_plain_file_name(words[i].c_str())) return kDosRefused;
+  if (equals_ignore_case(verb, "del") || equals_ignore_case(verb, "erase")) {
+    if (words.size() != 2) return kDosRefused;
+    return dos_del(words[1]);
+  }
+  if (equals_ignore_case(verb, "copy")) {
+    if (words.size() != 3) return kDosRefused;
+    return dos_copy(words[1], words[2]);
+  }
+  if (equals_ignore_case(verb, "ren") || equals_ignore_case(verb, "rename")) {
+    if (words.size() != 3) return kDosRefused;
+    return dos_ren(words[1], words[2]);
+  }
+  return kDosRefused;
+}
+
+void pc_dirs_remember() {
+  if (saved_dir_fd >= 0) close(saved_dir_fd);
+  saved_dir_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  char buf[PATH_MAX];
+  saved_dir = getcwd(buf, sizeof buf) ? buf : "";
+}
+
+bool pc_dirs_restore() {
+  if (saved_dir_fd >= 0 && fchdir(saved_dir_fd) == 0) return true;
+  return !saved_dir.empty() && chdir(saved_dir.c_str()) == 0;
+}

@@ -1,0 +1,341 @@
+// B-tree search, insertion with splits, chain removal and leaf-chain walks. Nodes are never
+// merged: removal only takes entries out of leaves, and interior entries stay for good. Every
+// count, link, level and offset read from the file is checked before it is used.
+#include "recfile/btree.h"
+
+#include <cstring>
+
+#include "recfile/cache.h"
+
+namespace {
+
+// Whether a block number names a block of the tree.
+bool tree_block(const KeyFileState& f, int block) {
+  return block >= 0 && block < f.header.next_block && block <= kMaxBlock;
+}
+
+// Walks at most this many links in one chain walk (each block can be met once).
+int link_limit(const KeyFileState& f) {
+  return f.header.next_block > 0 ? f.header.next_block : 1;
+}
+
+// Inserts an entry at position `pos` of the node in node_buffer.
+void node_insert(std::uint8_t* n, const std::uint8_t* entry, int pos) {
+  int size = entry_size(entry);
+  int off = node_entry_offset(n, pos);
+  int end = kNodeHeaderBytes + (kEntryAreaBytes - node_free(n));
+  std::memmove(n + off + size, n + off, static_cast<std::size_t>(end - off));
+  std::memcpy(n + off, entry, static_cast<std::size_t>(size));
+  set_node_count(n, node_count(n) + 1);
+  set_node_free(n, node_free(n) - size);
+}
+
+// Removes the entry at byte offset `off` of the node, zeroing the vacated bytes.
+void node_remove(std::uint8_t* n, int off) {
+  int size = entry_size(n + off);
+  int end = kNodeHeaderBytes + (kEntryAreaBytes - node_free(n));
+  std::memmove(n + off, n + off + size, static_cast<std::size_t>(end - off - size));
+  std::memset(n + end - size, 0, static_cast<std::size_t>(size));
+  set_node_count(n, node_count(n) - 1);
+  set_node_free(n, node_free(n) + size);
+}
+
+// Splits the node in node_buffer: it keeps the entries ending before the limit, the rest move
+// to split_buffer. Returns the number of entries kept.
+int split_node(std::uint8_t* n, std::uint8_t* s, int level) {
+  int limit = node_right(n) != -1 ? kSplitLimitInner : kSplitLimitLast;
+  int count = node_count(n);
+  int off = kNodeHeaderBytes, kept = 0, last_kept_off = kNodeHeaderBytes;
+  while (kept < count) {
+    int end = off + entry_size(n + off) - kNodeHeaderBytes;
+    if (end >= limit) break;
+    last_kept_off = off;
+    off += entry_size(n + off);
+    kept++;
+  }
+  if (kept == 0) {  // cannot happen with entries of at most 256 bytes; keep one all the same
+    last_kept_off = off;
+    off += entry_size(n + off);
+    kept = 1;
+  }
+  int used = kNodeHeaderBytes + (kEntryAreaBytes - node_free(n));
+  int moved = used - off;
+  std::memset(s, 0, kWorkBytes);
+  set_node_level(s, level);
+  set_node_count(s, count - kept);
+  set_node_free(s, kEntryAreaBytes - moved);
+  set_node_leftmost(s, level > 0 ? entry_child(n + last_kept_off) : 0);
+  std::memcpy(s + kNodeHeaderBytes, n + off, static_cast<std::size_t>(moved));
+  std::memset(n + off, 0, static_cast<std::size_t>(kWorkBytes - off));
+  set_node_count(n, kept);
+  set_node_free(n, kEntryAreaBytes - (off - kNodeHeaderBytes));
+  return kept;
+}
+
+// Offset of the last entry of the first `kept` entries.
+int last_kept_offset(const std::uint8_t* n, int kept) {
+  return node_entry_offset(n, kept - 1);
+}
+
+}  // namespace
+
+int descent_offset = kNodeHeaderBytes;
+
+int read_node(KeyFileState& f, int block, std::uint8_t* dest, int level,
+              const std::uint16_t** offsets) {
+  int rc = read_block(f, block, dest);
+  if (rc != 0) return rc;
+  CacheBuffer* b = cache_last();
+  if (!b->checked) {
+    if (node_check(dest, b->offsets) < 0) return KF_INDEX_DAMAGED;
+    b->checked = true;
+  }
+  if (level >= 0 && node_level(dest) != level) return KF_INDEX_DAMAGED;
+  if (offsets) *offsets = b->offsets;
+  return 0;
+}
+
+namespace {
+// The first of the node's entries that is not less than the key (count when all are less),
+// found by halving over the entry offsets of a checked node.
+int lower_bound(const std::uint8_t* n, const std::uint16_t* offsets, const SearchKey& key) {
+  int lo = 0, hi = node_count(n);
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (entry_compare(n + offsets[mid], key) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+}  // namespace
+
+int descend(KeyFileState& f, int index, const SearchKey& key, int* pos) {
+  const FileHeader& h = f.header;
+  if (h.height < 1 || h.height > kMaxLevels || !tree_block(f, h.root)) return KF_INDEX_DAMAGED;
+  std::uint8_t* n = node_buffer;
+  const std::uint16_t* offs = nullptr;
+  int block = h.root;
+  int level = h.height - 1;
+  if (read_node(f, block, n, level, &offs) != 0) return KF_INDEX_DAMAGED;
+  while (level > 0) {
+    int child;
+    int hops = 0;
+    while (true) {
+      int count = node_count(n);
+      int i = lower_bound(n, offs, key);
+      child = i == 0 ? node_leftmost(n) : entry_child(n + offs[i - 1]);
+      int right = node_right(n);
+      if (i < count || right == -1) break;
+      // Every entry is less: the key lies in this node's last child unless the right neighbour
+      // starts below it too (a neighbour split off whose separator the parent does not have).
+      if (!tree_block(f, right) || ++hops > link_limit(f)) return KF_INDEX_DAMAGED;
+      if (read_node(f, right, n, level, &offs) != 0) return KF_INDEX_DAMAGED;
+      if (node_count(n) == 0 || entry_compare(n + kNodeHeaderBytes, key) >= 0) break;
+      block = right;
+    }
+    descent_path[level] = block;
+    if (!tree_block(f, child)) return KF_INDEX_DAMAGED;
+    block = child;
+    level--;
+    if (read_node(f, block, n, level, &offs) != 0) return KF_INDEX_DAMAGED;
+  }
+  descent_path[0] = block;
+  int count = node_count(n);
+  int i = lower_bound(n, offs, key);
+  descent_offset = offs[i];
+  IndexCursor& c = f.cursors[index];
+  c.leaf = block;
+  c.position = i;
+  c.owner = i < count ? n[offs[i] + 1] : index + 1;
+  *pos = i;
+  return 0;
+}
+
+int insert_entry(KeyFileState& f, int index, const std::uint8_t* entry, int pos, int leaf) {
+  std::uint8_t* n = node_buffer;
+  node_insert(n, entry, pos);
+  IndexCursor& rc_cursor = f.cursors[index];
+  rc_cursor.leaf = leaf;
+  rc_cursor.owner = index;
+  rc_cursor.position = pos;
+  for (int j = index + 1; j <= kMaxIndex; j++) {
+    IndexCursor& c = f.cursors[j];
+    if (c.owner == -1 || c.leaf != leaf) continue;
+    if (c.position > pos || (c.position == pos && c.owner > index)) c.position++;
+  }
+
+  int block = leaf;
+  bool first_pass = true;
+  while (node_free(n) < 0) {
+    int rc = reserve_blocks(f);
+    if (rc != 0 && first_pass) return rc;
+    int new_block = allocate_block(f);
+    if (new_block < 0) return new_block;
+    int level = node_level(n);
+    int kept = split_node(n, split_buffer, level);
+    set_node_right(split_buffer, node_right(n));
+    set_node_left(split_buffer, block);
+    set_node_right(n, new_block);
+    if (first_pass) {
+      for (int j = 1; j <= kMaxIndex; j++) {
+        IndexCursor& c = f.cursors[j];
+        if (c.owner == -1 || c.leaf != block || c.position < kept) continue;
+        c.leaf = new_block;
+        c.position -= kept;
+      }
+    }
+    rc = write_block(f, new_block, split_buffer);
+    if (rc != 0) return rc;
+    rc = write_block(f, block, n);
+    if (rc != 0) return rc;
+
+    // The separator: key, record and sequence of the last entry kept, then the new block.
+    std::uint8_t separator[256];
+    SearchKey sep_key;
+    search_key_from_entry(&sep_key, n + last_kept_offset(n, kept));
+    std::uint8_t child[2];
+    put16(child, new_block);
+    entry_build(separator, sep_key, sep_key.sequence, child, 2);
+
+    int old_right = node_right(split_buffer);
+    if (old_right != -1) {
+      if (!tree_block(f, old_right)) return KF_INDEX_DAMAGED;
+      rc = read_block(f, old_right, n);
+      if (rc != 0) return rc;
+      set_node_left(n, new_block);
+      rc = write_block(f, old_right, n);
+      if (rc != 0) return rc;
+    }
+
+    if (level == f.header.height - 1) {
+      int root = allocate_block(f);
+      if (root < 0) return root == KF_FILE_FULL ? root : KF_WRITE_ERROR;
+      node_init(n, f.header.height, block);
+      f.header.height++;
+      f.header.root = root;
+      if (write_block(f, root, n) != 0) return KF_WRITE_ERROR;
+      if (header_changed_now(f) != 0) return KF_WRITE_ERROR;
+      block = root;
+    } else {
+      if (level + 1 >= kMaxLevels) return KF_INDEX_DAMAGED;
+      int parent = descent_path[level + 1];
+      if (!tree_block(f, parent)) return KF_WRITE_ERROR;
+      if (read_node(f, parent, n, level + 1) != 0) return KF_WRITE_ERROR;
+      block = parent;
+    }
+
+    // The separator goes right after the pointer to the node just split.
+    int split_node_block = node_left(split_buffer);
+    int place = -1;
+    if (node_leftmost(n) == split_node_block) {
+      place = 0;
+    } else {
+      int count = node_count(n);
+      int off = kNodeHeaderBytes;
+      for (int i = 0; i < count; i++) {
+        if (entry_child(n + off) == split_node_block) {
+          place = i + 1;
+          break;
+        }
+        off += entry_size(n + off);
+      }
+    }
+    if (place < 0) return KF_INDEX_DAMAGED;
+    node_insert(n, separator, place);
+    first_pass = false;
+  }
+  return write_block(f, block, n);
+}
+
+int remove_chain(KeyFileState& f, int index, int pos, int leaf) {
+  std::uint8_t* n = node_buffer;
+  IndexCursor& req = f.cursors[index];
+  const int saved_leaf = leaf;
+  const int saved_pos = pos;
+  std::uint8_t first[256];
+  std::memcpy(first, n + node_entry_offset(n, pos),
+              static_cast<std::size_t>(n[node_entry_offset(n, pos)]) + 1);
+  int prev_seq = entry_view(first).sequence;
+  bool finished = false, went_on = false, failed = false;
+  int block = leaf;
+  int p = pos;
+  int hops = 0;
+  while (true) {
+    bool changed = false;
+    while (!finished && p < node_count(n)) {
+      int off = node_entry_offset(n, p);
+      const std::uint8_t* e = n + off;
+      if (!entry_same_chain(e, first)) {  // a chain never runs into another key or record
+        finished = true;
+        break;
+      }
+      int s = entry_view(e).sequence;
+      if (s < prev_seq) {  // chunk numbers going down: the chain is broken, stop here
+        finished = true;
+        break;
+      }
+      node_remove(n, off);
+      req.removed = true;
+      for (int j = index; j <= kMaxIndex; j++) {
+        IndexCursor& c = f.cursors[j];
+        if (c.owner == -1 || c.leaf != block || c.position == -1) continue;
+        if (c.position >= p) c.position--;
+      }
+      prev_seq = s;
+      changed = true;
+      if (s & kLastChunk) finished = true;
+    }
+    if (changed && write_block(f, block, n) != 0) {
+      failed = true;
+      break;
+    }
+    if (finished) break;
+    int right = node_right(n);
+    if (right == -1) break;
+    if (!tree_block(f, right) || ++hops > link_limit(f) || read_node(f, right, n, 0) != 0) {
+      failed = true;
+      break;
+    }
+    block = right;
+    went_on = true;
+    req.leaf = right;
+    req.position = 0;
+    p = 0;
+  }
+  req.leaf = saved_leaf;
+  req.position = saved_pos - 1;
+  req.removed = true;
+  if (failed) return -1;
+  return went_on ? 1 : 0;
+}
+
+int leaf_walk_right(KeyFileState& f, int* block, const std::uint16_t** offsets) {
+  std::uint8_t* n = node_buffer;
+  int hops = 0;
+  while (true) {
+    int right = node_right(n);
+    if (right == -1) return 0;
+    if (!tree_block(f, right) || ++hops > link_limit(f)) return KF_INDEX_DAMAGED;
+    int rc = read_node(f, right, n, 0, offsets);
+    if (rc != 0) return rc;
+    *block = right;
+    if (node_count(n) > 0) return 1;
+  }
+}
+
+int leaf_walk_left(KeyFileState& f, int* block, const std::uint16_t** offsets) {
+  std::uint8_t* n = node_buffer;
+  int hops = 0;
+  while (true) {
+    int left = node_left(n);
+    if (left == -1) return 0;
+    if (!tree_block(f, left) || ++hops > link_limit(f)) return KF_INDEX_DAMAGED;
+    int rc = read_node(f, left, n, 0, offsets);
+    if (rc != 0) return rc;
+    *block = left;
+    if (node_count(n) > 0) return 1;
+  }
+}

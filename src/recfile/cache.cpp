@@ -1,0 +1,237 @@
+// The block cache shared by all open record files and the block-level file operations. Buffers
+// are tagged by platform handle; an opened file writes every changed block at once, a file being
+// created keeps its blocks in the cache until it is closed.
+#include "recfile/cache.h"
+
+#include <cstring>
+
+#include "platform/pcfile.h"
+
+CacheBuffer* cache_head = nullptr;
+std::uint8_t node_buffer[kWorkBytes];
+std::uint8_t split_buffer[kWorkBytes];
+std::uint8_t zero_buffer[kWorkBytes];
+int descent_path[kMaxLevels];
+
+namespace {
+
+CacheBuffer buffers[kCacheBuffers];  // the cache's storage, linked through `next`
+
+void cache_init() {
+  for (int i = 0; i < kCacheBuffers; i++) {
+    buffers[i].handle = -1;
+    buffers[i].block = -1;
+    buffers[i].changed = false;
+    buffers[i].checked = false;
+    buffers[i].next = i + 1 < kCacheBuffers ? &buffers[i + 1] : nullptr;
+  }
+  cache_head = &buffers[0];
+}
+
+// Finds the buffer holding (handle, block), or else the least recently used one, and moves it
+// to the head of the list.
+CacheBuffer* locate(int handle, int block) {
+  if (!cache_head) cache_init();
+  CacheBuffer* prev = nullptr;
+  CacheBuffer* b = cache_head;
+  while (!(b->handle == handle && b->block == block) && b->next) {
+    prev = b;
+    b = b->next;
+  }
+  if (prev) {
+    prev->next = b->next;
+    b->next = cache_head;
+    cache_head = b;
+  }
+  return b;
+}
+
+void untag(CacheBuffer* b) {
+  b->handle = -1;
+  b->block = -1;
+  b->changed = false;
+  b->checked = false;
+}
+
+std::int64_t block_offset(int block) {
+  return static_cast<std::int64_t>(kBlockBytes) * (block + 1);
+}
+
+// Writes 1024 bytes as a block of a file, straight to the disk. 0, -4 or -8.
+int write_raw(int handle, int block, const std::uint8_t* data) {
+  if (pc_file_seek(handle, block_offset(block)) != block_offset(block)) return KF_DISK_FULL;
+  int n = pc_file_write(handle, data, kBlockBytes);
+  if (n < 0) return KF_WRITE_ERROR;
+  if (n < kBlockBytes) return KF_DISK_FULL;
+  return 0;
+}
+
+int write_buffer(CacheBuffer* b) {
+  int rc = write_raw(b->handle, b->block, b->data);
+  if (rc == 0) b->changed = false;
+  return rc;
+}
+
+}  // namespace
+
+void cache_reset() {
+  cache_init();
+}
+
+void cache_drop(int handle) {
+  if (!cache_head) cache_init();
+  for (CacheBuffer* b = cache_head; b; b = b->next) {
+    if (b->handle == handle) untag(b);
+  }
+}
+
+CacheBuffer* cache_last() {
+  if (!cache_head) cache_init();
+  return cache_head;
+}
+
+int read_block(KeyFileState& f, int block, std::uint8_t* dest) {
+  if (block < 0 || block > kMaxBlock) return KF_SEEK_ERROR;
+  CacheBuffer* b = locate(f.handle, block);
+  if (b->handle == f.handle && b->block == block) {
+    std::memcpy(dest, b->data, kBlockBytes);
+    return 0;
+  }
+  if (b->changed) {
+    int rc = write_buffer(b);
+    if (rc != 0) return rc;
+  }
+  untag(b);
+  if (pc_file_seek(f.handle, block_offset(block)) != block_offset(block)) return KF_SEEK_ERROR;
+  if (pc_file_read(f.handle, b->data, kBlockBytes) != kBlockBytes) return KF_SHORT_READ;
+  b->handle = f.handle;
+  b->block = block;
+  std::memcpy(dest, b->data, kBlockBytes);
+  return 0;
+}
+
+int write_block(KeyFileState& f, int block, const std::uint8_t* src) {
+  f.header_changed = true;
+  if (block < 0 || block > kMaxBlock) return KF_DISK_FULL;
+  CacheBuffer* b = locate(f.handle, block);
+  bool same = b->handle == f.handle && b->block == block;
+  if (!same && b->changed) {
+    int rc = write_buffer(b);
+    if (rc != 0) return rc;
+  }
+  std::memcpy(b->data, src, kBlockBytes);
+  b->handle = f.handle;
+  b->block = block;
+  b->checked = false;
+  if (f.policy == kPolicyDeferred) {
+    b->changed = true;
+    return 0;
+  }
+  int rc = write_raw(f.handle, block, b->data);
+  if (rc != 0) {
+    // The file does not hold these bytes: the buffer must not pass for the block on disk.
+    untag(b);
+    return rc;
+  }
+  b->changed = false;
+  return 0;
+}
+
+int write_header(KeyFileState& f) {
+  f.header.change_counter++;
+  std::uint8_t bytes[kHeaderBytes];
+  header_build(f.header, bytes);
+  if (pc_file_seek(f.handle, 0) != 0) return KF_WRITE_ERROR;
+  int n = pc_file_write(f.handle, bytes, kHeaderBytes);
+  if (n < 0) return KF_WRITE_ERROR;
+  if (n < kHeaderBytes) return KF_DISK_FULL;
+  f.header_changed = false;
+  return 0;
+}
+
+int flush_file(KeyFileState& f) {
+  if (!cache_head) cache_init();
+  for (CacheBuffer* b = cache_head; b; b = b->next) {
+    if (b->handle != f.handle) continue;
+    if (b->changed) {
+      int rc = write_buffer(b);
+      if (rc != 0) return rc;
+    }
+    untag(b);
+  }
+  if (pc_disk_reset() != 0) return KF_WRITE_ERROR;
+  return 0;
+}
+
+int reserve_blocks(KeyFileState& f) {
+  std::memset(zero_buffer, 0, sizeof zero_buffer);
+  FileHeader& h = f.header;
+  // A header whose figures do not fit together must not make the file grow without bound
+  // (a new file starts with next block 1 and no blocks present).
+  if (h.next_block < 1 || h.blocks_present < h.next_block - 1 || h.height < 1 ||
+      h.height > kMaxLevels) {
+    return KF_INDEX_DAMAGED;
+  }
+  int rc = 0;
+  while (h.blocks_present - h.next_block < h.height + 1) {
+    if (h.blocks_present >= kMaxBlock) {
+      rc = KF_FILE_FULL;
+      break;
+    }
+    f.grown = true;
+    rc = write_raw(f.handle, h.blocks_present, zero_buffer);
+    if (rc != 0) break;
+    h.blocks_present++;
+  }
+  if (f.grown && f.policy == kPolicyImmediate && rc == 0) {
+    rc = commit_file(f);
+    f.grown = false;
+    if (rc == 0) rc = write_header(f);
+  }
+  return rc;
+}
+
+int commit_file(KeyFileState& f) {
+  int major = 0, minor = 0;
+  pc_dos_version(&major, &minor);
+  if (major > 3 || (major == 3 && minor >= 30)) {
+    return pc_file_commit(f.handle) == 0 ? 0 : KF_WRITE_ERROR;
+  }
+  int rc = flush_file(f);
+  if (rc != 0) return rc;
+  cache_drop(f.handle);
+  pc_file_close(f.handle);
+  f.handle = pc_file_open(f.name);
+  if (f.handle < 0) {
+    f.state = 'C';
+    return KF_OPEN_FAILED;
+  }
+  return 0;
+}
+
+void begin_update(KeyFileState& f) {
+  f.update_depth++;
+}
+
+int end_update(KeyFileState& f) {
+  if (f.update_depth > 0) f.update_depth--;
+  if (f.update_depth == 0 && f.policy == kPolicyImmediate) {
+    if (pc_disk_reset() != 0) return KF_WRITE_ERROR;
+  }
+  return 0;
+}
+
+int allocate_block(KeyFileState& f) {
+  int block = f.header.next_block;
+  if (block < 0 || block >= kMaxBlock) return KF_FILE_FULL;
+  f.header.next_block = block + 1;
+  int rc = header_changed_now(f);
+  if (rc != 0) return KF_WRITE_ERROR;
+  return block;
+}
+
+int header_changed_now(KeyFileState& f) {
+  if (f.policy == kPolicyImmediate) return write_header(f);
+  f.header_changed = true;
+  return 0;
+}

@@ -1,0 +1,62 @@
+// The process-wide block cache shared by all open record files, the engine's work buffers, and
+// the block-level file operations: reading and writing blocks, the header, flushing, growing the
+// file ahead of node splits, committing it, and the brackets of updating operations.
+#pragma once
+
+#include <cstdint>
+
+#include "recfile/layout.h"
+#include "recfile/state.h"
+
+// Buffers in the block cache.
+inline constexpr int kCacheBuffers = 10;
+
+// One cached block.
+struct CacheBuffer {
+  int handle = -1;              // platform handle of its file, -1 = free
+  int block = -1;               // block number, -1 = none
+  bool changed = false;         // holds data the file does not have yet (deferred writes)
+  bool checked = false;         // the data passed node_check since it was loaded
+  CacheBuffer* next = nullptr;  // next in most-recently-used order
+  std::uint8_t data[kBlockBytes];
+  // Once checked: where each entry starts, and the end of the entries at [count].
+  std::uint16_t offsets[kMaxNodeEntries + 1];
+};
+
+// The cache: ten buffers in one list from most to least recently used.
+extern CacheBuffer* cache_head;
+// Work buffers shared by every descent, insertion and split (one block plus one entry).
+extern std::uint8_t node_buffer[kWorkBytes];
+extern std::uint8_t split_buffer[kWorkBytes];
+extern std::uint8_t zero_buffer[kWorkBytes];
+// Block of the node visited at each level during the last descent.
+extern int descent_path[kMaxLevels];
+
+// Empties the cache and puts its buffers back in creation order (tests start afresh with it).
+void cache_reset();
+// Frees every buffer of a handle without writing it (the handle is closed or being reopened).
+void cache_drop(int handle);
+// The buffer read or written last: the head of the list (its `checked` flag may be set by the
+// caller after checking the node it holds).
+CacheBuffer* cache_last();
+
+// Copies block `block` of the file into a 1024-byte destination. 0, -7, -9, or a write-back error.
+int read_block(KeyFileState& f, int block, std::uint8_t* dest);
+// Stores 1024 bytes as block `block`. 0, -4, -8.
+int write_block(KeyFileState& f, int block, const std::uint8_t* src);
+// Writes the 28 header bytes from the handle (change counter + 1). 0, -4, -8.
+int write_header(KeyFileState& f);
+// Writes the file's changed buffers, frees all its buffers, resets the disk buffers. 0 or error.
+int flush_file(KeyFileState& f);
+// Grows the file by zero blocks until it holds height + 1 blocks beyond the tree. 0 or error.
+int reserve_blocks(KeyFileState& f);
+// Makes the new file length durable (commit file, or flush and reopen on DOS before 3.30).
+int commit_file(KeyFileState& f);
+// Brackets of an updating operation; the outermost end resets the disk buffers. 0 or -4.
+void begin_update(KeyFileState& f);
+int end_update(KeyFileState& f);
+// Takes the next block number for a new node; with the immediate policy the header is written.
+// The block number, or -4 (header not written), -31 (block numbers exhausted).
+int allocate_block(KeyFileState& f);
+// Writes the header at once under the immediate policy; under the deferred policy only marks it.
+int header_changed_now(KeyFileState& f);

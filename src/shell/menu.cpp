@@ -1,0 +1,172 @@
+// The menu bar: its table of titles, items, hot letters and handlers, drawing and marking the
+// titles on row 1, and the pull-down menus that hand the chosen item to the main loop.
+#include "shell/menu.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "screen/help.h"
+#include "screen/video.h"
+#include "screen/window.h"
+#include "shell/message.h"
+#include "shell/outside.h"
+#include "shell/startup.h"
+
+namespace {
+constexpr int kBarRow = 1;
+constexpr int kBarAttr = 0x1F;  // bright white on blue
+constexpr int kHotAttr = 0x1C;  // light red on blue
+constexpr int kHiddenRow = 26;  // the cursor is parked below the screen
+
+// Items whose work belongs to the contest go through the program's rules table.
+template <MenuHandler ContestRules::*Member>
+void contest_item(int title, int item) {
+  if (program_rules && program_rules->*Member) (program_rules->*Member)(title, item);
+}
+
+void menu_qso_entry(int, int) {
+  run_qso_entry();
+}
+void menu_notepad(int, int) {
+  run_notepad();
+}
+void menu_quit(int, int) {
+  quit_program();
+}
+
+void put_text(int col, int row, const char* text, int attr) {
+  for (; *text && col < 80; ++text, ++col)
+    vid_put_cell(video_segment, row * 160 + col * 2,
+                 static_cast<std::uint16_t>(static_cast<unsigned char>(*text) | (attr << 8)));
+}
+
+void put_attr_char(int col, int row, char ch, int attr) {
+  vid_put_cell(video_segment, row * 160 + col * 2,
+               static_cast<std::uint16_t>(static_cast<unsigned char>(ch) | (attr << 8)));
+}
+
+bool valid_title(int k) {
+  return k >= 1 && k <= kMenuTitles;
+}
+}  // namespace
+
+char verify_item_text[] = " Verify Off ";
+int verify = 0;
+int menu_title = 1;
+int menu_last_item[kMenuTitles + 1] = {0, 1, 1, 1, 1, 1, 1};
+const char menu_title_letters[] = "WTPFLO";
+
+// Handlers left nullptr belong to screens that are not part of the program yet.
+const MenuTitle MenuBar[kMenuTitles] = {
+    {" Window ",
+     {" QSO Entry ", " Notepad ", " Exit/Quit ", nullptr},
+     "QNE",
+     {menu_qso_entry, menu_notepad, menu_quit}},
+    {" Tools ",
+     {" DOS Shell ", " Begin QSO ", " Ending QSO ", " Manual ", nullptr},
+     "DBEM",
+     {dos_shell, contest_item<&ContestRules::begin_ending_qso>,
+      contest_item<&ContestRules::begin_ending_qso>, view_document}},
+    {" Print ",
+     {" Choose QSOs ", " View Results ", " All QSOs ", nullptr},
+     "CVA",
+     {contest_item<&ContestRules::choose_qsos>, view_document,
+      contest_item<&ContestRules::print_all_qsos>}},
+    {" Facts ",
+     {" Band Layout ", " Dist/Prefix ", " Reference ", " Component ", " About "},
+     "BDRCA",
+     {nullptr, nullptr, nullptr, nullptr, nullptr}},
+    {" Logs ",
+     {" New Contest ", " Export QSOs ", nullptr},
+     "NE",
+     {contest_item<&ContestRules::new_contest>, contest_item<&ContestRules::export_qsos>}},
+    {" Options ",
+     {" Mine Entry ", " Adjust Time ", " Color Setting ", " UTC +/- ", verify_item_text},
+     "MACUV",
+     {contest_item<&ContestRules::mine_entry>, nullptr, nullptr, nullptr, nullptr}},
+};
+
+int menu_item_count(int k) {
+  if (!valid_title(k)) return 0;
+  int n = 0;
+  while (n < kMenuMaxItems && MenuBar[k - 1].items[n]) ++n;
+  return n;
+}
+
+void draw_menu_bar(int title) {
+  int col = 0;
+  for (const MenuTitle& t : MenuBar) {
+    char cell[kMenuTitleCols + 1];
+    std::snprintf(cell, sizeof cell, " %-11.11s ", t.text);
+    put_text(col, kBarRow, cell, kBarAttr);
+    col += kMenuTitleCols;
+  }
+  put_text(col, kBarRow, "  ", kBarAttr);
+  for (int k = 1; k <= kMenuTitles; ++k)
+    put_attr_char(2 + kMenuTitleCols * (k - 1), kBarRow, MenuBar[k - 1].text[1], kHotAttr);
+  mark_title(title, true);
+}
+
+void mark_title(int k, bool on) {
+  if (valid_title(k)) put_text(13 * k - 12, kBarRow, MenuBar[k - 1].text, on ? kHotAttr : kBarAttr);
+  cursor_goto(0, kHiddenRow);
+}
+
+void redraw_title_letter() {
+  if (!valid_title(menu_title)) return;
+  put_attr_char(13 * menu_title - 11, kBarRow, MenuBar[menu_title - 1].text[1], kHotAttr);
+}
+
+int move_title(int k, int key) {
+  if (key != KEY_LEFT && key != KEY_RIGHT) return k;
+  mark_title(k, false);
+  redraw_title_letter();
+  if (key == KEY_LEFT)
+    k = k <= 1 ? kMenuTitles : k - 1;
+  else
+    k = k >= kMenuTitles ? 1 : k + 1;
+  mark_title(k, true);
+  return k;
+}
+
+int pull_down(int* title) {
+  draw_key_legend(2);
+  for (;;) {
+    const int k = valid_title(*title) ? *title : 1;
+    const MenuTitle& t = MenuBar[k - 1];
+    const int n = menu_item_count(k);
+    int w = 0;
+    for (int i = 0; i < n; ++i) w = std::max(w, static_cast<int>(std::strlen(t.items[i])));
+
+    Window* win = win_create(13 * (k - 1), 2, n + 2, w + 2);
+    if (!win) return 0;
+    win_set_color(win, kSlotAll, 1, 7, 8);
+    win_set_color(win, kSlotHighlight, 7, 0, 0);
+    win_show(win);
+    for (int i = 0; i < n; ++i) {
+      win_print_at(win, 0, i, t.items[i]);
+      win_paint_attr(win, 2, i + 1, 1, kHotAttr);
+    }
+    char topic[] = "pop     ";
+    topic[3] = static_cast<char>('0' + k);
+    help_select(topic, 6 * (k - 1) + 2, 3);
+
+    int first = menu_last_item[k];
+    if (first < 1 || first > n) first = 1;
+    const int result = win_menu_select(win, first, menu_title_letters, 1);
+    win_close(win);
+    if (result == KEY_LEFT || result == KEY_RIGHT) {
+      *title = move_title(k, result);
+      continue;
+    }
+    if (result >= 1 && result <= 9) menu_last_item[k] = result;
+    return result;
+  }
+}
+
+void run_menu_item(int title, int item) {
+  if (!valid_title(title) || item < 1 || item > menu_item_count(title)) return;
+  MenuHandler h = MenuBar[title - 1].handlers[item - 1];
+  if (h) h(title, item);
+}

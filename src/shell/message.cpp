@@ -1,0 +1,167 @@
+// Message boxes and the yes/no question every screen uses, the program's error-code text, the
+// key legend on the bottom row, and the quit operation with its fixed order of closing down.
+#include "shell/message.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/programs.h"
+#include "screen/help.h"
+#include "screen/video.h"
+#include "screen/window.h"
+#include "shell/startup.h"
+
+char prompt_text[kPromptBytes] = "";
+int message_time = 3;
+
+namespace {
+constexpr int kHiddenRow = 26;
+constexpr int kLegendRow = 24;
+constexpr int kHighBeep = 700;
+constexpr int kLowBeep = 150;
+constexpr int kBeepMs = 100;
+
+Window* open_message = nullptr;  // the box left open by a mode-1 call
+bool terminating = false;        // the run ends on a termination request: no key is awaited
+char close_report[64] = "";      // printed once the terminal is restored at exit
+
+void print_close_report() {
+  std::fputs(close_report, stdout);
+  std::fflush(stdout);
+}
+
+int box_background(int kind) {
+  return kind == kMessageError ? 4 : 1;
+}
+
+// Frequency of a beep value, or 0 for a silent one.
+int beep_frequency(int beep) {
+  if (beep == 1 || beep == -2) return kHighBeep;
+  if (beep == 0 || beep == -1) return kLowBeep;
+  return 0;
+}
+}  // namespace
+
+void show_message(const char* text, int kind, int beep, int mode) {
+  if (mode == kMessageClose) {
+    if (open_message) win_close(open_message);
+    open_message = nullptr;
+    return;
+  }
+  if (int freq = beep_frequency(beep)) pc_beep(freq, kBeepMs);
+  if (beep < 0) return;
+  if (!text) text = "";
+
+  // Computed in 16 bits: a text longer than 29 characters gives a lead-in far outside the
+  // window, the move is ignored and the text starts at the top left of the interior.
+  const std::uint16_t lead = static_cast<std::uint16_t>(29 - std::strlen(text)) / 2;
+  Window* w = win_create(25, 10, 5, 30);
+  if (!w) return;
+  win_set_color(w, kSlotAll, box_background(kind), 7, 8);
+  const bool wait_key = message_time == 5 && mode == kMessageShow && !terminating;
+  if (wait_key) {
+    win_set_title(w, " Press any key ");
+    win_show(w);
+    win_paint_attr(w, 7, 0, 15, 0x1C);
+  } else {
+    win_show(w);
+  }
+  win_goto(w, lead, 1);
+  for (const char* p = text; *p; ++p) win_putc(w, static_cast<unsigned char>(*p));
+  cursor_goto(0, kHiddenRow);
+
+  if (mode == kMessageOpen) {
+    if (open_message) win_close(open_message);  // only one box is ever left open
+    open_message = w;
+    return;
+  }
+  if (wait_key)
+    get_key();
+  else
+    pc_delay_ms(message_time * 500);
+  win_close(w);
+}
+
+int confirm_action(int kind) {
+  Window* w = win_create(25, 9, 6, 30);
+  if (!w) return 0;
+  win_set_color(w, kSlotAll, box_background(kind), 7, 8);
+  win_show(w);
+  win_printf(w, "\n%s\n  Are you sure..(y/n)? [ ]", prompt_text);
+  win_goto(w, 24, 2);
+  const int key = get_key();
+  win_close(w);
+  cursor_goto(0, kHiddenRow);
+  return key < 128 && std::toupper(key) == 'Y' ? 1 : 0;
+}
+
+void show_error_code(int code) {
+  const char* pattern = program_rules ? program_rules->error_code_pattern : "ERROR %i.";
+  std::snprintf(prompt_text, sizeof prompt_text, pattern, code);
+  show_message(prompt_text, kMessageError, 1, kMessageShow);
+}
+
+int draw_key_legend(int n) {
+  const char* name = program_rules ? program_rules->key_file : "";
+  const char* error = program_rules ? program_rules->key_file_error : "ERROR: KEY FILE";
+  unsigned char line[kLegendLineBytes];
+  bool ok = false;
+  if (std::FILE* f = std::fopen(name, "rb")) {
+    // A file too short for the record is as unusable as a missing one.
+    ok = n >= 0 && std::fseek(f, static_cast<long>(kLegendRecordBytes) * n, SEEK_SET) == 0 &&
+         std::fread(line, 1, sizeof line, f) == sizeof line;
+    std::fclose(f);
+  }
+  if (!ok) {
+    show_message(error, 0, 1, kMessageShow);
+    return -1;
+  }
+  int attr = 0x0F;
+  for (int col = kLegendLineBytes - 1; col >= 0; --col) {
+    const unsigned char ch = line[col];
+    if (ch == ' ') attr = 0x0F;
+    vid_put_cell(video_segment, kLegendRow * 160 + col * 2,
+                 static_cast<std::uint16_t>(ch | (attr << 8)));
+    if (ch == '-') attr = 0x0C;
+  }
+  return 0;
+}
+
+void quit_program() {
+  const char* question = program_rules ? program_rules->quit_question : "  Quit.";
+  std::snprintf(prompt_text, sizeof prompt_text, "%s", question);
+  if (!confirm_action(1)) return;
+  quit_steps();
+}
+
+void quit_on_terminate() {
+  // A message shown by a quit step waits its time instead of a key, and the request is not
+  // acted on a second time from inside the quit steps.
+  if (terminating) return;
+  terminating = true;
+  quit_steps();
+}
+
+void quit_steps() {
+  const ContestRules* r = program_rules;
+  if (r && shell_contest_running() && r->stop_contest) r->stop_contest(3);
+  run_outside_program(0);
+  if (r && r->save_notepad) r->save_notepad();
+  if (r && r->shift_clock) r->shift_clock(0);
+  if (r && r->write_options) r->write_options();
+  cursor_shape(0x0607);
+  screen_clear();
+  const int closed = r && r->close_data_files ? r->close_data_files() : 0;
+  if (closed != 0) {
+    // Shown after the terminal is given back, where the operator can read it.
+    std::snprintf(close_report, sizeof close_report, r->close_error_pattern, closed);
+    std::atexit(print_close_report);
+  }
+  pc_dos_command("del temp.$$$");
+  help_unload();
+  pc_exit(0);
+}

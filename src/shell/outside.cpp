@@ -1,0 +1,84 @@
+// Handing the whole screen to an outside program and taking it back: the operating time is
+// accounted before the screen is left, the companion program is told both ways, and the screen
+// comes back exactly as it was. The DOS shell and the document viewer are built on it.
+#include "shell/outside.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/console.h"
+#include "platform/programs.h"
+#include "screen/video.h"
+#include "shell/menu.h"
+#include "shell/message.h"
+#include "shell/startup.h"
+
+namespace {
+constexpr int kHiddenRow = 26;
+constexpr int kShellBannerAttr = 0x1F;  // bright white on blue
+constexpr const char* kShellBanner = " Pellow:  Type 'exit' to return.";
+
+std::uint8_t screen_save[kVideoBytes];  // video page 0 while the screen is left
+
+void add_operating_time_now() {
+  if (program_rules && program_rules->add_operating_time) program_rules->add_operating_time();
+}
+
+bool document_exists(const char* name) {
+  std::FILE* f = std::fopen(name, "r");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+}  // namespace
+
+void screen_leave() {
+  add_operating_time_now();
+  run_outside_program(0);
+  for (unsigned offset = 0; offset < kVideoBytes; offset += 2) {
+    const std::uint16_t cell = vid_get_cell(video_segment, offset);
+    screen_save[offset] = static_cast<std::uint8_t>(cell & 0xFF);
+    screen_save[offset + 1] = static_cast<std::uint8_t>(cell >> 8);
+  }
+  cursor_goto(0, kHiddenRow);
+}
+
+void screen_back() {
+  run_outside_program(1);
+  for (unsigned offset = 0; offset < kVideoBytes; offset += 2)
+    vid_put_cell(video_segment, offset,
+                 static_cast<std::uint16_t>(screen_save[offset] | screen_save[offset + 1] << 8));
+}
+
+void dos_shell(int /*title*/, int /*item*/) {
+  add_operating_time_now();
+  screen_leave();
+  screen_clear();
+  unsigned offset = 0;
+  for (const char* p = kShellBanner; *p; ++p, offset += 2)
+    vid_put_cell(
+        video_segment, offset,
+        static_cast<std::uint16_t>(static_cast<unsigned char>(*p) | kShellBannerAttr << 8));
+  static const char* const kNoArgs[] = {nullptr};
+  pc_run_program("command.com", kNoArgs, true);
+  // Whatever the operator did in the shell, the program goes on in its own directory.
+  pc_dirs_restore();
+  screen_back();
+  draw_title_line(0);
+}
+
+void view_document(int /*title*/, int /*item*/) {
+  screen_leave();
+  const bool manual = menu_title == 2;
+  const char* document = manual ? "manual.doc" : "printss.dat";
+  const char* argument = manual ? "1" : "4";
+  const char* missing = manual ? "ERROR: MANUAL.DOC" : "No QSOs to View";
+  if (!document_exists(document)) {
+    show_message(missing, kMessageError, 0, kMessageShow);
+    screen_back();
+    return;
+  }
+  const char* const args[] = {argument, nullptr};
+  pc_run_program("view.pgm", args, true);
+  screen_back();
+}

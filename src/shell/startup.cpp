@@ -1,0 +1,312 @@
+// Start-up and the main loop shared by both programs: the command line, the call sign from
+// temp.$$$, taking over the terminal, the start-up steps in their order, the title line, the
+// companion program of the launcher, and the loop between QSO entry, notepad and menu.
+#include "shell/startup.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/handover.h"
+#include "platform/programs.h"
+#include "platform/terminal.h"
+#include "screen/form.h"
+#include "screen/help.h"
+#include "screen/hooks.h"
+#include "screen/video.h"
+#include "shell/menu.h"
+#include "shell/message.h"
+
+const ContestRules* program_rules = nullptr;
+int launcher_variant = 0;
+char call_used[kCallUsedBytes] = "";
+char screen_mode = 0;
+int menu_result = 1;
+int menu_open = 0;
+double date_tick_mark = 0;
+
+namespace {
+constexpr int kHiddenRow = 26;
+constexpr int kMaxCallChars = static_cast<int>(kHandoverBytes) - 1;
+
+// Leading blanks of call_used by the length of the call. Calls shorter than 4 characters
+// line up with the 4-character ones.
+int call_lead_in(int length) {
+  switch (length) {
+    case 5:
+    case 6:
+    case 10:
+      return 2;
+    case 7:
+      return 1;
+    case 8:
+    case 9:
+      return 3;
+    default:
+      return 4;
+  }
+}
+
+void put_text(int col, int row, const char* text, int attr) {
+  for (; *text && col < 80; ++text, ++col)
+    vid_put_cell(video_segment, row * 160 + col * 2,
+                 static_cast<std::uint16_t>(static_cast<unsigned char>(*text) | (attr << 8)));
+}
+
+// The run-time's fixed 24-character time text and its newline, day of the month zero-padded:
+// "Sat Nov 05 21:00:00 1994\n".
+void time_text(const std::tm& t, char* out, std::size_t size) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const char* day = t.tm_wday >= 0 && t.tm_wday < 7 ? kDays[t.tm_wday] : "???";
+  const char* month = t.tm_mon >= 0 && t.tm_mon < 12 ? kMonths[t.tm_mon] : "???";
+  std::snprintf(out, size, "%.3s %.3s %02d %02d:%02d:%02d %d\n", day, month, t.tm_mday, t.tm_hour,
+                t.tm_min, t.tm_sec, t.tm_year + 1900);
+}
+
+[[noreturn]] void show_usage(const ContestRules& rules) {
+  const bool terminal = isatty(STDOUT_FILENO);
+  std::fputs("\n", stdout);
+  if (terminal) std::fputs("\x1b[30;47m", stdout);
+  std::fputs(rules.usage_text, stdout);
+  if (terminal) std::fputs("\x1b[0m", stdout);
+  std::fputs("\n\n", stdout);
+  std::fflush(stdout);
+  pc_exit(255);
+}
+
+void read_call_sign() {
+  std::uint8_t stored[kHandoverBytes] = {};
+  std::FILE* f = std::fopen(kHandoverFile, "rb");
+  if (!f) {
+    std::fputs("\n\nERROR: temp.$$$", stdout);
+    std::fflush(stdout);
+    pc_exit(255);
+  }
+  const std::size_t n = std::fread(stored, 1, sizeof stored, f);
+  std::fclose(f);
+  decode_call(stored, n);
+}
+
+void open_terminal(const ContestRules& rules) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr,
+                 "%s needs a terminal: its standard input and output must both be a terminal."
+                 "\nStart it with 'pelgo' in a terminal window.\n",
+                 rules.program_name);
+    pc_exit(255);
+  }
+  static TerminalConsole terminal;
+  std::string why;
+  if (!terminal.open(&why)) {
+    std::fprintf(stderr, "%s cannot take over this terminal: %s\n", rules.program_name,
+                 why.c_str());
+    pc_exit(255);
+  }
+  pc_install_console(&terminal);
+}
+
+void call_step(void (*step)()) {
+  if (step) step();
+}
+
+// Start-up after the command line, the call sign and the console.
+void start_up(const ContestRules& r) {
+  video_segment = video_mode() == 7 ? kMonoSegment : kColourSegment;
+  call_step(r.open_log_files);
+  call_step(r.load_notepad);
+  help_load(r.help_file);
+  call_step(r.read_options);
+  call_step(r.build_main_screen);
+  if (r.shift_clock) r.shift_clock(1);
+  draw_title_line(0);
+  run_outside_program(1);
+  call_step(r.draw_order_pointer);
+  call_step(r.reset_first_worked);
+  draw_menu_bar(menu_title);
+  help_select("start   ", 1, 13);
+  if (r.start_stop_contest && r.start_stop_contest(0) > 0) menu_result = 0;
+}
+
+// An activity whose screen is not part of the program yet: it shows its key legend and help
+// topic and waits for the keys that leave it.
+void wait_in_activity(int legend, const char* topic, int col, int row, char on_f10) {
+  help_select(topic, col, row);
+  draw_key_legend(legend);
+  cursor_goto(0, kHiddenRow);
+  for (;;) {
+    const int key = get_key();
+    if (key == KEY_ESC) {
+      screen_mode = 0;
+      return;
+    }
+    if (key == KEY_F10) {
+      screen_mode = on_f10;
+      return;
+    }
+    if (key == KEY_ALT_X) quit_program();
+  }
+}
+
+[[noreturn]] void main_loop() {
+  for (;;) {
+    record_changed = false;
+    if (menu_open) menu_result = pull_down(&menu_title);
+    if (menu_result == 0) {
+      screen_mode = 'N';
+      menu_result = 1;
+    } else if (menu_result >= 1 && menu_result <= 8) {
+      run_menu_item(menu_title, menu_result);
+    } else if (menu_result > 8 && menu_result - 9 >= 1 && menu_result - 9 <= kMenuTitles) {
+      mark_title(menu_title, false);
+      redraw_title_letter();
+      menu_title = menu_result - 9;
+      mark_title(menu_title, true);
+      screen_mode = 0;
+    }
+    menu_open = 1;
+    while (screen_mode != 0) {
+      record_changed = false;
+      if (screen_mode == 'N')
+        run_qso_entry();
+      else
+        run_notepad();
+    }
+    cursor_goto(0, kHiddenRow);
+  }
+}
+}  // namespace
+
+int parse_command_line(int argc, char** argv) {
+  int accepted = 0;
+  int examined = 1;  // an argument not accepted stays the one examined
+  for (int turn = 1; turn < argc; ++turn) {
+    const char* arg = argv[examined];
+    if (!arg || arg[0] == '\0') continue;
+    switch (arg[1]) {
+      case '@':
+        break;
+      case 'm':
+        launcher_variant = 1;
+        break;
+      case 's':
+        snow_check = true;
+        break;
+      default:
+        continue;
+    }
+    ++accepted;
+    ++examined;
+  }
+  return accepted;
+}
+
+void decode_call(const std::uint8_t* stored, std::size_t count) {
+  // The text ends at its zero byte; bytes without one give at most 10 characters.
+  const int limit = static_cast<int>(std::min<std::size_t>(count, kMaxCallChars));
+  int length = 0;
+  while (length < limit && stored[length] != 0) ++length;
+
+  int written = 0;
+  auto put = [&](char c) {
+    if (written < kCallUsedBytes - 1) call_used[written++] = c;
+  };
+  for (int i = call_lead_in(length); i > 0; --i) put(' ');
+  for (int i = 0; i < length; ++i) {
+    const char c = handover_decode_char(stored[i], i);
+    if (c == '\0') break;
+    put(c);
+    if (length < 8) put(' ');
+  }
+  call_used[written] = '\0';
+}
+
+void draw_title_line(int date_only) {
+  const char* name = program_rules ? program_rules->program_name : "";
+  if (!date_only) {
+    put_text(26, 0, name, 14);
+    const int col = 26 + static_cast<int>(std::strlen(name));
+    put_text(col, 0, "   ", 12);
+    put_text(col + 3, 0, call_used, 12);
+  }
+  // The bars stand in the blanks before the call; never over one of its characters.
+  const int under = 39 - (26 + static_cast<int>(std::strlen(name)) + 3);
+  const bool covers_call =
+      under >= 0 && under < static_cast<int>(std::strlen(call_used)) && call_used[under] != ' ';
+  if (!covers_call) vid_put_cell(video_segment, 39 * 2, static_cast<std::uint16_t>(0xF0 | 7 << 8));
+
+  std::tm now{};
+  pc_localtime(&now);
+  char text[40];
+  time_text(now, text, sizeof text);
+  // Split at blanks: day name, month, day, time, year.
+  char* parts[5] = {};
+  int n = 0;
+  char* save = nullptr;
+  for (char* p = strtok_r(text, " \n", &save); p && n < 5; p = strtok_r(nullptr, " \n", &save))
+    parts[n++] = p;
+  char date[32];
+  std::snprintf(date, sizeof date, "%s %s, %4.4s", parts[1] ? parts[1] : "",
+                parts[2] ? parts[2] : "", parts[4] ? parts[4] : "");
+  put_text(0, 0, date, 15);
+  date_tick_mark = pc_timer_tick_high();
+}
+
+void run_outside_program(int kind) {
+  char name[] = "pel1.pgm";
+  if (launcher_variant) name[3] = '2';
+  static const char* const kNoArgs[] = {nullptr};
+  static const char* const kSlash[] = {"/", nullptr};
+  pc_run_program(name, kind == 1 ? kNoArgs : kSlash, false);
+  if (kind == 1 && shell_contest_running() && program_rules->operating_period_restart)
+    program_rules->operating_period_restart();
+}
+
+bool shell_contest_running() {
+  return program_rules && program_rules->contest_running && program_rules->contest_running();
+}
+
+void run_qso_entry() {
+  if (program_rules && program_rules->qso_entry)
+    program_rules->qso_entry();
+  else
+    wait_in_activity(shell_contest_running() ? 7 : 1, "qso     ", 16, 4, 'C');
+}
+
+void run_notepad() {
+  if (program_rules && program_rules->notepad)
+    program_rules->notepad();
+  else
+    wait_in_activity(0, "notepad ", 1, 5, 'N');
+}
+
+void shell_install(const ContestRules& rules) {
+  program_rules = &rules;
+  quit_hook = quit_program;
+  menu_item_letters_hook = [] {
+    return menu_title >= 1 && menu_title <= kMenuTitles ? MenuBar[menu_title - 1].item_letters : "";
+  };
+  contest_running_hook = shell_contest_running;
+  verify_hook = [] { return verify != 0; };
+  message_hook = show_message;
+  confirm_hook = [](const char* question, int kind) {
+    std::snprintf(prompt_text, sizeof prompt_text, "%s", question ? question : "");
+    return confirm_action(kind);
+  };
+  terminate_handler = quit_on_terminate;
+}
+
+int shell_main(const ContestRules& rules, int argc, char** argv) {
+  shell_install(rules);
+  if (parse_command_line(argc, argv) == 0) show_usage(rules);
+  read_call_sign();
+  if (!pc_console()) open_terminal(rules);
+  start_up(rules);
+  main_loop();
+}

@@ -1,0 +1,215 @@
+// The main screen of the contest log and the QSO entry loop. The form, its labels and the
+// routines behind the keys come from the running contest's table (log_rules); this module
+// builds the windows, runs the form and dispatches the keys.
+#include "sweepstakes/qso_entry.h"
+
+#include <cstring>
+
+#include "platform/console.h"
+#include "screen/form.h"
+#include "screen/help.h"
+#include "screen/video.h"
+#include "shell/message.h"
+#include "shell/options.h"
+#include "shell/startup.h"
+#include "sweepstakes/lifecycle.h"
+#include "sweepstakes/log_rules.h"
+#include "sweepstakes/qso_record.h"
+
+Window* qso_window = nullptr;
+Window* sections_window = nullptr;
+Window* notepad_window = nullptr;
+int new_entry = 1;
+int browse_order = 1;
+
+namespace {
+
+constexpr int kHiddenRow = 26;
+constexpr const char* kSectionsTitle = " Sections Worked ";
+
+// Column (from the border) where a window's centred title starts.
+int title_column(const Window* w, const char* title) {
+  const int inner = w->width - 2;
+  const int length = static_cast<int>(std::strlen(title));
+  return (length <= inner ? (inner - length) / 2 : 0) + 1;
+}
+
+void call(void (*routine)()) {
+  if (routine) routine();
+}
+
+}  // namespace
+
+void set_scheme_colours(Window* w) {
+  win_set_color(w, kSlotAll, scheme_background, scheme_foreground, scheme_extra);
+  win_set_color(w, kSlotHighlight, scheme_foreground, scheme_background,
+                scheme_background != 0 ? 8 : 0);
+}
+
+void paint_entry_title(int attr) {
+  if (!qso_window) return;
+  const char* title = log_rules->window_title;
+  win_paint_attr(qso_window, title_column(qso_window, title), 0,
+                 static_cast<int>(std::strlen(title)), attr);
+}
+
+void paint_sections_title(int cells, int attr) {
+  if (!sections_window) return;
+  // The cells start on the title's first letter, after its leading blank.
+  win_paint_attr(sections_window, title_column(sections_window, kSectionsTitle) + 1, 0, cells,
+                 attr);
+}
+
+void low_beep() {
+  show_message(nullptr, 0, -1, kMessageShow);
+}
+
+void draw_entry_legend() {
+  draw_key_legend(contest_running ? 7 : 1);
+}
+
+void redraw_entry_fields() {
+  if (qso_window) form_draw_fields(qso_window);
+}
+
+void build_main_screen() {
+  const LogRules& r = *log_rules;
+  derive_attributes();
+
+  // The QSO window and its form.
+  qso_window = win_create(0, 2, 22, 34);
+  form_clear_fields(qso_window);
+  for (int i = 0; i < r.field_count; ++i) {
+    const EntryField& e = r.fields[i];
+    FormField* f = form_add_field(qso_window, e.col, e.row, e.mask, e.buffer, e.kind);
+    if (!f) continue;
+    f->skip = e.skip;
+    if (i == 0) f->validate_action = r.call_leave;
+  }
+  form_blank_fields(qso_window);
+  set_scheme_colours(qso_window);
+  win_set_title(qso_window, r.window_title);
+  win_set_border(qso_window, kBorderBlank);
+  win_show(qso_window);
+  if (r.write_labels) r.write_labels(qso_window);
+  for (int row = 2; row <= 11; ++row) win_paint_attr(qso_window, 1, row, 32, attr_bright);
+  for (int row = 12; row <= 20; ++row) win_paint_attr(qso_window, 1, row, 12, attr_dim);
+  kf_read(&mine_file, r.mine_table);
+
+  // The sections-worked window shows section.dat.
+  sections_window = win_create(34, 2, 14, 46);
+  set_scheme_colours(sections_window);
+  win_set_title(sections_window, kSectionsTitle);
+  win_set_border(sections_window, kBorderSingle);
+  win_show(sections_window);
+  load_sections(sections_window);
+  if (contest_running) {
+    paint_sections_title(15, attr_bright);
+    call(r.rebuild_counts);
+    win_paint_attr(qso_window, 14, 20, 9, attr_bright);
+  }
+
+  // The notepad's window; its text and editor belong to the notepad.
+  notepad_window = win_create(34, 16, 8, 46);
+  set_scheme_colours(notepad_window);
+  win_set_title(notepad_window, " Notepad ");
+  win_show(notepad_window);
+  win_paint_attr(sections_window, 1, 1, 44, attr_bright);
+
+  call(r.load_data_files);
+  // The number of the next contact is shown from the start, so that a contact logged before
+  // the contest is started carries its number too.
+  call(r.show_next_number);
+  form_draw_fields(qso_window);
+  cursor_goto(0, kHiddenRow);
+}
+
+void show_record() {
+  kf_read(&log_file, log_rules->qso_table);
+  redraw_entry_fields();
+  new_entry = 0;
+}
+
+void draw_order_pointer() {
+  const int* rows = log_rules->pointer_rows;
+  // Blanks first (keeping the border's colour), then the triangle on the row of the order.
+  for (int i = 1; i < 5; ++i) {
+    if (rows[i] <= 0) continue;
+    const unsigned offset = static_cast<unsigned>(rows[i] * 160);
+    const std::uint16_t cell = vid_get_cell(video_segment, offset);
+    vid_put_cell(video_segment, offset, static_cast<std::uint16_t>((cell & 0xFF00) | ' '));
+  }
+  if (browse_order >= 1 && browse_order < 5 && rows[browse_order] > 0) {
+    cursor_goto(0, rows[browse_order]);
+    vid_put_cell(video_segment, static_cast<unsigned>(rows[browse_order] * 160),
+                 static_cast<std::uint16_t>(0x10 | (attr_bright << 8)));
+  }
+  cursor_goto(0, kHiddenRow);
+}
+
+void qso_entry() {
+  const LogRules& r = *log_rules;
+  help_select("qso     ", 16, 4);
+  form_resume = 0;
+  draw_entry_legend();
+  paint_entry_title(attr_active_title);
+  for (;;) {
+    call(r.save_before_key);
+    const int key = form_run(qso_window);
+    switch (key) {
+      case KEY_ESC:
+        screen_mode = 0;
+        paint_entry_title(attr_window);
+        form_resume = 0;
+        return;
+      case KEY_F2:
+        start_stop_contest(contest_running);
+        break;
+      case KEY_F3:
+        call(r.add_qso);
+        if (!contest_running) show_message("Warning: Press F2-Start.", kMessageError, 0, 0);
+        break;
+      case KEY_F4:
+        call(r.change_qso);
+        break;
+      case KEY_F5:
+        call(r.search);
+        draw_entry_legend();
+        break;
+      case KEY_F6:
+        call(r.erase_qso);
+        break;
+      case KEY_F7:
+        call(r.next_browse_order);
+        break;
+      case KEY_F8:
+        call(r.next_mine);
+        break;
+      case KEY_F9:
+        form_resume = 0;
+        call(r.clear_entry);
+        redraw_entry_fields();
+        new_entry = 1;
+        break;
+      case KEY_F10:
+        screen_mode = 'C';
+        paint_entry_title(attr_window);
+        return;
+      case KEY_PGUP:
+        call(r.page_up);
+        break;
+      case KEY_PGDN:
+        call(r.page_down);
+        break;
+      case KEY_ALT_F4:
+        form_resume = 0;
+        call(r.change_date_time);
+        draw_entry_legend();
+        break;
+      default:
+        low_beep();
+        break;
+    }
+    if (key != KEY_F9 && key != KEY_ALT_F4) form_resume = 1;
+  }
+}

@@ -1,0 +1,35 @@
+// The operator's working screen: the QSO window with its entry form, the sections-worked
+// window and the notepad window, built once at start-up; the keyboard loop of QSO entry; the
+// browse-order pointer; showing the log's current record in the form.
+#pragma once
+
+#include "screen/window.h"
+
+extern Window* qso_window;       // the entry form and the figures (left half of the screen)
+extern Window* sections_window;  // the sections-worked grid (top right)
+extern Window* notepad_window;   // the notepad's frame (bottom right)
+extern int new_entry;            // 1: the form holds a contact that is not in the log
+extern int browse_order;         // key browsing uses: 1 call, 2 section, 3 entry order
+
+// Builds the three windows of the main screen from the colour scheme, section.dat and the
+// contest's form (called at start-up and after a colour change).
+void build_main_screen();
+// The QSO entry activity: runs the form and acts on the key that ended it until Esc
+// (screen_mode 0) or F10 (screen_mode 'C').
+void qso_entry();
+// Reads the log's current record into the variables and redraws the form; clears new_entry.
+void show_record();
+// Draws the browse-order pointer on the QSO window's left border.
+void draw_order_pointer();
+// Redraws every field of the QSO window (values and figures).
+void redraw_entry_fields();
+// Draws the key legend of QSO entry (7 while the contest runs, else 1).
+void draw_entry_legend();
+// Gives the working windows the colours of the scheme (all slots, highlight inverted).
+void set_scheme_colours(Window* w);
+// Paints the title of the QSO window (the window with the keyboard: attr_active_title).
+void paint_entry_title(int attr);
+// Paints the title of the sections-worked window over `cells` cells.
+void paint_sections_title(int cells, int attr);
+// Sounds the low beep of a key without an action.
+void low_beep();

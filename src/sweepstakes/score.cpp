@@ -1,0 +1,197 @@
+// Score, rate and sections worked: the points total, the marks of the sections-worked grid
+// with their colours, the incremental updates after an add, erase or change, and the rebuild
+// of the marks from the log when the contest is started or continued.
+#include "sweepstakes/score.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "screen/window.h"
+#include "shell/options.h"
+#include "sweepstakes/lifecycle.h"
+#include "sweepstakes/log_rules.h"
+#include "sweepstakes/qso_entry.h"
+#include "sweepstakes/ss_entry.h"
+
+double points_total = 0.0;
+char sections_marks[kSectionMarks];
+std::int16_t sections_count = 0;
+char score_text[9] = "        ";
+char rate_text[5] = "    ";
+char sections_text[5] = "    ";
+
+namespace {
+
+// Marks start unworked.
+struct MarksInit {
+  MarksInit() { clear_section_marks(); }
+} marks_init;
+
+// Blanks `width` characters of a figure and writes the value from its start.
+void write_figure(char* text, int width, long value) {
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%ld", value);
+  std::memset(text, ' ', static_cast<std::size_t>(width));
+  std::size_t n = std::strlen(digits);
+  if (n > static_cast<std::size_t>(width)) n = static_cast<std::size_t>(width);
+  std::memcpy(text, digits, n);
+  text[width] = '\0';
+}
+
+std::int32_t clamp32(double v) {
+  if (!(v == v)) return 0;  // NaN
+  if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+  if (v <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+  return static_cast<std::int32_t>(v);  // toward zero
+}
+
+// Section names agree over the length of `section` plus one, at most 3 characters.
+bool same_section(const char* a, const char* section) {
+  std::size_t n = 1;
+  while (n <= 3 && section[n - 1] != '\0') ++n;  // length plus one
+  if (n > 3) n = 3;
+  return std::strncmp(a, section, n) == 0;
+}
+
+void paint_cell(int position, int attr) {
+  if (!sections_window) return;
+  win_paint_attr(sections_window, position % kSectionLineBytes + 1,
+                 position / kSectionLineBytes + 1, 3, attr);
+}
+
+bool valid_position(int position) {
+  return position >= kSectionFirstCell && position <= kSectionLastCell &&
+         (position - kSectionFirstCell) % 4 == 0;
+}
+
+// Shows again the contact whose entry number is in saved_sequence.
+void locate_saved() {
+  if (log_rules && log_rules->locate_saved_qso) log_rules->locate_saved_qso(browse_order);
+}
+
+}  // namespace
+
+std::int32_t score_value() {
+  return clamp32(static_cast<double>(sections_count) * points_total);
+}
+
+std::int32_t rate_value() {
+  if (op_seconds <= 0.0) return 0;
+  return clamp32(points_total * 1800.0 / op_seconds);
+}
+
+void clear_section_marks() {
+  std::memset(sections_marks, '0', sizeof sections_marks);
+  sections_count = 0;
+}
+
+void blank_figures() {
+  score_text[0] = rate_text[0] = sections_text[0] = '\0';
+  std::memset(score_text, ' ', 8);
+  std::memset(rate_text, ' ', 4);
+  std::memset(sections_text, ' ', 4);
+}
+
+void mark_section(int position, int on) {
+  if (!valid_position(position)) return;
+  const int i = (position - kSectionFirstCell) / 4;
+  if (on) {
+    if (contest_running) paint_cell(position, kWorkedAttr);
+    if (sections_marks[i] != '1') {
+      sections_marks[i] = '1';
+      ++sections_count;
+    }
+  } else {
+    if (contest_running) paint_cell(position, attr_window);
+    if (sections_marks[i] == '1') {
+      sections_marks[i] = '0';
+      --sections_count;
+    }
+  }
+  if (contest_running) write_figure(sections_text, 4, sections_count);
+}
+
+int section_still_worked() {
+  std::memcpy(saved_section, qso.section, 3);
+  saved_section[3] = '\0';
+  int result = kf_find(&log_file, 2, saved_section, 'S', KF_FIND_EXACT);
+  while (result == 0) {
+    result = kf_read(&log_file, qso_table);
+    if (result != 0) break;
+    if (std::strncmp(qso.section, saved_section, 3) != 0) break;
+    if (qso.points[0] == '1') return 99;
+    result = kf_step(&log_file, 2, KF_STEP_NEXT);
+  }
+  return result;
+}
+
+void update_score(int kind, int position) {
+  if (kind == 1) {
+    if (qso.points[0] != '0') points_total += kPointsPerContact;
+  } else if (kind == 2) {
+    if (saved_points[0] != '0') points_total -= kPointsPerContact;
+  } else if (kind == 3) {
+    const char new_points = qso.points[0];
+    if (same_section(saved_section, qso.section)) {
+      if (saved_points[0] == new_points) {
+        // nothing changed that counts
+      } else if (new_points == '1') {
+        mark_section(position, 1);
+        points_total += kPointsPerContact;
+      } else if (new_points == '0') {
+        if (section_still_worked() != 99) mark_section(position, 0);
+        points_total -= kPointsPerContact;
+      }
+    } else {
+      // The old section loses its mark when no contact of it is left.
+      const char old_points = saved_points[0];
+      if (kf_find(&log_file, 2, saved_section, 'S', KF_FIND_EXACT) != 0)
+        mark_section(section_position(3), 0);
+      if (old_points != '0') points_total -= kPointsPerContact;
+      if (new_points != '0') {
+        if (valid_position(position) && sections_marks[(position - kSectionFirstCell) / 4] != '1')
+          mark_section(position, 1);
+        points_total += kPointsPerContact;
+      } else if (valid_position(position) &&
+                 sections_marks[(position - kSectionFirstCell) / 4] == '1') {
+        if (section_still_worked() != 99) mark_section(position, 0);
+      }
+    }
+    locate_saved();
+  }
+  if (contest_running) write_figure(score_text, 8, score_value());
+  if (kind == 1 && contest_running) write_figure(rate_text, 4, rate_value());
+  redraw_entry_fields();
+}
+
+void rebuild_sections() {
+  if (!contest_running) return;
+  // The scan reads contacts into the variables; the contact in the form is put back after it.
+  const QsoRecord kept = qso;
+  sections_count = 0;
+  const char* table = &section_table[0][0];
+  for (int i = 0; i < kSectionCells; ++i) {
+    const int p = kSectionFirstCell + 4 * i;
+    sections_marks[i] = '0';
+    if (table[p] == ' ') continue;
+    paint_cell(p, attr_window);
+    char name[4] = {table[p], table[p + 1], table[p + 2], '\0'};
+    int result = kf_find(&log_file, 2, name, 'S', KF_FIND_EXACT);
+    while (result == 0) {
+      if (kf_read(&log_file, qso_table) != 0) break;
+      if (std::strncmp(qso.section, name, 3) != 0) break;
+      if (qso.points[0] != '0') {
+        mark_section(p, 1);
+        break;
+      }
+      result = kf_step(&log_file, 2, KF_STEP_NEXT);
+    }
+  }
+  qso = kept;
+  // The log's current record is the contact shown again.
+  if (!new_entry) kf_find(&log_file, 3, qso.sequence, 'S', KF_FIND_EXACT);
+  write_figure(score_text, 8, score_value());
+  write_figure(sections_text, 4, sections_count);
+  redraw_entry_fields();
+}

@@ -1,0 +1,226 @@
+// The Sweepstakes QSO window: its form and labels, the checks of a contact, the section lookup
+// in section_table, the duplicate warning when the call field is left, adding a contact with
+// its entry number, time stamp and period mark, and clearing the form.
+#include "sweepstakes/ss_entry.h"
+
+#include <cstring>
+
+#include "platform/console.h"
+#include "screen/form.h"
+#include "shell/message.h"
+#include "shell/startup.h"
+#include "sweepstakes/lifecycle.h"
+#include "sweepstakes/qso_entry.h"
+#include "sweepstakes/qso_record.h"
+#include "sweepstakes/score.h"
+
+char last_band[4] = "   ";
+char last_frequency[8] = "       ";
+char saved_sequence[kSavedSequenceBytes] = "";
+char saved_points[2] = "";
+char saved_section[4] = "";
+
+namespace {
+
+constexpr const char* kMask1 = "_";
+constexpr const char* kMask2 = "__";
+constexpr const char* kMask3 = "___";
+constexpr const char* kMask4 = "____";
+constexpr const char* kMask7 = "_______";
+constexpr const char* kMask12 = "____________";
+constexpr const char* kMask25 = "_________________________";
+
+// Tries at most this many entry numbers when the one due is taken by a contact the log cannot
+// read back (a damaged last record at start-up).
+constexpr int kSequenceRetries = 100;
+
+bool blank_char(char c) {
+  return c == ' ' || c == '\0';
+}
+
+// Copies at most n characters of src (up to its terminator) into dst, which is zero-filled.
+void copy_upto(char* dst, const char* src, std::size_t n) {
+  for (std::size_t i = 0; i < n && src[i] != '\0'; ++i) dst[i] = src[i];
+}
+
+// Overwrites the characters the string holds (at most n) with blanks.
+void blank_existing(char* s, int n) {
+  for (int i = 0; i < n && s[i] != '\0'; ++i) s[i] = ' ';
+}
+
+}  // namespace
+
+const EntryField ss_entry_fields[] = {
+    {6, 2, kMask12, qso.call, 'A', false},           {19, 2, kMask12, mine.my_call, 'A', true},
+    {6, 3, kMask4, qso.number_received, 'N', false}, {13, 3, kMask4, qso.number_sent, 'N', true},
+    {19, 3, kMask4, next_serial_text, 'N', true},    {6, 4, kMask1, qso.precedence, 'A', false},
+    {19, 4, kMask1, mine.my_precedence, 'A', true},  {6, 5, kMask2, qso.check, 'N', false},
+    {19, 5, kMask2, mine.my_check, 'N', true},       {6, 6, kMask3, qso.section, 'A', false},
+    {19, 6, kMask3, mine.my_section, 'A', true},     {6, 7, kMask1, qso.points, 'N', false},
+    {19, 7, kMask1, mine.my_points, 'N', true},      {6, 9, kMask7, qso.frequency, 'A', false},
+    {6, 10, kMask3, qso.band, 'A', false},           {6, 11, kMask2, mine.my_mode, 'A', true},
+    {6, 12, kMask25, qso.date_time, 'A', true},      {13, 15, kMask7, score_text, 'A', true},
+    {13, 16, kMask3, rate_text, 'A', true},          {13, 17, kMask4, sections_text, 'A', true},
+};
+const int ss_entry_field_count = sizeof ss_entry_fields / sizeof ss_entry_fields[0];
+
+void ss_write_labels(Window* w) {
+  win_goto(w, 0, 1);
+  win_printf(w, "\t %c%c%c Yours %c%c%c%c%c%c%c Mine %c%c%c%c", 0xDA, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4,
+             0xC2, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0xBF);
+  win_goto(w, 0, 2);
+  win_printf(w, "Call%c\nNumb:\t   /\nPrec:\nChek:\nSect%c\nPnts:\n\n", 0xF9, 0xF9);
+  win_printf(w, "Freq:\nBand:\nMode:\nDate%c\n\n\n", 0xF9);
+  win_printf(w, "Score.....: %s\n", score_text);
+  win_printf(w, "QSOs/hour : \nSections..:\n\n");
+  win_printf(w, "Total Time:  %.2f hrs", op_seconds / 3600.0);
+}
+
+int section_position(int mode) {
+  const char* source = mode == 3 ? saved_section : qso.section;
+  char name[4] = {};
+  copy_upto(name, source, 3);
+  if (name[0] == '\0' || (mode != 3 && name[0] == ' ')) {
+    if (mode != 2) show_message("Invalid SECTION name.", kMessageError, 0, kMessageShow);
+    return -1;
+  }
+  std::size_t n = std::strlen(name) + 1;
+  if (n > 3) n = 3;
+  const char* table = &section_table[0][0];
+  for (int p = kSectionFirstCell; p <= kSectionLastCell; p += 4)
+    if (std::memcmp(table + p, name, n) == 0) return p;
+  if (mode != 2) show_message("Invalid SECTION name.", kMessageError, 0, kMessageShow);
+  return -1;
+}
+
+int validate_qso() {
+  const char* refusal = nullptr;
+  if (blank_char(qso.call[0]))
+    refusal = "Blank CALL field.";
+  else if (blank_char(qso.number_received[0]))
+    refusal = "Blank NUMB field.";
+  else if (qso.precedence[0] == '\0' || !std::strchr(prec_letters, qso.precedence[0]))
+    refusal = "Invalid PREC field.";
+  else if (blank_char(qso.check[0]))
+    refusal = "Blank CHEK field.";
+  if (refusal) {
+    show_message(refusal, kMessageError, 0, kMessageShow);
+    return -1;
+  }
+  if (blank_char(qso.points[0])) {
+    qso.points[0] = '1';
+    qso.points[1] = '\0';
+  }
+  return section_position(1);
+}
+
+int dupe_check(char* buffer) {
+  if (!blank_char(buffer[0]) && kf_find(&log_file, 1, buffer, 'S', KF_FIND_EXACT) == 0) {
+    show_record();
+    show_message("Duplicate CALL.", kMessageError, 1, kMessageShow);
+  }
+  return 0;
+}
+
+void add_qso() {
+  const int position = validate_qso();
+  if (position < 0) return;
+  stamp_date_time();
+  const std::int32_t serial_before = next_serial;
+  stamp_sequence();
+  if (period_first) std::memcpy(qso.on_off, "ON ", 4);
+  std::memcpy(qso.number_sent, next_serial_text, 4);
+  qso.number_sent[4] = '\0';
+  browse_order = 1;
+  draw_order_pointer();
+
+  int result = kf_add(&log_file, qso_table);
+  // A refusal for a call that is not in the log can only be the entry number: one taken by a
+  // contact whose record could not be read at start-up. Go on to the next free number.
+  for (int tries = 0; result == KF_DUPLICATE && tries < kSequenceRetries &&
+                      kf_find(&log_file, 1, qso.call, 'S', KF_FIND_EXACT) != 0;
+       ++tries) {
+    stamp_sequence();
+    result = kf_add(&log_file, qso_table);
+  }
+
+  if (result == KF_DUPLICATE) {
+    // The form's last field was the call while the contest runs: dupe_check has said it.
+    const bool told = contest_running && form_last_field &&
+                      form_last_field == (qso_window ? qso_window->first_field : nullptr);
+    if (!told) show_message("Duplicate CALL.", kMessageError, 1, kMessageShow);
+    // Show the earlier contact with this call.
+    if (kf_find(&log_file, 1, qso.call, 'S', KF_FIND_EXACT) == 0) show_record();
+    next_serial = serial_before;
+  } else if (result != 0) {
+    show_error_code(result);
+    next_serial = serial_before;
+  } else {
+    show_record();
+    std::memcpy(last_band, qso.band, sizeof last_band - 1);
+    std::memcpy(last_frequency, qso.frequency, sizeof last_frequency - 1);
+    show_message("QSO Added.", 0, 2, kMessageShow);
+    if (qso.points[0] != '0') {
+      mark_section(position, 1);
+      add_operating_time();
+      update_score(1, 0);
+      if (period_first) {
+        std::memcpy(qso.on_off, "   ", 3);
+        period_first = 0;
+      }
+    }
+  }
+  write_next_serial_text();
+  redraw_entry_fields();
+  if (pc_timer_tick_high() < date_tick_mark) draw_title_line(1);
+}
+
+void clear_entry() {
+  blank_existing(qso.call, 12);
+  blank_existing(qso.number_received, 4);
+  qso.precedence[0] = ' ';
+  qso.precedence[1] = '\0';
+  blank_existing(qso.check, 2);
+  blank_existing(qso.section, 3);
+  blank_existing(qso.date_time, 25);
+  blank_existing(qso.on_off, 3);
+  blank_existing(qso.number_sent, 4);
+  if (last_band[0] != ' ') std::memcpy(qso.band, last_band, sizeof qso.band);
+  if (last_frequency[0] != ' ') std::memcpy(qso.frequency, last_frequency, sizeof qso.frequency);
+}
+
+void ss_save_before_key() {
+  std::memcpy(saved_sequence, qso.sequence, kSavedSequenceBytes - 1);
+  saved_sequence[kSavedSequenceBytes - 1] = '\0';
+  saved_points[0] = qso.points[0];
+  saved_points[1] = '\0';
+  if (section_position(2) >= 0) {
+    std::memcpy(saved_section, qso.section, 3);
+    saved_section[3] = '\0';
+  }
+}
+
+void ss_remember_shown() {
+  std::memcpy(saved_sequence, qso.sequence, kSavedSequenceBytes - 1);
+  saved_sequence[kSavedSequenceBytes - 1] = '\0';
+}
+
+int ss_locate_saved_qso(int order) {
+  std::memcpy(qso.sequence, saved_sequence, kSavedSequenceBytes - 1);
+  qso.sequence[kSavedSequenceBytes - 1] = '\0';
+  if (kf_find(&log_file, 3, qso.sequence, 'S', KF_FIND_EXACT) != 0) return -1;
+  kf_read(&log_file, qso_table);
+  const char* key = order == 1 ? qso.call : order == 2 ? qso.section : qso.sequence;
+  char value[kSavedSequenceBytes] = {};
+  copy_upto(value, key, sizeof value - 1);
+  const int index = order == 1 || order == 2 ? order : 3;
+  if (kf_find(&log_file, index, value, 'S', KF_FIND_EXACT) == 0) {
+    for (;;) {
+      kf_read(&log_file, qso_table);
+      if (std::strncmp(qso.sequence, saved_sequence, kSavedSequenceBytes - 1) == 0) break;
+      if (kf_step(&log_file, index, KF_STEP_NEXT) != 0) break;
+    }
+  }
+  show_record();
+  return 0;
+}

@@ -1,0 +1,39 @@
+// The Sweepstakes entry form and its rules: the 20 fields and labels of the QSO window, the
+// checks of a contact before it is stored, the section lookup, the duplicate warning on
+// leaving the call field, adding a contact and clearing the form for the next one.
+#pragma once
+
+#include "screen/window.h"
+#include "sweepstakes/log_rules.h"
+
+inline constexpr int kSavedSequenceBytes = 26;
+
+extern char last_band[4];       // band of the last contact added (restored by clear)
+extern char last_frequency[8];  // frequency of the last contact added
+extern char saved_sequence[kSavedSequenceBytes];  // entry number of the contact shown
+extern char saved_points[2];                      // first character of points before each key
+extern char saved_section[4];                     // section before each key, when it was valid
+
+extern const EntryField ss_entry_fields[];  // the QSO window's form, in cursor order
+extern const int ss_entry_field_count;
+
+// Writes the heading, the labels, the score line and the total-time line into the window.
+void ss_write_labels(Window* w);
+// The F3 action: checks, stamps and stores the contact, then scores it.
+void add_qso();
+// Checks the contact in the form; the section's position (44..524), or -1 after a message.
+int validate_qso();
+// Position of `section` (modes 0-2) or of saved_section (mode 3) in section_table, or -1;
+// mode 2 is silent, the others show "Invalid SECTION name." when it is not found.
+int section_position(int mode);
+// Leave routine of the call field: shows an earlier contact with the same call. Always 0.
+int dupe_check(char* buffer);
+// Blanks the contact's fields for the next one; band and frequency stay as last added.
+void clear_entry();
+// Values kept before each key of the entry loop (entry number, points, valid section).
+void ss_save_before_key();
+// Keeps the entry number of the contact shown in saved_sequence.
+void ss_remember_shown();
+// Shows the contact of saved_sequence again, positioned in `order` (1 call, 2 section,
+// 3 entry order); 0 when found, -1 when it is not in the log.
+int ss_locate_saved_qso(int order);

@@ -1,0 +1,158 @@
+// The Sweepstakes log table: file names and texts of Pellow-SS, its entry form and the
+// routines of its rules, the layout of pelss.opt, and the start-up steps built on them.
+#include "sweepstakes/ss_log.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "sweepstakes/lifecycle.h"
+#include "sweepstakes/qso_entry.h"
+#include "sweepstakes/qso_record.h"
+#include "sweepstakes/score.h"
+#include "sweepstakes/ss_entry.h"
+
+char first_worked_marks[122];
+
+namespace {
+
+constexpr int kOpSecondsOffset = 9;
+constexpr int kPointsOffset = 17;
+constexpr int kSsOptionsBytes = 25;
+
+// A total read back from the options file: a count of seconds or points, never negative.
+double checked_total(const std::uint8_t* file, int length, int offset) {
+  if (length < offset + 8) return 0.0;
+  const double v = options_get_double(file + offset);
+  return std::isfinite(v) && v >= 0.0 ? v : 0.0;
+}
+
+void store_totals(std::uint8_t* file) {
+  options_put_double(file + kOpSecondsOffset, op_seconds);
+  options_put_double(file + kPointsOffset, points_total);
+}
+
+void load_totals(const std::uint8_t* file, int length) {
+  op_seconds = checked_total(file, length, kOpSecondsOffset);
+  points_total = checked_total(file, length, kPointsOffset);
+}
+
+bool log_is_empty() {
+  return next_serial == 1;
+}
+
+void reset_totals() {
+  points_total = 0.0;
+}
+
+void new_log_reset() {
+  next_serial = 1;
+  points_total = 0.0;
+  clear_section_marks();
+  blank_figures();
+  write_next_serial_text();
+}
+
+int next_order(int order) {
+  return order >= 3 ? 1 : order + 1;
+}
+
+}  // namespace
+
+const OptionsLayout sweepstakes_options = {
+    .file_name = "pelss.opt",
+    .size = kSsOptionsBytes,
+    .store_totals = store_totals,
+    .load_totals = load_totals,
+};
+
+const LogRules sweepstakes_log = {
+    .log_name = "sweep.dat",
+    .mine_name = "rigss.dat",
+    .qso_table = qso_table,
+    .mine_table = mine_table,
+    .creating_log = "\n\n\n\n Creating SWEEP.DAT...",
+    .log_open_error = "\n\n Open ERROR SWEEP.DAT: %d\n",
+    .creating_mine = "\n\n\n\n Creating Mine data file...",
+    .mine_open_error = "\n\n ERROR RIGSS.DAT: %i\n",
+    .read_last_record = ss_read_last_contact,
+    .window_title = "Sweepstakes Contest",
+    .fields = ss_entry_fields,
+    .field_count = ss_entry_field_count,
+    .call_leave = dupe_check,
+    .write_labels = ss_write_labels,
+    .pointer_rows = {0, 5, 9, 15, 0},
+    .next_order = next_order,
+    .load_data_files = load_precedences,
+    .show_next_number = write_next_serial_text,
+    .save_before_key = ss_save_before_key,
+    .add_qso = add_qso,
+    .clear_entry = clear_entry,
+    .change_qso = nullptr,
+    .search = nullptr,
+    .erase_qso = nullptr,
+    .next_browse_order = nullptr,
+    .next_mine = nullptr,
+    .page_up = nullptr,
+    .page_down = nullptr,
+    .change_date_time = nullptr,
+    .locate_saved_qso = ss_locate_saved_qso,
+    .on_off = qso.on_off,
+    .remember_shown = ss_remember_shown,
+    .log_is_empty = log_is_empty,
+    .reset_totals = reset_totals,
+    .rebuild_counts = rebuild_sections,
+    .new_log_reset = new_log_reset,
+    .entry_order_key = 3,
+    .stop_question = "  Stop Contest.",
+    .start_question = "  Start New Contest.",
+    .continue_question = "  Continue Contest.",
+    .erase_archive_question = "  Erase Previous SWEEP.OLD",
+    .log_archive = "sweep.old",
+    .del_archive = "del sweep.old >NUL",
+    .del_options_archive = "del optss.old >NUL",
+    .copy_options = "copy pelss.opt optss.old >NUL",
+    .rename_log = "ren sweep.dat sweep.old >NUL",
+    .log_created = "Creating SWEEP.DAT",
+    .log_create_error = "ERROR: SWEEP.DAT",
+    .log_reopened = "DOS Error 2: log reopened.",
+    .log_recreated = "DOS Error 2: new log made.",
+    .log_lost = "DOS Error 2: ERROR SWEEP.DAT",
+};
+
+void ss_open_log_files() {
+  log_rules = &sweepstakes_log;
+  open_log_files();
+}
+
+void ss_read_options() {
+  options_layout = &sweepstakes_options;
+  options_file(0);
+}
+
+void ss_write_options() {
+  options_layout = &sweepstakes_options;
+  options_file(1);
+}
+
+void ss_read_last_contact() {
+  if (kf_step(&log_file, 3, KF_STEP_LAST) != 0) return;  // an empty log: next_serial stays 1
+  if (kf_read(&log_file, qso_table) == 0) {
+    next_serial = sequence_value(qso.sequence);
+    return;
+  }
+  // The last contact cannot be read: count the contacts after the last readable one, whose
+  // entry numbers are at least that many higher.
+  std::int32_t after = 1;
+  while (kf_step(&log_file, 3, KF_STEP_PREV) == 0) {
+    if (kf_read(&log_file, qso_table) == 0) {
+      next_serial = sequence_value(qso.sequence) + after;
+      return;
+    }
+    ++after;
+  }
+  next_serial = after + 1;
+}
+
+void ss_reset_first_worked() {
+  std::memset(first_worked_marks, '0', sizeof first_worked_marks);
+}

@@ -1,0 +1,86 @@
+// The hand-over file temp.$$$: byte layout of a known call, round trips, refused calls.
+#include "platform/handover.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "scenario.h"
+
+namespace {
+
+class InTempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char buf[4096];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    old_ = buf;
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(old_.c_str()), 0); }
+  TempDir dir_;
+  std::string old_;
+};
+
+TEST_F(InTempDir, WritesTheKnownBytesOfW1aw) {
+  ASSERT_TRUE(handover_write("W1AW"));
+  // 'W'+23, '1'+30, 'A'+37, 'W'+44, then a plain zero and zero fill to 11 bytes.
+  const std::string expected("\x6E\x4F\x66\x83\0\0\0\0\0\0\0", 11);
+  EXPECT_EQ(dir_.read(kHandoverFile), expected);
+}
+
+TEST_F(InTempDir, RewritingReplacesTheWholeFile) {
+  dir_.write(kHandoverFile, std::string(40, 'x'));
+  ASSERT_TRUE(handover_write("K9X"));
+  std::string bytes = dir_.read(kHandoverFile);
+  ASSERT_EQ(bytes.size(), kHandoverBytes);
+  char call[kHandoverBytes];
+  ASSERT_TRUE(handover_decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), call));
+  EXPECT_STREQ(call, "K9X");
+}
+
+TEST(Handover, CallsRoundTrip) {
+  for (const char* call : {"W1AW", "K", "VE3ABC/QRP", "N0CALL", "KH6/W1AW"}) {
+    std::uint8_t bytes[kHandoverBytes];
+    ASSERT_TRUE(handover_encode(call, bytes)) << call;
+    EXPECT_EQ(bytes[std::strlen(call)], 0) << call;
+    char back[kHandoverBytes];
+    ASSERT_TRUE(handover_decode(bytes, back)) << call;
+    EXPECT_STREQ(back, call);
+  }
+}
+
+TEST(Handover, EveryCharacterAndPositionRoundTripsModulo256) {
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(handover_encode_char('A', i), static_cast<std::uint8_t>('A' + 23 + 7 * i));
+    for (int c = 1; c < 256; ++c)
+      ASSERT_EQ(static_cast<unsigned char>(
+                    handover_decode_char(handover_encode_char(static_cast<char>(c), i), i)),
+                c)
+          << "char " << c << " at " << i;
+  }
+  // 0xF0 + 23 wraps round to 0x07.
+  EXPECT_EQ(handover_encode_char('\xF0', 0), 0x07);
+}
+
+TEST(Handover, RefusesCallsThatDoNotFit) {
+  std::uint8_t bytes[kHandoverBytes];
+  EXPECT_FALSE(handover_encode("", bytes));
+  EXPECT_FALSE(handover_encode("ABCDEFGHIJK", bytes));  // 11 characters
+  EXPECT_TRUE(handover_encode("ABCDEFGHIJ", bytes));    // 10
+  // Character 233 at position 0 would be stored as zero and end the string.
+  EXPECT_FALSE(handover_encode("\xE9", bytes));
+  EXPECT_FALSE(handover_write(""));
+}
+
+TEST(Handover, DecodeWithoutTerminatorIsReported) {
+  std::uint8_t bytes[kHandoverBytes];
+  for (int i = 0; i < 11; ++i) bytes[i] = handover_encode_char('Z', i);
+  char call[kHandoverBytes];
+  EXPECT_FALSE(handover_decode(bytes, call));
+  EXPECT_STREQ(call, "ZZZZZZZZZZ");
+}
+
+}  // namespace

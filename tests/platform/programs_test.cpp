@@ -1,0 +1,186 @@
+// Starting outside programs: PATH and current-directory search, arguments, the DOS names, the
+// console handed over and taken back, and the keyboard signals while the child runs.
+#include "platform/programs.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "platform/headless.h"
+#include "scenario.h"
+
+namespace {
+
+class RunProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char buf[4096];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    old_cwd_ = buf;
+    const char* p = std::getenv("PATH");
+    old_path_ = p ? p : "";
+    const char* s = std::getenv("SHELL");
+    had_shell_ = s != nullptr;
+    old_shell_ = s ? s : "";
+    unsetenv("PAGER");
+    ASSERT_EQ(chdir(work_.path().c_str()), 0);
+    setenv("PATH", bin_.path().c_str(), 1);
+    pc_install_console(&con_);
+  }
+  void TearDown() override {
+    pc_install_console(nullptr);
+    setenv("PATH", old_path_.c_str(), 1);
+    if (had_shell_) setenv("SHELL", old_shell_.c_str(), 1);
+    unsetenv("PAGER");
+    ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
+  }
+  // An executable shell script `name` in `dir`.
+  static void script(const TempDir& dir, const std::string& name, const std::string& body) {
+    dir.write(name, "#!/bin/sh\n" + body + "\n");
+    ASSERT_EQ(chmod(dir.file(name).c_str(), 0755), 0);
+  }
+  TempDir work_;  // the current directory
+  TempDir bin_;   // the only directory on PATH
+  HeadlessConsole con_;
+  std::string old_cwd_, old_path_, old_shell_;
+  bool had_shell_ = false;
+};
+
+TEST_F(RunProgram, FoundOnPathRunsWithItsArgumentsAndHandsTheConsoleOver) {
+  script(bin_, "tool", "for a in \"$@\"; do echo \"[$a]\"; done > args.txt; exit 7");
+  const int presents = con_.presents();
+  const char* args[] = {"a b", "/", "", nullptr};
+  EXPECT_EQ(pc_run_program("tool", args, false), 7);
+  EXPECT_EQ(work_.read("args.txt"), "[a b]\n[/]\n[]\n");
+  EXPECT_EQ(con_.suspends(), 1);
+  EXPECT_GT(con_.presents(), presents);  // redrawn after taking the terminal back
+  EXPECT_EQ(pc_run_program("tool", nullptr, false), 7);
+  EXPECT_EQ(work_.read("args.txt"), "");
+  EXPECT_EQ(con_.suspends(), 2);
+}
+
+TEST_F(RunProgram, NotFoundReturnsAtOnceWithoutTouchingTheConsole) {
+  work_.write("plain", "#!/bin/sh\nexit 0\n");  // present but not executable
+  script(work_, "here", "exit 0");              // executable, but not on PATH
+  const int presents = con_.presents();
+  EXPECT_EQ(pc_run_program("pel1.pgm", nullptr, false), -1);
+  EXPECT_EQ(pc_run_program("plain", nullptr, true), -1);
+  EXPECT_EQ(pc_run_program("here", nullptr, false), -1);
+  EXPECT_EQ(pc_run_program("", nullptr, true), -1);
+  EXPECT_EQ(pc_run_program(nullptr, nullptr, true), -1);
+  EXPECT_EQ(con_.suspends(), 0);
+  EXPECT_EQ(con_.presents(), presents);
+}
+
+TEST_F(RunProgram, CurrentDirectoryIsSearchedFirstOnlyWhenAsked) {
+  script(work_, "both", "echo cwd > who.txt");
+  script(bin_, "both", "echo path > who.txt");
+  EXPECT_EQ(pc_run_program("both", nullptr, true), 0);
+  EXPECT_EQ(work_.read("who.txt"), "cwd\n");
+  EXPECT_EQ(pc_run_program("both", nullptr, false), 0);
+  EXPECT_EQ(work_.read("who.txt"), "path\n");
+}
+
+TEST_F(RunProgram, CompanionNamesAreFoundAlongPath) {
+  script(bin_, "pel1.pgm", "echo \"one $#$1\" >> calls.txt");
+  script(bin_, "pel2.pgm", "echo \"two $#$1\" >> calls.txt");
+  const char* slash[] = {"/", nullptr};
+  EXPECT_EQ(pc_run_program("pel1.pgm", nullptr, false), 0);
+  EXPECT_EQ(pc_run_program("pel2.pgm", slash, false), 0);
+  EXPECT_EQ(work_.read("calls.txt"), "one 0\ntwo 1/\n");
+}
+
+TEST_F(RunProgram, ScriptWithoutInterpreterLineRunsUnderTheShell) {
+  bin_.write("bare", "echo bare > bare.txt\nexit 3\n");
+  ASSERT_EQ(chmod(bin_.file("bare").c_str(), 0755), 0);
+  EXPECT_EQ(pc_run_program("bare", nullptr, false), 3);
+  EXPECT_EQ(work_.read("bare.txt"), "bare\n");
+}
+
+TEST_F(RunProgram, ChildGetsTheTerminalButNoneOfOurOtherFiles) {
+  int fd = open(work_.file("record.dat").c_str(), O_RDWR | O_CREAT, 0644);  // not close-on-exec
+  ASSERT_GE(fd, 3);
+  const std::string n = std::to_string(fd);
+  script(bin_, "probe",
+         "if [ -e /proc/$$/fd/" + n +
+             " ]; then echo open; else echo closed; fi > fd.txt; "
+             "[ -e /proc/$$/fd/0 ] && echo stdin >> fd.txt");
+  EXPECT_EQ(pc_run_program("probe", nullptr, false), 0);
+  EXPECT_EQ(work_.read("fd.txt"), "closed\nstdin\n");
+  // Still ours afterwards.
+  EXPECT_EQ(write(fd, "x", 1), 1);
+  close(fd);
+}
+
+TEST_F(RunProgram, RunsWithoutAnInstalledConsole) {
+  pc_install_console(nullptr);
+  script(bin_, "tool", "exit 4");
+  EXPECT_EQ(pc_run_program("tool", nullptr, false), 4);
+}
+
+TEST_F(RunProgram, KeyboardSignalsReachTheChildButNotTheLogger) {
+  // The child interrupts its parent (ignored while waiting), then itself (default: it dies).
+  script(bin_, "intr", "kill -INT $PPID; kill -QUIT $PPID; kill -INT $$; echo survived > s.txt");
+  EXPECT_EQ(pc_run_program("intr", nullptr, false), 128 + SIGINT);
+  EXPECT_FALSE(work_.exists("s.txt"));
+  struct sigaction now;
+  ASSERT_EQ(sigaction(SIGINT, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);  // put back after the wait
+  ASSERT_EQ(sigaction(SIGQUIT, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  EXPECT_EQ(con_.suspends(), 1);
+}
+
+TEST_F(RunProgram, CommandComRunsTheUsersShell) {
+  script(bin_, "myshell", "echo \"shell $#\" > shell.txt; exit 5");
+  setenv("SHELL", bin_.file("myshell").c_str(), 1);
+  EXPECT_EQ(pc_run_program("command.com", nullptr, true), 5);
+  EXPECT_EQ(work_.read("shell.txt"), "shell 0\n");
+  EXPECT_EQ(pc_run_program("COMMAND.COM", nullptr, false), 5);
+  const char* line[] = {"/c", "del *.*", nullptr};  // a command line is never carried out
+  EXPECT_EQ(pc_run_program("command.com", line, true), -1);
+  setenv("SHELL", "myshell", 1);  // a bare name is searched along PATH
+  EXPECT_EQ(pc_run_program("command.com", nullptr, true), 5);
+  setenv("SHELL", "/no/such/shell", 1);
+  EXPECT_EQ(pc_run_program("command.com", nullptr, true), -1);
+  EXPECT_EQ(con_.suspends(), 3);
+}
+
+TEST_F(RunProgram, ViewPgmRunsThePagerOnTheDocument) {
+  script(bin_, "mypager", "echo \"$*\" >> viewed.txt");
+  setenv("PAGER", "mypager -R  -X", 1);
+  struct Case {
+    const char* arg;
+    const char* shown;
+  };
+  const Case cases[] = {{"1", "-R -X manual.doc"},
+                        {"4", "-R -X printss.dat"},
+                        {"notes.txt", "-R -X notes.txt"},
+                        {"-odd", "-R -X ./-odd"}};
+  std::string expected;
+  for (const auto& c : cases) {
+    const char* args[] = {c.arg, nullptr};
+    EXPECT_EQ(pc_run_program("view.pgm", args, true), 0) << c.arg;
+    expected += std::string(c.shown) + "\n";
+  }
+  EXPECT_EQ(work_.read("viewed.txt"), expected);
+}
+
+TEST_F(RunProgram, ViewPgmFallsBackToLessThenMore) {
+  script(bin_, "more", "echo \"more $*\" >> viewed.txt");
+  const char* args[] = {"1", nullptr};
+  EXPECT_EQ(pc_run_program("view.pgm", args, true), 0);
+  script(bin_, "less", "echo \"less $*\" >> viewed.txt");
+  EXPECT_EQ(pc_run_program("view.pgm", args, true), 0);
+  EXPECT_EQ(work_.read("viewed.txt"), "more manual.doc\nless manual.doc\n");
+  setenv("PAGER", "no-such-pager", 1);
+  EXPECT_EQ(pc_run_program("view.pgm", args, true), -1);
+  EXPECT_EQ(con_.suspends(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// The menu bar and the main loop as an operator drives them: pull-downs, title letters, the
+// arrow keys, Esc between QSO entry and the menu, F10 to the notepad, and quitting.
+#include "shell/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/handover.h"
+#include "shell_support.h"
+
+namespace {
+// Column of title k's text on the bar, and whether it is marked there.
+bool title_marked(const ScenarioResult& r, int k) {
+  return r.attr_at(13 * k - 12, 1) == 0x1C;
+}
+
+void expect_only_marked(const ScenarioResult& r, int k) {
+  for (int t = 1; t <= kMenuTitles; ++t) EXPECT_EQ(title_marked(r, t), t == k) << "title " << t;
+}
+
+TEST(MenuBar, TableHoldsTheTwentyTwoItems) {
+  int total = 0;
+  for (int k = 1; k <= kMenuTitles; ++k) {
+    const MenuTitle& t = MenuBar[k - 1];
+    const int n = menu_item_count(k);
+    total += n;
+    EXPECT_EQ(static_cast<int>(std::strlen(t.item_letters)), n) << t.text;
+    EXPECT_EQ(t.text[1], menu_title_letters[k - 1]) << t.text;
+    for (int i = 0; i < n; ++i) {
+      const std::string item = t.items[i];
+      EXPECT_EQ(item.front(), ' ');
+      EXPECT_EQ(item.back(), ' ');
+      EXPECT_EQ(item[1], t.item_letters[i]) << item;
+    }
+  }
+  EXPECT_EQ(total, 22);
+  EXPECT_STREQ(MenuBar[4].items[1], " Export QSOs ");
+  EXPECT_STREQ(MenuBar[5].items[4], " Verify Off ");
+}
+
+TEST(PullDown, GoldenToolsMenu) {
+  TempDir dir;
+  prepare_dir(dir);
+  // Esc leaves QSO entry for the " Window " pull-down, Right moves on to " Tools ". The
+  // pull-down lies over the QSO window (its fields in the window's colour on the bright rows)
+  // beside the sections-worked window; the contest is stopped, so both titles are plain.
+  ScenarioResult r = run_with_keys(dir, {"Esc", "Right"});
+  ASSERT_TRUE(r.script_ended) << r.err;
+  expect_screen(r, 1, R"(
+  Window       Tools        Print        Facts        Logs         Options
+       Sweeps┌────────────┐       ┌───────────── Sections Worked ──────────────┐
+             │ DOS Shell  │       │ ARRL/RAC sections by call area: 1-9, 0, VE │
+      ┌── You│ Begin QSO  │e ───┐ │CT  EMA ME  NH  RI  VT  WMA                 │
+►Call∙       │ Ending QSO │       │ENY NLI NNJ NNY SNJ WNY     DE  EPA MDC WPA │
+ Numb:      /│ Manual     │       │AL  GA  KY  NC  NFL PR                      │
+ Prec:       └────────────┘       │SC  SFL TN  VA  VI  WCF                     │
+ Chek:                            │AR  LA  MS  NM  NTX OK  STX WTX             │)",
+                R"(
+BBrBBBBBBBBBBBrrrrrrrBBBBBBBrBBBBBBBBBBBBrBBBBBBBBBBBBrBBBBBBBBBBBBrBBBBBBBBBBBB
+.............BBBBBBBBBBBBBB.....................................................
+.............BHHHHHHHHHHHHB........WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW.
+.WWWWWWWWWWWWBBrBBBBBBBBBBBWWWWWW...............................................
+WWWWWWW......BBrBBBBBBBBBBB.....W...............................................
+.WWWWWW....WWBBrBBBBBBBBBBBWWWWWW...............................................
+.WWWWWW.WWWWWBBBBBBBBBBBBBBWWWWWW...............................................
+.WWWWWW..WWWWWWWWWWW..WWWWWWWWWWW...............................................)");
+  EXPECT_EQ(row_picture(r, 24), test_legend(2));
+}
+
+TEST(PullDown, TitleLettersOpenTheirMenus) {
+  struct Case {
+    const char* key;
+    int title;
+    int col;  // the Options menu is moved left to stay on the screen
+    const char* first_item;
+  };
+  const Case cases[] = {
+      {"W", 1, 0, " QSO Entry "},    {"T", 2, 13, " DOS Shell "},   {"P", 3, 26, " Choose QSOs "},
+      {"F", 4, 39, " Band Layout "}, {"L", 5, 52, " New Contest "}, {"O", 6, 63, " Mine Entry "},
+      {"t", 2, 13, " DOS Shell "},   {"o", 6, 63, " Mine Entry "},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    prepare_dir(dir);
+    ScenarioResult r = run_with_keys(dir, {"Esc", c.key});
+    EXPECT_TRUE(pull_down_open_at(r, c.col, c.first_item)) << c.key << "\n" << r.screen_text();
+    expect_only_marked(r, c.title);
+    EXPECT_EQ(highlighted_row(r, c.col), 3) << c.key;
+  }
+}
+
+TEST(PullDown, LeftAndRightWrapAroundTheBar) {
+  struct Case {
+    std::initializer_list<std::string_view> keys;
+    int title, col;
+    const char* first_item;
+  };
+  const Case cases[] = {
+      {{"Esc", "Left"}, 6, 63, " Mine Entry "},
+      {{"Esc", "Left", "Right"}, 1, 0, " QSO Entry "},
+      {{"Esc", "O", "Right"}, 1, 0, " QSO Entry "},
+      {{"Esc", "Right", "Right", "Right"}, 4, 39, " Band Layout "},
+      {{"Esc", "Left", "Left"}, 5, 52, " New Contest "},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    prepare_dir(dir);
+    ScenarioResult r = run_with_keys(dir, c.keys);
+    EXPECT_TRUE(pull_down_open_at(r, c.col, c.first_item)) << r.screen_text();
+    expect_only_marked(r, c.title);
+    // Every title keeps its light red hot letter.
+    for (int k = 1; k <= kMenuTitles; ++k) EXPECT_EQ(r.attr_at(13 * k - 11, 1), 0x1C) << k;
+  }
+}
+
+TEST(MainLoop, EscBetweenQsoEntryAndTheMenuKeepsTitleAndItem) {
+  {
+    // " Ending QSO " chosen (it does nothing yet), then Esc to QSO entry.
+    TempDir dir;
+    prepare_dir(dir);
+    ScenarioResult r = run_with_keys(dir, {"Esc", "T", "E", "Esc"});
+    EXPECT_FALSE(pull_down_open_at(r, 13, " DOS Shell ")) << "no pull-down in QSO entry";
+    EXPECT_EQ(row_picture(r, 2).substr(0, 26), "       Sweepstakes Contest")
+        << "the QSO window's title lies there again";
+    EXPECT_EQ(row_picture(r, 24), test_legend(1));
+    expect_only_marked(r, 2);
+  }
+  {
+    // The next Esc reopens " Tools " on " Ending QSO ".
+    TempDir dir;
+    prepare_dir(dir);
+    ScenarioResult r = run_with_keys(dir, {"Esc", "T", "E", "Esc", "Esc"});
+    EXPECT_TRUE(pull_down_open_at(r, 13, " DOS Shell "));
+    EXPECT_EQ(highlighted_row(r, 13), 5);
+    EXPECT_EQ(row_picture(r, 24), test_legend(2));
+  }
+  {
+    // Moving the bar without choosing is not remembered.
+    TempDir dir;
+    prepare_dir(dir);
+    ScenarioResult r = run_with_keys(dir, {"Esc", "T", "Down", "Down", "Esc", "Esc"});
+    EXPECT_TRUE(pull_down_open_at(r, 13, " DOS Shell "));
+    EXPECT_EQ(highlighted_row(r, 13), 3);
+  }
+}
+
+TEST(MainLoop, ChosenItemReturnsToItsPullDownHighlighted) {
+  struct Case {
+    std::initializer_list<std::string_view> keys;
+    int col;
+    const char* first_item;
+    int row;
+  };
+  const Case cases[] = {
+      // D runs the " DOS Shell " item; the pull-down comes back on it.
+      {{"Esc", "T", "Down", "Down", "D"}, 13, " DOS Shell ", 3},
+      // " Export QSOs " is present and does nothing yet.
+      {{"Esc", "L", "E"}, 52, " New Contest ", 4},
+      {{"Esc", "F", "Up", "Enter"}, 39, " Band Layout ", 7},
+      {{"Esc", "O", "v"}, 63, " Mine Entry ", 7},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    prepare_dir(dir);
+    ScenarioResult r = run_with_keys(dir, c.keys);
+    EXPECT_TRUE(pull_down_open_at(r, c.col, c.first_item)) << r.screen_text();
+    EXPECT_EQ(highlighted_row(r, c.col), c.row) << c.first_item;
+    EXPECT_TRUE(r.beeps.empty());
+    EXPECT_EQ(r.char_at(25, 10), ' ') << "no message box";
+  }
+}
+
+TEST(MainLoop, F10FlipsBetweenQsoEntryAndNotepad) {
+  struct Case {
+    std::initializer_list<std::string_view> keys;
+    int legend;  // key-legend record on the bottom row
+    bool menu;
+  };
+  const Case cases[] = {
+      {{"F10"}, 0, false},
+      {{"F10", "F10"}, 1, false},
+      {{"F10", "Esc"}, 2, true},
+      {{"Esc", "N"}, 0, false},            // the " Notepad " item
+      {{"Esc", "N", "Esc"}, 2, true},      // back to the menu, on " Notepad "
+      {{"Esc", "Enter", "Esc"}, 2, true},  // " QSO Entry " item, then Esc to the menu
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    prepare_dir(dir);
+    ScenarioResult r = run_with_keys(dir, c.keys);
+    ASSERT_TRUE(r.script_ended) << r.err;
+    EXPECT_EQ(row_picture(r, 24), test_legend(c.legend));
+    EXPECT_EQ(pull_down_open_at(r, 0, " QSO Entry "), c.menu);
+  }
+  TempDir dir;
+  prepare_dir(dir);
+  ScenarioResult r = run_with_keys(dir, {"Esc", "N", "Esc"});
+  EXPECT_EQ(highlighted_row(r, 0), 4) << "the pull-down reopens on \" Notepad \"";
+}
+
+TEST(Quit, AnsweredNoGoesOnWhereTheOperatorWas) {
+  {
+    TempDir dir;
+    prepare_dir(dir);
+    ScenarioResult r = run_with_keys(dir, {"Esc", "Alt+X", "n", "Down"});
+    EXPECT_TRUE(r.script_ended);
+    EXPECT_TRUE(dir.exists(kHandoverFile));
+    EXPECT_TRUE(pull_down_open_at(r, 0, " QSO Entry "));
+    EXPECT_EQ(highlighted_row(r, 0), 4);
+    EXPECT_EQ(r.char_at(25, 9), ' ') << "the question is gone";
+  }
+  {
+    TempDir dir;
+    prepare_dir(dir);
+    ScenarioResult r = run_with_keys(dir, {"Alt+X", "Esc", "F10"});
+    EXPECT_TRUE(r.script_ended);
+    EXPECT_EQ(row_picture(r, 24), test_legend(0)) << "still in QSO entry after the no";
+  }
+}
+
+TEST(Quit, AnsweredYesEndsTheRun) {
+  const std::initializer_list<std::string_view> ways[] = {
+      {"Alt+X", "y"}, {"Esc", "Alt+X", "Y"}, {"Esc", "E", "y"}, {"Esc", "Up", "Enter", "y"}};
+  for (const auto& keys : ways) {
+    TempDir dir;
+    prepare_dir(dir);
+    ScenarioResult r = run_with_keys(dir, keys);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(dir.exists(kHandoverFile));
+    EXPECT_EQ(r.out, kCreatingLogFiles) << "the quit prints nothing";
+    EXPECT_EQ(r.cursor_shape, 0x0607);
+    EXPECT_EQ(r.row_text(1), std::string(80, ' '));
+    EXPECT_EQ(r.attr_at(40, 12), 7);
+  }
+}
+}  // namespace

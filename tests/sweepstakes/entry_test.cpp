@@ -1,0 +1,250 @@
+// Whole runs of QSO entry: the checks of a contact, Pnts blank and '0', the duplicate warnings
+// in their four situations, the serial numbers around a refused duplicate, lower-case
+// sections, adding while the contest is stopped, band and frequency carried to the next
+// contact, keys without an action, and midnight. Each log is walked with kfdump afterwards.
+#include <gtest/gtest.h>
+
+#include "ss_support.h"
+
+namespace {
+
+constexpr int kHigh = 700;
+constexpr int kLow = 150;
+
+// Screen rows of the QSO window's lines (interior row + 3) and the column of its fields.
+constexpr int kCallRow = 5;
+constexpr int kNumbRow = 6;
+constexpr int kBandRow = 13;
+constexpr int kFreqRow = 12;
+constexpr int kScoreRow = 18;
+constexpr int kSectionsRow = 20;
+constexpr int kYoursCol = 7;
+
+std::string field(const ScenarioResult& r, int row, int col, int width) {
+  return r.row_text(row).substr(col, width);
+}
+
+// A directory whose messages stay until a key is pressed, so that a run whose keys end at a
+// message shows it.
+void keep_messages(const TempDir& dir) {
+  dir.write("pelss.opt", options_bytes(5, 0.0, 0.0));
+}
+
+TEST(Refusals, EachCheckShowsItsMessageAndStoresNothing) {
+  struct Case {
+    const char* what;
+    Keys keys;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"blank call", Keys().key("Tab").text("123").key("F3"), "Blank CALL field."},
+      {"blank numb", Keys().text("W1AW").key("Tab").key("Tab").text("A99CT").key("F3"),
+       "Blank NUMB field."},
+      {"precedence not in prec.dat",
+       Keys().text("W1AW").key("Tab").text("12").key("Tab").text("X").key("F3"),
+       "Invalid PREC field."},
+      {"blank check", Keys().contact("W1AW", "12", "A", "", "CT", "", "", "", ""),
+       "Blank CHEK field."},
+      {"section not in section.dat", Keys().contact("W1AW", "12", "A", "99", "XX", "", "", "", ""),
+       "Invalid SECTION name."},
+      {"blank section", Keys().contact("W1AW", "12", "A", "99", "", "1", "", "", ""),
+       "Invalid SECTION name."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare_contest(dir);
+    keep_messages(dir);
+    Keys keys;
+    keys.text("y").append(c.keys);
+    ScenarioResult r = run_ss(dir, keys);
+    EXPECT_TRUE(r.script_ended);
+    EXPECT_TRUE(screen_has(r, c.message)) << r.screen_text();
+    EXPECT_EQ(r.attr_at(25, 10) >> 4, 4) << "an error box is red";
+    ASSERT_FALSE(r.beeps.empty());
+    EXPECT_EQ(r.beeps.back().freq, kLow);
+    EXPECT_TRUE(dump_log(dir).empty());
+  }
+}
+
+TEST(Points, ZeroCountsForNothingKeepsTheOnMarkDueAndStaysForTheNextContact) {
+  TempDir dir;
+  prepare_contest(dir);
+  Keys keys;
+  keys.text("y")
+      .contact("W1AW", "1", "A", "99", "CT", "0")
+      .contact("K1ABC", "2", "B", "98", "CT", "1")  // F9 leaves Pnts as it was
+      .contact("N1XYZ", "3", "Q", "97", "EMA");
+  ScenarioResult r = run_ss(dir, keys);
+  const auto rows = entry_order(dump_log(dir));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].points(), "0");
+  EXPECT_EQ(rows[0].on_off(), "ON ");
+  EXPECT_EQ(rows[1].points(), "1");
+  EXPECT_EQ(rows[1].on_off(), "ON ") << "the first counting contact of the period";
+  EXPECT_EQ(rows[2].points(), "1");
+  EXPECT_EQ(rows[2].on_off(), "   ");
+  // Two counting contacts in two sections: 2 x 4.
+  EXPECT_EQ(field(r, kScoreRow, 14, 7), "8      ");
+  EXPECT_EQ(field(r, kSectionsRow, 14, 4), "2   ");
+  EXPECT_EQ(r.attr_at(35, 4), 0x30) << "CT is worked";
+  EXPECT_EQ(r.attr_at(39, 4), 0x30) << "EMA is worked";
+  EXPECT_EQ(r.attr_at(43, 4), 0x07) << "ME is not";
+}
+
+TEST(Duplicates, LeavingTheCallFieldShowsTheEarlierContactAndTheWarning) {
+  TempDir dir;
+  prepare_contest(dir);
+  keep_messages(dir);
+  Keys keys;
+  keys.text("y").contact("W1AW", "321", "B", "77", "CT", "", "", "", "").key("Space");
+  keys.key("F9").text("W1AW").key("Tab");
+  ScenarioResult r = run_ss(dir, keys);
+  EXPECT_TRUE(screen_has(r, "Duplicate CALL.")) << r.screen_text();
+  EXPECT_EQ(beeps_of(r, kHigh), 1);
+  EXPECT_EQ(field(r, kNumbRow, kYoursCol, 4), "321 ") << "the earlier contact is shown";
+  EXPECT_EQ(dump_log(dir).size(), 1u);
+}
+
+TEST(Duplicates, WarnedOnceOnF3FromTheCallFieldAndAgainFromAnotherField) {
+  struct Case {
+    const char* what;
+    Keys then;
+    int warnings;
+  };
+  const Case cases[] = {
+      {"F3 in the call field", Keys().text("W1AW").key("F3"), 1},
+      {"F3 from Numb after leaving the call field", Keys().text("W1AW").key("Tab").key("F3"), 2},
+      {"same call on another band", Keys().contact("W1AW", "5", "A", "99", "CT", "", "", "40", ""),
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare_contest(dir);
+    Keys keys;
+    keys.text("y").contact("W1AW", "1", "A", "99", "CT", "", "", "20").append(c.then);
+    ScenarioResult r = run_ss(dir, keys);
+    EXPECT_EQ(beeps_of(r, kHigh), c.warnings);
+    const auto rows = dump_log(dir);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].fields[7], "20 ");
+  }
+}
+
+TEST(Duplicates, WhileStoppedOnlyF3Warns) {
+  TempDir dir;
+  prepare_contest(dir);
+  Keys keys;
+  keys.text("n").contact("W1AW").text("W1AW").key("Tab");
+  ScenarioResult first = run_ss(dir, keys);
+  EXPECT_EQ(beeps_of(first, kHigh), 0) << "leaving the call field checks nothing";
+  TempDir dir2;
+  prepare_contest(dir2);
+  Keys keys2;
+  keys2.text("n").contact("W1AW").contact("W1AW", "2");
+  ScenarioResult second = run_ss(dir2, keys2);
+  EXPECT_EQ(beeps_of(second, kHigh), 1);
+  EXPECT_EQ(dump_log(dir2).size(), 1u);
+}
+
+TEST(SerialNumbers, ARefusedDuplicateKeepsTheNumberShown) {
+  TempDir dir;
+  prepare_contest(dir);
+  Keys keys;
+  keys.text("y").contact("W1AW").contact("K1ABC");
+  keys.text("W1AW").key("F3").key("F9");  // refused: still 3 shown
+  keys.contact("N1XYZ", "9", "A", "99", "NH");
+  ScenarioResult r = run_ss(dir, keys);
+  const auto rows = entry_order(dump_log(dir));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].number_sent(), "1   ");
+  EXPECT_EQ(rows[1].number_sent(), "2   ");
+  EXPECT_EQ(rows[2].number_sent(), "3   ");
+  EXPECT_EQ(rows[2].fields[2], "0000000000000000000000100");
+  EXPECT_EQ(field(r, kNumbRow, 20, 4), "4   ") << "the next number shown";
+}
+
+TEST(Sections, LowerCaseIsStoredUpperCaseAndMatches) {
+  TempDir dir;
+  prepare_contest(dir);
+  Keys keys;
+  keys.text("y").contact("w1aw", "1", "a", "99", "ct");
+  run_ss(dir, keys);
+  const auto rows = dump_log(dir);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].call(), "W1AW        ");
+  EXPECT_EQ(rows[0].section(), "CT ");
+  EXPECT_EQ(rows[0].fields[4], "A");
+}
+
+TEST(Stopped, AddingStoresTheContactThenWarnsToPressF2) {
+  TempDir dir;
+  prepare_contest(dir);
+  keep_messages(dir);
+  Keys keys;
+  keys.text("n").contact("W1AW", "1", "A", "99", "CT", "", "", "", "").key("Space");
+  ScenarioResult r = run_ss(dir, keys);
+  EXPECT_TRUE(screen_has(r, "Warning: Press F2-Start.")) << r.screen_text();
+  EXPECT_EQ(r.beeps.back().freq, kLow);
+  const auto rows = dump_log(dir);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].number_sent(), "1   ") << "numbered although the contest is stopped";
+  EXPECT_EQ(rows[0].on_off(), "") << "no period mark while stopped";
+}
+
+TEST(NextContact, F9BlanksTheFormAndKeepsBandAndFrequency) {
+  TempDir dir;
+  prepare_contest(dir);
+  Keys keys;
+  keys.text("y").contact("W1AW", "1", "A", "99", "CT", "", "14025", "20");
+  ScenarioResult r = run_ss(dir, keys);
+  EXPECT_EQ(field(r, kCallRow, kYoursCol, 12), std::string(12, ' '));
+  EXPECT_EQ(field(r, kFreqRow, kYoursCol, 7), "14025  ");
+  EXPECT_EQ(field(r, kBandRow, kYoursCol, 3), "20 ");
+  EXPECT_EQ(field(r, kNumbRow, 20, 4), "2   ");
+}
+
+TEST(EntryKeys, OnlyKeysWithoutAnyActionBeep) {
+  TempDir dir;
+  prepare_contest(dir);
+  Keys keys;
+  keys.text("y");
+  for (const char* k : {"F4", "F5", "F6", "F7", "F8", "PgUp", "PgDn", "Alt+F4"}) keys.key(k);
+  ScenarioResult quiet = run_ss(dir, keys);
+  EXPECT_EQ(beeps_of(quiet, kLow), 0) << "these keys belong to later screens";
+  Keys more;
+  more.text("y").key("Ctrl+Enter");
+  TempDir dir2;
+  prepare_contest(dir2);
+  ScenarioResult loud = run_ss(dir2, more);
+  EXPECT_EQ(beeps_of(loud, kLow), 1);
+}
+
+TEST(Midnight, TheFirstAddAfterMidnightRedrawsTheDate) {
+  TempDir dir;
+  prepare_contest(dir);
+  Keys keys;
+  keys.text("y").contact("W1AW");
+  ScenarioResult r = run_ss(dir, keys, [](HeadlessConsole& con) {
+    con.set_host_time(nov1994(5, 23, 59, 50));
+    con.set_key_step_ms(1000);
+  });
+  EXPECT_EQ(row_trim(r, 0).substr(0, 12), "Nov 06, 1994") << row_trim(r, 0);
+  const auto rows = dump_log(dir);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].fields[9].substr(0, 10), "Sun Nov 06");
+}
+
+TEST(Symbols, ACallOfSymbolsIsStoredAsTyped) {
+  TempDir dir;
+  prepare_contest(dir);
+  Keys keys;
+  keys.text("y").contact("!@#$%^&*()<>");
+  ScenarioResult r = run_ss(dir, keys);
+  const auto rows = dump_log(dir);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].call(), "!@#$%^&*()<>");
+}
+
+}  // namespace

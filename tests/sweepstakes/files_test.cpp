@@ -1,0 +1,242 @@
+// Whole runs of Pellow-SS around its files: the first start in an empty directory, the serial
+// number carried over a restart, missing and odd data files, damaged record files and
+// options files, each checked afterwards with the file walker.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "recfile/keyfile.h"
+#include "ss_support.h"
+#include "sweepstakes/qso_record.h"
+
+namespace {
+
+// Where the stored body of the contact with `call` lies: the copy of the call followed by the
+// contact's other fields (the index holds another copy of it as a key).
+std::size_t body_of(const std::string& bytes, const std::string& call) {
+  for (std::size_t at = bytes.find(call); at != std::string::npos; at = bytes.find(call, at + 1))
+    if (bytes.find("Sat Nov", at) < at + 120) return at;
+  return std::string::npos;
+}
+
+// Spoils the stored record of the contact with `call` so that it no longer matches its
+// checksum: one byte of its last field (the checksum keeps the record's last bytes).
+void spoil_record(std::string& bytes, const std::string& call) {
+  const std::size_t at = body_of(bytes, call);
+  ASSERT_NE(at, std::string::npos) << call;
+  const std::size_t sent = bytes.find(std::string("\x0b\x00", 2), bytes.find("1994\n", at));
+  ASSERT_NE(sent, std::string::npos);
+  bytes[sent + 2] = 'X';  // the first character of number_sent
+}
+
+TEST(FirstStart, CreatesBothRecordFilesAndTheOptionsAndNumbersFromOne) {
+  TempDir dir;
+  prepare_contest(dir);
+  Keys keys;
+  keys.text("y").contact("W1AW").quit();
+  ScenarioResult r = run_ss(dir, keys);
+  EXPECT_EQ(r.exit_code, 0) << r.screen_text();
+  EXPECT_NE(r.out.find("\n\n\n\n Creating SWEEP.DAT..."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n\n\n\n Creating Mine data file..."), std::string::npos) << r.out;
+  EXPECT_TRUE(dir.exists("rigss.dat"));
+  EXPECT_EQ(dir.read("pelss.opt").size(), 25u);
+  EXPECT_FALSE(dir.exists("temp.$$$")) << "quit deletes the hand-over file";
+  const auto rows = dump_log(dir);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].call(), "W1AW        ");
+  EXPECT_EQ(rows[0].number_sent(), "1   ");
+  EXPECT_EQ(rows[0].fields[2], "0000000000000000000000010");
+  EXPECT_EQ(rows[0].points(), "1") << "a blank Pnts is stored as 1";
+  // Start-up moved the clock to UTC (offset 0) and 2 seconds on.
+  EXPECT_EQ(rows[0].fields[9], "Sat Nov 05 21:00:02 1994\n");
+}
+
+TEST(Restart, AfterThreeContactsTheNextOneIsNumberFour) {
+  TempDir dir;
+  prepare_contest(dir);
+  Keys first;
+  first.text("y").contact("W1AW").contact("K1ABC").contact("N2XYZ").quit();
+  ASSERT_EQ(run_ss(dir, first).exit_code, 0);
+  prepare_contest(dir);
+  Keys second;
+  second.text("y").contact("W3LPL").quit();
+  ScenarioResult r = run_ss(dir, second);
+  EXPECT_EQ(r.out.find("Creating"), std::string::npos) << "the files are opened, not made";
+  const auto rows = entry_order(dump_log(dir));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[3].call(), "W3LPL       ");
+  EXPECT_EQ(rows[3].number_sent(), "4   ");
+  EXPECT_EQ(rows[3].fields[2], "0000000000000000000000101");
+}
+
+TEST(Restart, ALogWrittenByAnotherProgramContinuesItsNumbers) {
+  TempDir dir;
+  prepare_contest(dir);
+  std::filesystem::copy_file(fixture_path("recfile/sweep-700.dat"), dir.file("sweep.dat"));
+  Keys keys;
+  keys.text("y").contact("W1NEW").quit();
+  run_ss(dir, keys);
+  const auto rows = entry_order(dump_log(dir));
+  ASSERT_EQ(rows.size(), 701u);
+  EXPECT_EQ(rows[700].number_sent(), "701 ");
+  EXPECT_EQ(rows[699].call(), "AA7OOQ      ") << "the contacts before are all there";
+}
+
+TEST(MissingFiles, SectionOrPrecFileEndsTheRunAfterClosingTheLog) {
+  const std::pair<const char*, const char*> cases[] = {{"section.dat", "SECTION.DAT"},
+                                                       {"prec.dat", "PREC.DAT"}};
+  for (const auto& [file, shown] : cases) {
+    TempDir dir;
+    prepare_contest(dir);
+    std::filesystem::remove(dir.file(file));
+    ScenarioResult r = run_ss(dir, Keys());
+    EXPECT_EQ(r.exit_code, 0) << "both record files closed cleanly";
+    EXPECT_NE(r.out.find(std::string("\nMissing file: ") + shown +
+                         "   Refer to the manual for details.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(dump_log(dir).empty()) << "the new log is sound";
+  }
+}
+
+TEST(SectionFile, ALineOver43CharactersShowsItsLastCharacterAndGoesOnBelow) {
+  TempDir dir;
+  prepare_contest(dir);
+  dir.write("section.dat", "Sections\nCT  EMA ME  NH  RI  VT  WMA ENY NLI NNJ NNYXSNJ\nWNY\n");
+  ScenarioResult r = run_ss(dir, Keys());
+  EXPECT_EQ(r.row_text(4).substr(35, 44), "CT  EMA ME  NH  RI  VT  WMA ENY NLI NNJ NNYX");
+  EXPECT_EQ(r.row_text(5).substr(35, 4), "SNJ ");
+  EXPECT_EQ(r.row_text(6).substr(35, 4), "WNY ");
+}
+
+TEST(SectionFile, TabsLongLinesAndByteFFDoNotStopTheProgram) {
+  TempDir dir;
+  prepare_contest(dir);
+  std::string text = "Head\tline\nCT\tEMA\n" + std::string(300, 'x') + "\nME\xFFNH\n";
+  dir.write("section.dat", text);
+  Keys keys;
+  keys.text("y").contact("W1AW", "1", "A", "99", "EMA").quit();
+  ScenarioResult r = run_ss(dir, keys);
+  EXPECT_EQ(r.exit_code, 0);
+  const auto rows = dump_log(dir);
+  ASSERT_EQ(rows.size(), 1u) << "EMA stands in its cell after the tab";
+  EXPECT_EQ(rows[0].section(), "EMA");
+}
+
+TEST(PrecFile, OnlyItsLettersAndTheFillerAreAccepted) {
+  struct Case {
+    const char* file;
+    const char* prec;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"Q,A,B,U,M,S", "M", true},  {"Q,A,B,U,M,S", "&", true},  // an unfilled slot keeps the filler
+      {"Q,A,B,U,M,S", "X", false}, {"Q", "Q", true},           {"Q", "A", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.prec);
+    TempDir dir;
+    prepare_contest(dir);
+    dir.write("prec.dat", c.file);
+    Keys keys;
+    keys.text("y").contact("W1AW", "1", c.prec).quit();
+    ScenarioResult r = run_ss(dir, keys);
+    EXPECT_EQ(dump_log(dir).size(), c.stored ? 1u : 0u);
+  }
+}
+
+TEST(DamagedFiles, ALogThatIsNoRecordFileIsNeitherUsedNorReplaced) {
+  TempDir dir;
+  prepare_contest(dir);
+  const std::string garbage(5000, 'x');
+  dir.write("sweep.dat", garbage);
+  ScenarioResult r = run_ss(dir, Keys());
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_NE(r.out.find("\n\n Open ERROR SWEEP.DAT: -29\n"), std::string::npos) << r.out;
+  EXPECT_EQ(dir.read("sweep.dat"), garbage);
+}
+
+TEST(DamagedFiles, AMineFileThatIsNoRecordFileEndsTheRun) {
+  TempDir dir;
+  prepare_contest(dir);
+  dir.write("rigss.dat", std::string(3000, '\x01'));
+  ScenarioResult r = run_ss(dir, Keys());
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_NE(r.out.find("\n\n ERROR RIGSS.DAT: -29\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(dump_log(dir).empty()) << "the log was closed sound";
+}
+
+TEST(DamagedFiles, ALastContactThatCannotBeReadKeepsTheNumbersGoing) {
+  TempDir dir;
+  prepare_contest(dir);
+  Keys first;
+  first.text("y").contact("W1AW").contact("K1ABC").contact("N9LAST").quit();
+  run_ss(dir, first);
+  // The last contact's record can no longer be read back.
+  std::string bytes = dir.read("sweep.dat");
+  spoil_record(bytes, "N9LAST");
+  dir.write("sweep.dat", bytes);
+  prepare_contest(dir);
+  Keys second;
+  second.text("y").contact("W3LPL").quit();
+  ScenarioResult r = run_ss(dir, second);
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string after = dir.read("sweep.dat");
+  const std::size_t at = body_of(after, "W3LPL");
+  ASSERT_NE(at, std::string::npos) << "the new contact is stored";
+  const std::size_t sent = after.find(std::string("\x0b\x00", 2), after.find("1994\n", at));
+  EXPECT_EQ(after.substr(sent + 2, 4), "4   ") << "numbered on after the unreadable third";
+  EXPECT_EQ(beeps_of(r, 700), 0) << "no Duplicate CALL. for a call that is not logged";
+}
+
+TEST(DamagedFiles, ALastContactThatCannotBeReadIsNotOverwrittenByTheOffMark) {
+  TempDir dir;
+  prepare_contest(dir);
+  Keys first;
+  first.text("y").contact("W1AW").contact("N9LAST").append(Keys().key("F2").text("y")).quit();
+  run_ss(dir, first);
+  std::string bytes = dir.read("sweep.dat");
+  spoil_record(bytes, "N9LAST");
+  dir.write("sweep.dat", bytes);
+  dir.write("pelss.opt", options_bytes(5, 0.0, 0.0));
+  prepare_contest(dir);
+  Keys second;
+  second.text("y").key("F2").text("y");  // continue, then stop at once
+  ScenarioResult r = run_ss(dir, second);
+  EXPECT_TRUE(screen_has(r, "ERROR: Writing 'OFF'")) << r.screen_text();
+  EXPECT_EQ(dir.read("sweep.dat"), bytes) << "the damaged contact is left as it was";
+}
+
+TEST(DamagedFiles, ATruncatedLogIsRefusedAndLeftAsItIs) {
+  TempDir dir;
+  prepare_contest(dir);
+  std::filesystem::copy_file(fixture_path("recfile/sweep-700.dat"), dir.file("sweep.dat"));
+  const std::string log = dir.read("sweep.dat");
+  const std::string half = log.substr(0, log.size() / 2);
+  dir.write("sweep.dat", half);
+  ScenarioResult r = run_ss(dir, Keys().text("y").contact("W1NEW").quit());
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_NE(r.out.find("\n\n Open ERROR SWEEP.DAT: -29\n"), std::string::npos) << r.out;
+  EXPECT_EQ(dir.read("sweep.dat"), half);
+}
+
+TEST(BadOptionsFile, WrongLengthAndOutOfRangeValuesTakeTheInitialOnes) {
+  TempDir dir;
+  prepare_contest(dir);
+  // Background 9, extra 5 and message time 0 in a file of 4 bytes.
+  dir.write("pelss.opt", std::string("\x09\x01\x05\x00", 4));
+  ScenarioResult shown = run_ss(dir, Keys().text("n"));
+  EXPECT_EQ(shown.attr_at(40, 4), 0x01) << "the sections grid: black background, foreground 1";
+  EXPECT_EQ(shown.attr_at(2, 5), 0x0F) << "a label of the QSO window: bright on black";
+  prepare_contest(dir);
+  ScenarioResult r = run_ss(dir, Keys().text("n").quit());
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string file = dir.read("pelss.opt");
+  ASSERT_EQ(file.size(), 25u) << "written whole at quit";
+  EXPECT_EQ(file.substr(0, 9), std::string("\x00\x01\x00\x03\x00\x0F\x12"
+                                           "EF",
+                                           9));
+}
+
+}  // namespace

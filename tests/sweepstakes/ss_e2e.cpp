@@ -1,0 +1,136 @@
+// Pellow-SS end to end in an 80 x 25 tmux pane through the launcher: a contest started, five
+// contacts typed (one a duplicate), quit, started again and continued; and the terminal going
+// away while the contest runs. The log is walked with kfdump after each run.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "scenario.h"
+#include "shell/options.h"
+#include "ss_support.h"
+#include "tmux.h"
+
+namespace {
+
+std::string data_dir() {
+  const char* d = std::getenv("PELLOW_DATA_DIR");
+  return d && *d ? d : PELLOW_DATA_DIR;
+}
+
+std::vector<std::string> pane_env() {
+  return {"PELLOW_DATA_DIR=" + data_dir(), "TERM=screen", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+}
+
+std::string pelgo() {
+  return shell_quote(bin_path("pelgo")) + " ss W1AW";
+}
+
+// Types one contact from the Call field and adds it; waits for "QSO Added." and clears.
+void log_contact(TmuxSession& t, const std::string& call, const std::string& numb,
+                 const std::string& sect) {
+  ASSERT_TRUE(t.send_text(call));
+  ASSERT_TRUE(t.send_keys({"Tab"}));
+  ASSERT_TRUE(t.send_text(numb));
+  ASSERT_TRUE(t.send_keys({"Tab"}));
+  ASSERT_TRUE(t.send_text("A99" + sect));
+  ASSERT_TRUE(t.send_keys({"F3"}));
+  ASSERT_TRUE(t.wait_for("QSO Added.")) << call << "\n" << t.describe();
+  ASSERT_TRUE(t.wait_gone("QSO Added.")) << t.describe();
+  ASSERT_TRUE(t.send_keys({"F9"}));
+}
+
+bool wait_file_gone(const TempDir& dir, const std::string& name, int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms; waited += 20) {
+    if (!dir.exists(name)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+TEST(EndToEnd, StartLogFiveWithADuplicateQuitAndContinue) {
+  TempDir contest;
+  contest.write("pelss.opt", options_bytes(1, 0.0, 0.0));  // half-second messages
+  {
+    TmuxSession t;
+    ASSERT_TRUE(t.start(pelgo(), contest.path(), pane_env())) << t.error();
+    ASSERT_TRUE(t.wait_for("Start New Contest.", 8000)) << t.describe();
+    ASSERT_TRUE(t.send_keys({"y"}));
+    ASSERT_TRUE(t.wait_gone("Start New Contest.")) << t.describe();
+    log_contact(t, "W1AW", "12", "CT");
+    log_contact(t, "K1ABC", "34", "EMA");
+    log_contact(t, "N2XYZ", "56", "NLI");
+    // The duplicate: leaving the call field shows the earlier contact and the warning.
+    ASSERT_TRUE(t.send_text("W1AW"));
+    ASSERT_TRUE(t.send_keys({"Tab"}));
+    ASSERT_TRUE(t.wait_for("Duplicate CALL.")) << t.describe();
+    EXPECT_NE(t.rows()[6].find("12"), std::string::npos) << "its number received";
+    ASSERT_TRUE(t.wait_gone("Duplicate CALL.")) << t.describe();
+    ASSERT_TRUE(t.send_keys({"F9"}));
+    log_contact(t, "W3LPL", "78", "MDC");
+    // Four contacts in four sections: score 4 x 8 = 32, next number 5.
+    ASSERT_TRUE(t.wait_until([](const std::string& s) {
+      return s.find("Score.....:  32") != std::string::npos;
+    })) << t.describe();
+    EXPECT_EQ(glyph_at(t.rows()[6], 20), "5") << t.describe();
+    ASSERT_TRUE(t.send_keys({"M-x"}));
+    ASSERT_TRUE(t.wait_for("Quit Pellow-SS.")) << t.describe();
+    ASSERT_TRUE(t.send_keys({"y"}));
+    int status = -1;
+    ASSERT_TRUE(t.wait_exit(5000, &status)) << t.describe();
+    EXPECT_EQ(status, 0);
+  }
+  auto rows = entry_order(dump_log(contest));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].on_off(), "ON ");
+  EXPECT_EQ(rows[3].on_off(), "OFF");
+  EXPECT_EQ(rows[3].number_sent(), "4   ");
+
+  TmuxSession t;
+  ASSERT_TRUE(t.start(pelgo(), contest.path(), pane_env())) << t.error();
+  ASSERT_TRUE(t.wait_for("Continue Contest.", 8000)) << t.describe();
+  ASSERT_TRUE(t.send_keys({"y"}));
+  ASSERT_TRUE(t.wait_gone("Continue Contest.")) << t.describe();
+  // The sections worked are coloured again from the log: CT black on cyan.
+  ASSERT_TRUE(t.wait_until([&](const std::string&) {
+    return t.cells()[4][35].attribute() == 0x30;
+  })) << t.describe();
+  log_contact(t, "K5ZD", "90", "NTX");
+  ASSERT_TRUE(t.send_keys({"M-x"}));
+  ASSERT_TRUE(t.wait_for("Quit Pellow-SS.")) << t.describe();
+  ASSERT_TRUE(t.send_keys({"y"}));
+  int status = -1;
+  ASSERT_TRUE(t.wait_exit(5000, &status)) << t.describe();
+  rows = entry_order(dump_log(contest));
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[4].number_sent(), "5   ");
+  EXPECT_EQ(rows[4].on_off(), "OFF") << "opened and closed the second period";
+  EXPECT_EQ(rows[3].on_off(), "OFF");
+}
+
+TEST(EndToEnd, TheTerminalGoingAwayRunsTheQuitSteps) {
+  TempDir contest;
+  contest.write("pelss.opt", options_bytes(1, 0.0, 0.0));
+  TmuxSession t;
+  ASSERT_TRUE(t.start(pelgo(), contest.path(), pane_env())) << t.error();
+  ASSERT_TRUE(t.wait_for("Start New Contest.", 8000)) << t.describe();
+  ASSERT_TRUE(t.send_keys({"y"}));
+  ASSERT_TRUE(t.wait_gone("Start New Contest.")) << t.describe();
+  log_contact(t, "W1AW", "12", "CT");
+  log_contact(t, "K1ABC", "34", "EMA");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  t.kill();  // the terminal hangs up under the running program
+  ASSERT_TRUE(wait_file_gone(contest, "temp.$$$", 5000)) << "the quit steps did not finish";
+  const auto rows = entry_order(dump_log(contest));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].on_off(), "OFF");
+  const std::string options = contest.read("pelss.opt");
+  ASSERT_EQ(options.size(), 25u);
+  EXPECT_GT(options_op_seconds(options), 0.0);
+  EXPECT_DOUBLE_EQ(options_points(options), 4.0);
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// Helpers of the Sweepstakes scenario tests.
+#include "ss_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+#include "platform/handover.h"
+#include "shell/options.h"
+#include "shell/startup.h"
+#include "sweepstakes/lifecycle.h"
+#include "sweepstakes/qso_entry.h"
+#include "sweepstakes/qso_record.h"
+#include "sweepstakes/rules.h"
+#include "sweepstakes/score.h"
+#include "sweepstakes/ss_log.h"
+
+const ContestRules& ss_rules() {
+  return sweepstakes_rules;
+}
+
+void prepare_contest(const TempDir& dir, const std::string& call) {
+  std::uint8_t stored[kHandoverBytes];
+  ASSERT_TRUE(handover_encode(call.c_str(), stored));
+  dir.write("temp.$$$", std::string(reinterpret_cast<char*>(stored), kHandoverBytes));
+  dir.copy_data({"section.dat", "prec.dat", "pelss.key", "pelss.hlp"});
+}
+
+Keys& Keys::key(const std::string& name) {
+  items_.emplace_back(true, name);
+  return *this;
+}
+
+Keys& Keys::text(const std::string& text) {
+  items_.emplace_back(false, text);
+  return *this;
+}
+
+Keys& Keys::contact(const std::string& call, const std::string& numb, const std::string& prec,
+                    const std::string& chek, const std::string& sect, const std::string& pnts,
+                    const std::string& freq, const std::string& band, const std::string& then) {
+  // Field widths in cursor order: Call, Numb, Prec, Chek, Sect, Pnts, Freq, Band.
+  const std::pair<const std::string*, std::size_t> fields[] = {
+      {&call, 12}, {&numb, 4}, {&prec, 1}, {&chek, 2},
+      {&sect, 3},  {&pnts, 1}, {&freq, 7}, {&band, 3},
+  };
+  int last = 0;  // the last field with a value
+  for (int i = 0; i < 8; ++i)
+    if (!fields[i].first->empty()) last = i;
+  for (int i = 0; i <= last; ++i) {
+    const std::string& value = *fields[i].first;
+    if (!value.empty()) text(value);
+    // A full field moves on by itself; the last field needs no move before F3.
+    if (i < last && value.size() < fields[i].second) key("Tab");
+  }
+  key("F3");
+  if (!then.empty()) key(then);
+  return *this;
+}
+
+Keys& Keys::quit() {
+  return key("Alt+X").text("y");
+}
+
+Keys& Keys::append(const Keys& other) {
+  items_.insert(items_.end(), other.items_.begin(), other.items_.end());
+  return *this;
+}
+
+void Keys::feed(HeadlessConsole& con) const {
+  for (const auto& [is_key, item] : items_) {
+    if (is_key)
+      con.press(item);
+    else
+      con.type(item);
+  }
+}
+
+ScenarioResult run_ss_with(const TempDir& dir, const Keys& keys,
+                           const std::function<void(HeadlessConsole&)>& setup,
+                           const std::function<void()>& before) {
+  return run_scenario(
+      dir.path(),
+      [&](HeadlessConsole& con) {
+        if (setup) setup(con);
+        keys.feed(con);
+      },
+      [&] {
+        if (before) before();
+        static char arg0[] = "pellow-ss";
+        static char arg1[] = "/@";
+        char* argv[] = {arg0, arg1, nullptr};
+        shell_main(ss_rules(), 2, argv);
+      });
+}
+
+ScenarioResult run_ss(const TempDir& dir, const Keys& keys,
+                      const std::function<void(HeadlessConsole&)>& setup) {
+  return run_ss_with(dir, keys, setup, {});
+}
+
+namespace {
+std::string unescape(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      const char c = s[++i];
+      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::vector<LogRow> dump_log(const TempDir& dir, const std::string& name) {
+  std::string out;
+  const int status =
+      run_command(bin_path("kfdump") + " --table ss '" + dir.file(name) + "' 2>&1", &out);
+  EXPECT_EQ(status, 0) << "kfdump: " << out;
+  std::vector<LogRow> rows;
+  if (status != 0) return rows;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    LogRow row;
+    std::size_t start = 0;
+    bool first = true;
+    for (;;) {
+      const std::size_t tab = line.find('\t', start);
+      const std::string part = line.substr(start, tab == std::string::npos ? tab : tab - start);
+      if (first)
+        row.number = std::stoi(part);
+      else
+        row.fields.push_back(unescape(part));
+      first = false;
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    EXPECT_EQ(row.fields.size(), 12u) << line;
+    row.fields.resize(12);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<LogRow> entry_order(std::vector<LogRow> rows) {
+  std::sort(rows.begin(), rows.end(),
+            [](const LogRow& a, const LogRow& b) { return a.fields[2] < b.fields[2]; });
+  return rows;
+}
+
+std::string options_bytes(int message_time, double op_seconds, double points, int utc) {
+  std::uint8_t b[25] = {0,
+                        7,
+                        0,
+                        static_cast<std::uint8_t>(message_time),
+                        static_cast<std::uint8_t>(utc & 0xFF),
+                        15,
+                        18,
+                        'E',
+                        'F'};
+  options_put_double(b + 9, op_seconds);
+  options_put_double(b + 17, points);
+  return std::string(reinterpret_cast<char*>(b), sizeof b);
+}
+
+double options_op_seconds(const std::string& file) {
+  return file.size() >= 25
+             ? options_get_double(reinterpret_cast<const std::uint8_t*>(file.data()) + 9)
+             : -1.0;
+}
+
+double options_points(const std::string& file) {
+  return file.size() >= 25
+             ? options_get_double(reinterpret_cast<const std::uint8_t*>(file.data()) + 17)
+             : -1.0;
+}
+
+std::int64_t nov1994(int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = 94;
+  t.tm_mon = 10;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return static_cast<std::int64_t>(timegm(&t));
+}
+
+void reset_program_state() {
+  qso = {};
+  mine = {};
+  next_serial = 1;
+  std::memset(next_serial_text, ' ', 4);
+  points_total = 0.0;
+  op_seconds = 0.0;
+  contest_running = 0;
+  period_first = 0;
+  new_entry = 1;
+  browse_order = 1;
+  clear_section_marks();
+  blank_figures();
+  options_defaults();
+  log_rules = nullptr;
+  options_layout = nullptr;
+}
+
+std::string row_trim(const ScenarioResult& r, int row) {
+  std::string s = r.row_text(row);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+bool screen_has(const ScenarioResult& r, const std::string& text) {
+  return r.screen_text().find(text) != std::string::npos;
+}
+
+int beeps_of(const ScenarioResult& r, int freq) {
+  return static_cast<int>(std::count_if(r.beeps.begin(), r.beeps.end(),
+                                        [freq](const BeepRecord& b) { return b.freq == freq; }));
+}

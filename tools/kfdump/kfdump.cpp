@@ -1,0 +1,169 @@
+// kfdump: the record file walker for operators and tests. Checks every invariant of a record
+// file at rest and lists its records (with --table) or its header figures and index sizes.
+//   kfdump [--table ss|ssmine|fd|fdmine] FILE
+// Exit status 0 for a sound file, 1 with the first fault on standard error, 2 for a usage error.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "recfile/fields.h"
+#include "recfile/walker.h"
+
+namespace {
+
+// One string field of a record layout: its key and duplicates letters, length and key number.
+struct FieldLayout {
+  char key;
+  char dups;
+  std::uint16_t length;
+  std::uint8_t key_number;
+};
+
+struct TableLayout {
+  const char* name;
+  std::vector<FieldLayout> fields;  // every field is a string
+};
+
+const TableLayout kTables[] = {
+    // The Sweepstakes contact: call, section, sequence, number received, precedence, check,
+    // points, band, frequency, date and time, on/off mark, number sent.
+    {"ss",
+     {{'S', 'U', 13, 1},
+      {'S', 'D', 4, 2},
+      {'S', 'U', 26, 3},
+      {'N', 'N', 5, 0},
+      {'N', 'N', 2, 0},
+      {'N', 'N', 3, 0},
+      {'N', 'N', 2, 0},
+      {'N', 'N', 4, 0},
+      {'N', 'N', 8, 0},
+      {'N', 'N', 26, 0},
+      {'N', 'N', 4, 0},
+      {'N', 'N', 5, 0}}},
+    // The Sweepstakes mine entry: call, precedence, check, section, points, mode.
+    {"ssmine",
+     {{'S', 'D', 13, 1},
+      {'N', 'N', 2, 0},
+      {'N', 'N', 3, 0},
+      {'N', 'N', 4, 0},
+      {'N', 'N', 2, 0},
+      {'N', 'N', 3, 0}}},
+    // The Field Day contact: call, section, date and time, day key, exchange, frequency, band,
+    // operator, on/off mark.
+    {"fd",
+     {{'S', 'D', 13, 1},
+      {'S', 'D', 26, 2},
+      {'S', 'D', 26, 3},
+      {'S', 'D', 26, 4},
+      {'N', 'N', 4, 0},
+      {'N', 'N', 9, 0},
+      {'N', 'N', 7, 0},
+      {'N', 'N', 13, 0},
+      {'N', 'N', 4, 0}}},
+    // The Field Day mine entry: call, exchange, section, mode.
+    {"fdmine", {{'S', 'D', 13, 1}, {'N', 'N', 4, 0}, {'N', 'N', 4, 0}, {'N', 'N', 4, 0}}},
+};
+
+int usage() {
+  std::fprintf(stderr, "usage: kfdump [--table ss|ssmine|fd|fdmine] FILE\n");
+  return 2;
+}
+
+void print_escaped(const char* s) {
+  for (; *s; s++) {
+    switch (*s) {
+      case '\t':
+        std::fputs("\\t", stdout);
+        break;
+      case '\n':
+        std::fputs("\\n", stdout);
+        break;
+      case '\\':
+        std::fputs("\\\\", stdout);
+        break;
+      default:
+        std::fputc(*s, stdout);
+    }
+  }
+}
+
+// Prints every record through the table whose variables are `vars`.
+int list_records(const WalkReport& report, const std::vector<FieldDesc>& table,
+                 const std::vector<std::vector<char>>& vars) {
+  for (const WalkRecord& rec : report.records) {
+    std::uint8_t tag = 0;
+    int rc = unpack_record(rec.body.data(), static_cast<int>(rec.body.size()), table.data(), &tag,
+                           nullptr);
+    if (rc != 0) {
+      std::fprintf(stderr, "kfdump: record %d cannot be read (%d)\n", rec.number, rc);
+      return 1;
+    }
+    std::printf("%d", rec.number);
+    for (const std::vector<char>& v : vars) {
+      std::fputc('\t', stdout);
+      print_escaped(v.data());
+    }
+    std::fputc('\n', stdout);
+  }
+  return 0;
+}
+
+void print_figures(const WalkReport& r) {
+  const FileHeader& h = r.header;
+  std::printf("root %d\nheight %d\nnext block %d\nnext record %d\nblocks present %d\n", h.root,
+              h.height, h.next_block, h.next_record, h.blocks_present);
+  std::printf("change counter %u\n", h.change_counter);
+  for (int i = 1; i <= kMaxIndex; i++) {
+    if (r.chunks[i] == 0) continue;
+    if (r.chunks[i] != r.entries[i]) {
+      std::printf("index %d: %d entries in %d chunks\n", i, r.entries[i], r.chunks[i]);
+    } else {
+      std::printf("index %d: %d entries\n", i, r.entries[i]);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const TableLayout* layout = nullptr;
+  const char* path = nullptr;
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--table") == 0) {
+      if (layout || i + 1 >= argc) return usage();
+      const char* name = argv[++i];
+      for (const TableLayout& t : kTables) {
+        if (std::strcmp(t.name, name) == 0) layout = &t;
+      }
+      if (!layout) return usage();
+    } else if (argv[i][0] == '-' && argv[i][1] != 0) {
+      return usage();
+    } else {
+      if (path) return usage();
+      path = argv[i];
+    }
+  }
+  if (!path) return usage();
+
+  std::vector<FieldDesc> table;
+  std::vector<std::vector<char>> vars;
+  if (layout) {
+    for (const FieldLayout& f : layout->fields) vars.emplace_back(f.length, '\0');
+    for (std::size_t i = 0; i < layout->fields.size(); i++) {
+      const FieldLayout& f = layout->fields[i];
+      table.push_back(FieldDesc{'S', f.key, f.dups, f.length, f.key_number, vars[i].data()});
+    }
+    table.push_back(FieldDesc{'E', 'E', 'N', 0, 0, nullptr});
+  }
+  WalkReport report;
+  if (!walk_file(path, layout ? table.data() : nullptr, &report)) {
+    std::fprintf(stderr, "kfdump: %s: %s\n", path, report.fault.c_str());
+    return 1;
+  }
+  if (!layout) {
+    print_figures(report);
+    return 0;
+  }
+  return list_records(report, table, vars);
+}

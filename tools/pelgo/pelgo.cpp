@@ -1,0 +1,354 @@
+// pelgo: the launcher of the loggers. `pelgo ss|fd [CALL] [/s] [/m]` asks for the station call
+// sign when none is given, copies the shipped data files that are missing into the current
+// directory, leaves the call in temp.$$$, puts its own directory first on PATH (where the
+// companion programs and the loggers live) and runs pellow-ss or pellow-fd from there with the
+// marker argument "/@" and the switches given. It waits for the logger and ends with its code.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/handover.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kFailure = 1;
+
+volatile sig_atomic_t logger_pid = 0;  // the running logger, for passing on SIGTERM and SIGHUP
+
+void usage(std::FILE* to) {
+  std::fputs(
+      "usage: pelgo ss|fd [CALL] [/s] [/m]\n"
+      "  ss    Sweepstakes logger    fd    Field Day logger\n"
+      "  CALL  station call sign (asked for when not given)\n"
+      "  /s    wait for the display retrace    /m    run the second companion program\n",
+      to);
+}
+
+[[noreturn]] void usage_error(const std::string& what) {
+  std::fprintf(stderr, "pelgo: %s\n", what.c_str());
+  usage(stderr);
+  std::exit(kUsageError);
+}
+
+// A call sign: 1 to 10 letters, digits and '/'. Returns it upper-cased, or empty when invalid.
+std::string valid_call(const std::string& text) {
+  if (text.empty() || text.size() > kHandoverBytes - 1) return {};
+  std::string call;
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (!(u < 0x80 && (std::isalnum(u) || c == '/'))) return {};
+    call += static_cast<char>(std::toupper(u));
+  }
+  return call;
+}
+
+std::string trim(const std::string& s) {
+  std::size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  std::size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+constexpr const char* kCallRule = "A call sign is 1 to 10 letters, digits or '/' (e.g. W1AW).";
+
+// Asks on the terminal until a valid call is typed; empty at the end of input.
+std::string ask_call() {
+  for (;;) {
+    std::fputs("Station call sign: ", stdout);
+    std::fflush(stdout);
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+      std::fputs("\n", stdout);
+      return {};
+    }
+    std::string call = valid_call(trim(line));
+    if (!call.empty()) return call;
+    std::printf("%s\n", kCallRule);
+  }
+}
+
+bool is_dir(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The directory this program was started from.
+std::string own_dir(const char* argv0) {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string path;
+  if (n > 0) {
+    path.assign(buf, static_cast<std::size_t>(n));
+  } else if (argv0 && std::strchr(argv0, '/') && realpath(argv0, buf)) {
+    path = buf;
+  } else {
+    return ".";
+  }
+  std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Where the shipped data files are: $PELLOW_DATA_DIR, else <dir>/../data, else <dir>/data.
+// Empty when there is none; `error` is set when the setting names no directory.
+std::string data_dir(const std::string& dir, std::string* error) {
+  const char* env = std::getenv("PELLOW_DATA_DIR");
+  if (env && *env) {
+    if (is_dir(env)) return env;
+    *error = std::string("PELLOW_DATA_DIR is not a directory: ") + env;
+    return {};
+  }
+  for (const std::string& candidate : {dir + "/../data", dir + "/data"})
+    if (is_dir(candidate)) return candidate;
+  return {};
+}
+
+bool write_all(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// Copies `from` to the new file `to` (which must not exist); a partial copy is removed.
+bool copy_new_file(const std::string& from, const std::string& to, std::string* error) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    *error = "cannot read " + from + ": " + std::strerror(errno);
+    return false;
+  }
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (out < 0) {
+    int e = errno;
+    close(in);
+    if (e == EEXIST) return true;  // appeared meanwhile: never overwritten
+    *error = "cannot create " + to + ": " + std::strerror(e);
+    return false;
+  }
+  bool ok = true;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (!write_all(out, buf, static_cast<std::size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  int e = errno;
+  close(in);
+  if (close(out) != 0) ok = false;
+  if (!ok) {
+    unlink(to.c_str());
+    *error = "cannot copy " + from + ": " + std::strerror(e);
+  }
+  return ok;
+}
+
+// Copies every regular file of `dir` that the current directory does not have yet.
+bool copy_data_files(const std::string& dir, std::string* error) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) {
+    *error = "cannot read the data directory " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    std::string path = dir + "/" + name;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  for (const auto& name : names) {
+    struct stat st;
+    if (lstat(name.c_str(), &st) == 0) continue;  // present: never overwritten
+    if (!copy_new_file(dir + "/" + name, name, error)) return false;
+  }
+  return true;
+}
+
+void pass_on(int sig) {
+  if (logger_pid > 0) kill(logger_pid, sig);
+}
+
+void set_handler(int sig, void (*handler)(int)) {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, nullptr);
+}
+
+// Runs the logger and waits for it; returns its exit code (128 + signal when killed).
+int run_logger(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  termios saved{};
+  const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+
+  int errpipe[2];
+  if (pipe2(errpipe, O_CLOEXEC) != 0) {
+    std::perror("pelgo: pipe");
+    return kFailure;
+  }
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) {
+    std::perror("pelgo: fork");
+    return kFailure;
+  }
+  if (pid == 0) {
+    close(errpipe[0]);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) set_handler(s, SIG_DFL);
+    execv(path.c_str(), argv.data());
+    int e = errno;
+    ssize_t ignored = write(errpipe[1], &e, sizeof e);
+    (void)ignored;
+    _exit(127);
+  }
+  logger_pid = pid;
+  // Keyboard interrupts belong to the logger; a request to end is passed on to it.
+  set_handler(SIGINT, SIG_IGN);
+  set_handler(SIGQUIT, SIG_IGN);
+  set_handler(SIGTERM, pass_on);
+  set_handler(SIGHUP, pass_on);
+  close(errpipe[1]);
+  int child_errno = 0;
+  ssize_t n;
+  do n = read(errpipe[0], &child_errno, sizeof child_errno);
+  while (n < 0 && errno == EINTR);
+  close(errpipe[0]);
+
+  int status = 0;
+  for (;;) {
+    pid_t w = waitpid(pid, &status, WUNTRACED);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) {
+      std::perror("pelgo: wait");
+      return kFailure;
+    }
+    if (WIFSTOPPED(status)) {
+      // The logger suspended itself: stop with it so the shell gets the terminal, and let it
+      // go on when we are continued.
+      raise(SIGSTOP);
+      kill(pid, SIGCONT);
+      continue;
+    }
+    break;
+  }
+  logger_pid = 0;
+  if (n > 0) {
+    std::fprintf(stderr, "pelgo: cannot start %s: %s\n", path.c_str(), std::strerror(child_errno));
+    return kFailure;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  int sig = WTERMSIG(status);
+  // The logger could not restore the terminal itself: leave it usable.
+  if (tty) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    static const char kReset[] = "\033[0m\033[?25h\033[0 q\033[?7h\033[?1049l\r\n";
+    if (isatty(STDOUT_FILENO)) write_all(STDOUT_FILENO, kReset, sizeof kReset - 1);
+  }
+  std::fprintf(stderr, "pelgo: %s ended by signal %d (%s)\n", path.c_str(), sig, strsignal(sig));
+  return 128 + sig;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    usage(stdout);
+    return 0;
+  }
+  if (argc < 2) usage_error("which logger: ss or fd?");
+  std::string contest = argv[1];
+  std::transform(contest.begin(), contest.end(), contest.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (contest != "ss" && contest != "fd") usage_error("unknown logger '" + contest + "'");
+
+  std::string call;
+  std::vector<std::string> switches;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.size() == 2 && (a[0] == '/' || a[0] == '-')) {
+      char s = static_cast<char>(std::tolower(static_cast<unsigned char>(a[1])));
+      if (s == 's' || s == 'm') {
+        switches.push_back(std::string("/") + s);
+        continue;
+      }
+    }
+    if (!a.empty() && (a[0] == '/' || a[0] == '-')) usage_error("unknown switch '" + a + "'");
+    if (!call.empty()) usage_error("more than one call sign given");
+    call = valid_call(a);
+    if (call.empty()) usage_error("invalid call sign '" + a + "'. " + kCallRule);
+  }
+  if (call.empty()) {
+    call = ask_call();
+    if (call.empty()) {
+      std::fputs("pelgo: no call sign given\n", stderr);
+      return kFailure;
+    }
+  }
+
+  const std::string dir = own_dir(argv[0]);
+  std::string error;
+  std::string data = data_dir(dir, &error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "pelgo: %s\n", error.c_str());
+    return kFailure;
+  }
+  if (data.empty()) {
+    std::fputs("pelgo: warning: no data directory found (set PELLOW_DATA_DIR)\n", stderr);
+  } else if (!copy_data_files(data, &error)) {
+    std::fprintf(stderr, "pelgo: %s\n", error.c_str());
+    return kFailure;
+  }
+
+  if (!handover_write(call.c_str())) {
+    std::fprintf(stderr, "pelgo: cannot write %s in the current directory: %s\n", kHandoverFile,
+                 std::strerror(errno));
+    return kFailure;
+  }
+
+  const char* path = std::getenv("PATH");
+  std::string new_path = dir + ":" + (path && *path ? path : "/usr/local/bin:/usr/bin:/bin");
+  setenv("PATH", new_path.c_str(), 1);
+
+  const std::string name = "pellow-" + contest;
+  const std::string logger = dir + "/" + name;
+  if (access(logger.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "pelgo: cannot find the logger %s\n", logger.c_str());
+    return kFailure;
+  }
+  std::vector<std::string> args = {name, "/@"};
+  args.insert(args.end(), switches.begin(), switches.end());
+  return run_logger(logger, args);
+}
