@@ -156,6 +156,22 @@ void build_log(const std::string& path) {
   pc_file_set_durable(true);
 }
 
+// The built log of 10,000 contacts in a directory of its own, open for the time of a benchmark.
+class OpenLog {
+ public:
+  OpenLog() : path_(dir_.file("sweep.dat")) {
+    setup_records();
+    build_log(path_);
+    kf_open(&f, path_.c_str(), record_buffer, sizeof record_buffer);
+  }
+  ~OpenLog() { kf_close(&f); }
+  KeyFile f;
+
+ private:
+  BenchDir dir_;
+  std::string path_;
+};
+
 // ---- The physical floor ----
 
 // Four 1 KiB writes at scattered offsets of a file of log size, then one fdatasync.
@@ -214,12 +230,8 @@ void BM_Kf_AddNoFlush(benchmark::State& state) {
 }
 
 void BM_Kf_FindByCall(benchmark::State& state) {
-  setup_records();
-  BenchDir dir;
-  std::string path = dir.file("sweep.dat");
-  build_log(path);
-  KeyFile f;
-  kf_open(&f, path.c_str(), record_buffer, sizeof record_buffer);
+  OpenLog log;
+  KeyFile& f = log.f;
   bool read = state.range(0) != 0;
   for (auto _ : state) {
     for (int n : lookup_order) {
@@ -230,17 +242,12 @@ void BM_Kf_FindByCall(benchmark::State& state) {
       }
     }
   }
-  kf_close(&f);
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
 void BM_Kf_ScanByCall(benchmark::State& state) {
-  setup_records();
-  BenchDir dir;
-  std::string path = dir.file("sweep.dat");
-  build_log(path);
-  KeyFile f;
-  kf_open(&f, path.c_str(), record_buffer, sizeof record_buffer);
+  OpenLog log;
+  KeyFile& f = log.f;
   bool read = state.range(0) != 0;
   for (auto _ : state) {
     int n = 0;
@@ -250,17 +257,12 @@ void BM_Kf_ScanByCall(benchmark::State& state) {
     }
     if (n != kRecords) state.SkipWithError("scan incomplete");
   }
-  kf_close(&f);
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
 void BM_Kf_Rewrite(benchmark::State& state) {
-  setup_records();
-  BenchDir dir;
-  std::string path = dir.file("sweep.dat");
-  build_log(path);
-  KeyFile f;
-  kf_open(&f, path.c_str(), record_buffer, sizeof record_buffer);
+  OpenLog log;
+  KeyFile& f = log.f;
   for (auto _ : state) {
     for (int i = 0; i < kChanges; i++) {
       int n = lookup_order[static_cast<std::size_t>(i)];
@@ -276,17 +278,12 @@ void BM_Kf_Rewrite(benchmark::State& state) {
       }
     }
   }
-  kf_close(&f);
   state.SetItemsProcessed(state.iterations() * kChanges);
 }
 
 void BM_Kf_Delete(benchmark::State& state) {
-  setup_records();
-  BenchDir dir;
-  std::string path = dir.file("sweep.dat");
-  build_log(path);
-  KeyFile f;
-  kf_open(&f, path.c_str(), record_buffer, sizeof record_buffer);
+  OpenLog log;
+  KeyFile& f = log.f;
   for (auto _ : state) {
     for (int i = 0; i < kChanges; i++) {
       int n = lookup_order[static_cast<std::size_t>(i)];
@@ -297,7 +294,6 @@ void BM_Kf_Delete(benchmark::State& state) {
       }
     }
   }
-  kf_close(&f);
   state.SetItemsProcessed(state.iterations() * kChanges);
 }
 
@@ -355,6 +351,22 @@ void build_db(const std::string& path) {
   sqlite3_close(db);
 }
 
+// The built database of 10,000 contacts in a directory of its own, open for a benchmark.
+class OpenDb {
+ public:
+  explicit OpenDb(bool wal) : path_(dir_.file("sweep.db")) {
+    setup_records();
+    build_db(path_);
+    db = open_db(path_, wal, "FULL");
+  }
+  ~OpenDb() { sqlite3_close(db); }
+  sqlite3* db = nullptr;
+
+ private:
+  BenchDir dir_;
+  std::string path_;
+};
+
 void sql_inserts(benchmark::State& state, bool wal, const char* synchronous) {
   setup_records();
   BenchDir dir;
@@ -387,11 +399,8 @@ void BM_Sql_InsertWalOff(benchmark::State& s) {
 }
 
 void BM_Sql_FindByCall(benchmark::State& state) {
-  setup_records();
-  BenchDir dir;
-  std::string path = dir.file("sweep.db");
-  build_db(path);
-  sqlite3* db = open_db(path, false, "FULL");
+  OpenDb dbfile(false);
+  sqlite3* db = dbfile.db;
   bool read = state.range(0) != 0;
   sqlite3_stmt* st =
       prepare(db, read ? "SELECT * FROM qso WHERE call=?" : "SELECT rowid FROM qso WHERE call=?");
@@ -412,16 +421,12 @@ void BM_Sql_FindByCall(benchmark::State& state) {
     }
   }
   sqlite3_finalize(st);
-  sqlite3_close(db);
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
 void BM_Sql_ScanByCall(benchmark::State& state) {
-  setup_records();
-  BenchDir dir;
-  std::string path = dir.file("sweep.db");
-  build_db(path);
-  sqlite3* db = open_db(path, false, "FULL");
+  OpenDb dbfile(false);
+  sqlite3* db = dbfile.db;
   bool read = state.range(0) != 0;
   sqlite3_stmt* st = prepare(
       db, read ? "SELECT * FROM qso ORDER BY call" : "SELECT call, rowid FROM qso ORDER BY call");
@@ -436,16 +441,12 @@ void BM_Sql_ScanByCall(benchmark::State& state) {
     if (n != kRecords) state.SkipWithError("scan incomplete");
   }
   sqlite3_finalize(st);
-  sqlite3_close(db);
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
 void sql_changes(benchmark::State& state, bool wal, bool update) {
-  setup_records();
-  BenchDir dir;
-  std::string path = dir.file("sweep.db");
-  build_db(path);
-  sqlite3* db = open_db(path, wal, "FULL");
+  OpenDb dbfile(wal);
+  sqlite3* db = dbfile.db;
   sqlite3_stmt* st = prepare(db, update ? "UPDATE qso SET section=?, frequency=? WHERE call=?"
                                         : "DELETE FROM qso WHERE call=?");
   for (auto _ : state) {
@@ -466,7 +467,6 @@ void sql_changes(benchmark::State& state, bool wal, bool update) {
     }
   }
   sqlite3_finalize(st);
-  sqlite3_close(db);
   state.SetItemsProcessed(state.iterations() * kChanges);
 }
 void BM_Sql_UpdateRollbackFull(benchmark::State& s) {

@@ -312,30 +312,28 @@ int remove_chain(KeyFileState& f, int index, int pos, int leaf) {
   return went_on ? 1 : 0;
 }
 
-int leaf_walk_right(KeyFileState& f, int* block, const std::uint16_t** offsets) {
+namespace {
+// Follows the leaf chain to the right or to the left from the leaf in node_buffer to the next
+// leaf that holds entries; as leaf_walk_right and leaf_walk_left.
+int leaf_walk(KeyFileState& f, int* block, const std::uint16_t** offsets, bool right) {
   std::uint8_t* n = node_buffer;
   int hops = 0;
   while (true) {
-    int right = node_right(n);
-    if (right == -1) return 0;
-    if (!tree_block(f, right) || ++hops > link_limit(f)) return KF_INDEX_DAMAGED;
-    int rc = read_node(f, right, n, 0, offsets);
+    int next = right ? node_right(n) : node_left(n);
+    if (next == -1) return 0;
+    if (!tree_block(f, next) || ++hops > link_limit(f)) return KF_INDEX_DAMAGED;
+    int rc = read_node(f, next, n, 0, offsets);
     if (rc != 0) return rc;
-    *block = right;
+    *block = next;
     if (node_count(n) > 0) return 1;
   }
 }
+}  // namespace
+
+int leaf_walk_right(KeyFileState& f, int* block, const std::uint16_t** offsets) {
+  return leaf_walk(f, block, offsets, true);
+}
 
 int leaf_walk_left(KeyFileState& f, int* block, const std::uint16_t** offsets) {
-  std::uint8_t* n = node_buffer;
-  int hops = 0;
-  while (true) {
-    int left = node_left(n);
-    if (left == -1) return 0;
-    if (!tree_block(f, left) || ++hops > link_limit(f)) return KF_INDEX_DAMAGED;
-    int rc = read_node(f, left, n, 0, offsets);
-    if (rc != 0) return rc;
-    *block = left;
-    if (node_count(n) > 0) return 1;
-  }
+  return leaf_walk(f, block, offsets, false);
 }

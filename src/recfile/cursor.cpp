@@ -190,6 +190,23 @@ int step_back(KeyFileState& f, int index) {
   return 0;
 }
 
+// Steps the index's cursor forward or back to the first chunk of the next chain, passing over
+// continuation chunks, and reads its payload. 0, -1 no such entry in the index, or an error.
+int step_to_chain(KeyFileState& f, int index, bool forward, std::uint8_t* data, int capacity) {
+  int rc;
+  int guard = 0;
+  do {
+    rc = forward ? step_forward(f, index) : step_back(f, index);
+  } while (rc == 0 && chunk_of_current(f) != 0 && ++guard < 256);
+  if (rc == 0 && chunk_of_current(f) != 0) rc = KF_INDEX_DAMAGED;
+  if (rc != 0) return rc;
+  if (index_of_current(f) != index) {
+    current_clear(f);
+    return -1;
+  }
+  return ix_read_data(f, index, data, capacity);
+}
+
 // Removes the chain equal to the search key (found as positioning finds it). 0, -1, -4, -30.
 int delete_entry(KeyFileState& f, int index, const SearchKey& key) {
   Spot spot;
@@ -385,17 +402,7 @@ int ix_next(KeyFileState& f, int index, std::uint8_t* data, int capacity) {
     current_clear(f);
     return f.status = -1;
   }
-  int guard = 0;
-  do {
-    rc = step_forward(f, index);
-  } while (rc == 0 && chunk_of_current(f) != 0 && ++guard < 256);
-  if (rc == 0 && chunk_of_current(f) != 0) rc = KF_INDEX_DAMAGED;
-  if (rc != 0) return f.status = rc;
-  if (index_of_current(f) != index) {
-    current_clear(f);
-    return f.status = -1;
-  }
-  return f.status = ix_read_data(f, index, data, capacity);
+  return f.status = step_to_chain(f, index, true, data, capacity);
 }
 
 int ix_prev(KeyFileState& f, int index, std::uint8_t* data, int capacity) {
@@ -407,17 +414,7 @@ int ix_prev(KeyFileState& f, int index, std::uint8_t* data, int capacity) {
     current_clear(f);
     return f.status = -1;
   }
-  int guard = 0;
-  do {
-    rc = step_back(f, index);
-  } while (rc == 0 && chunk_of_current(f) != 0 && ++guard < 256);
-  if (rc == 0 && chunk_of_current(f) != 0) rc = KF_INDEX_DAMAGED;
-  if (rc != 0) return f.status = rc;
-  if (index_of_current(f) != index) {
-    current_clear(f);
-    return f.status = -1;
-  }
-  return f.status = ix_read_data(f, index, data, capacity);
+  return f.status = step_to_chain(f, index, false, data, capacity);
 }
 
 int ix_add_unique(KeyFileState& f, int index, const char* key, std::int32_t record,

@@ -46,19 +46,28 @@ int store_key(KeyFileState& f, const FieldDesc& d, const char* key, std::int32_t
   return ix_add_unique(f, d.key_number, key, record, nullptr, 0);
 }
 
-// Adds one key entry per stored key field of a packed record. The first error is the result.
-int add_keys(KeyFileState& f, const FieldDesc* table, const std::uint8_t* rec, int len,
-             std::int32_t record) {
+// Calls op(field's table entry, stored field) for each stored key field of a packed record, in
+// field order, until op returns non-zero. That value, or 0.
+template <typename Op>
+int each_key_field(const FieldDesc* table, const std::uint8_t* rec, int len, Op op) {
   int pos = 0;
   StoredField sf;
   while (record_next_field(rec, len, table, &pos, &sf)) {
     const FieldDesc& d = table[sf.number];
     if (d.key == 'N') continue;
-    KeyText key(sf.value, stored_key_length(sf));
-    int rc = store_key(f, d, key.s, record);
+    int rc = op(d, sf);
     if (rc != 0) return rc;
   }
   return 0;
+}
+
+// Adds one key entry per stored key field of a packed record. The first error is the result.
+int add_keys(KeyFileState& f, const FieldDesc* table, const std::uint8_t* rec, int len,
+             std::int32_t record) {
+  return each_key_field(table, rec, len, [&](const FieldDesc& d, const StoredField& sf) {
+    KeyText key(sf.value, stored_key_length(sf));
+    return store_key(f, d, key.s, record);
+  });
 }
 
 // Removes the key entries of a stored record; entries already missing are passed over.
@@ -66,33 +75,28 @@ int remove_keys(KeyFileState& f, const FieldDesc* table, const std::uint8_t* rec
                 std::int32_t record) {
   int rc = record_check(rec, len, table);
   if (rc != 0) return rc;
-  int pos = 0;
-  StoredField sf;
-  while (record_next_field(rec, len, table, &pos, &sf)) {
-    const FieldDesc& d = table[sf.number];
-    if (d.key == 'N') continue;
+  return each_key_field(table, rec, len, [&](const FieldDesc& d, const StoredField& sf) {
     KeyText key(sf.value, stored_key_length(sf));
-    rc = ix_delete(f, d.key_number, key.s, record);
-    if (rc != 0 && rc != -1) return rc;
-  }
-  return 0;
+    int r = ix_delete(f, d.key_number, key.s, record);
+    return r == -1 ? 0 : r;
+  });
 }
 
 // Puts back the old keys of the first `count` key fields of the old record.
 void undo_key_changes(KeyFileState& f, const FieldDesc* table, const std::uint8_t* old, int len,
                       std::int32_t record, int count) {
-  int pos = 0;
-  StoredField sf;
-  for (int done = 0; done < count && record_next_field(old, len, table, &pos, &sf);) {
-    const FieldDesc& d = table[sf.number];
-    if (d.key == 'N') continue;
+  int done = 0;
+  each_key_field(table, old, len, [&](const FieldDesc& d, const StoredField& sf) {
+    if (done == count) return 1;
     done++;
     KeyText was = stored_key(d, sf);
     KeyText now = variable_key(d);
-    if (std::strcmp(was.s, now.s) == 0) continue;
-    ix_delete(f, d.key_number, now.s, record);
-    store_key(f, d, was.s, record);
-  }
+    if (std::strcmp(was.s, now.s) != 0) {
+      ix_delete(f, d.key_number, now.s, record);
+      store_key(f, d, was.s, record);
+    }
+    return 0;
+  });
 }
 
 // Changes the key entries of a record from its stored values to the variables' values.
@@ -100,28 +104,25 @@ int change_keys(KeyFileState& f, const FieldDesc* table, const std::uint8_t* old
                 std::int32_t record) {
   int rc = record_check(old, len, table);
   if (rc != 0) return rc;
-  int pos = 0, done = 0;
-  StoredField sf;
-  while (record_next_field(old, len, table, &pos, &sf)) {
-    const FieldDesc& d = table[sf.number];
-    if (d.key == 'N') continue;
+  int done = 0;
+  return each_key_field(table, old, len, [&](const FieldDesc& d, const StoredField& sf) {
     KeyText was = stored_key(d, sf);
     KeyText now = variable_key(d);
     if (std::strcmp(was.s, now.s) != 0) {
-      rc = ix_delete(f, d.key_number, was.s, record);
-      if (rc != 0) {
+      int r = ix_delete(f, d.key_number, was.s, record);
+      if (r != 0) {
         undo_key_changes(f, table, old, len, record, done);
-        return rc;
+        return r;
       }
-      rc = store_key(f, d, now.s, record);
-      if (rc != 0) {
+      r = store_key(f, d, now.s, record);
+      if (r != 0) {
         undo_key_changes(f, table, old, len, record, done + 1);
-        return rc;
+        return r;
       }
     }
     done++;
-  }
-  return 0;
+    return 0;
+  });
 }
 
 int free_number(KeyFileState& f, std::int32_t record) {

@@ -203,4 +203,21 @@ TEST(Kfdump, FiguresUsageAndFaults) {
   EXPECT_NE(out.find("record 1: written with another field table"), std::string::npos) << out;
 }
 
+TEST(Kfdump, EscapesTabNewlineAndBackslash) {
+  TempDir dir;
+  std::string path = dir.file("rigss.dat");
+  KeyFile f;
+  ASSERT_EQ(kf_create(&f, path.c_str(), buffer, sizeof buffer), 0);
+  StringRow row(layout("ssmine"));
+  row.set(0, "W1\\AW");  // a backslash in the key
+  row.set(1, "\t");
+  row.set(3, "C\tT");
+  row.set(5, "a\n");
+  ASSERT_EQ(kf_add(&f, row.t.data()), 0);
+  ASSERT_EQ(kf_close(&f), 0);
+  std::string out;
+  ASSERT_EQ(run_command(bin_path("kfdump") + " --table ssmine " + path, &out), 0);
+  EXPECT_EQ(out, "1\tW1\\\\AW\t\\t\t\tC\\tT\t\ta\\n\n");
+}
+
 }  // namespace

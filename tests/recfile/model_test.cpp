@@ -311,13 +311,15 @@ class Model {
     ASSERT_EQ(kf_read(&file_, row.t), 0);
     std::vector<std::string> old = keys_[current_];
     std::vector<std::string> now = old;
-    int what = pick(4);
+    int what = pick(5);
     if (what == 0 || what == 3)
       now[0] = calls_[static_cast<std::size_t>(pick(static_cast<int>(calls_.size())))];
-    if (what == 1 || what == 3) now[1] = random_section();
-    if (what == 2) row.set(7, std::to_string(pick(1000)));
+    if (what == 1 || what == 3 || what == 4) now[1] = random_section();
+    // A new sequence, often another record's: refused after the section changed before it.
+    if (what == 4) now[2] = sequence_of(pick(next_serial_ + 3));
     fill(row, now[0], now[1], now[2]);
-    bool refused = now[0] != old[0] && has_key(1, now[0]);
+    bool refused =
+        (now[0] != old[0] && has_key(1, now[0])) || (now[2] != old[2] && has_key(3, now[2]));
     int rc = kf_rewrite(&file_, row.t);
     operations++;
     if (refused) {

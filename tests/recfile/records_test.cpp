@@ -207,6 +207,66 @@ TEST_F(Log, RewriteChangesKeysAndRefusesATakenUniqueKey) {
   (void)before;
 }
 
+TEST_F(Log, FailedRewriteUndoesTheKeysChangedBeforeIt) {
+  // Record 1 changes its call and section (both accepted) and then its sequence to record 2's:
+  // the sequence is refused, and the call and section changed before it are put back. A record
+  // grown past the record buffer is refused after all its keys changed, and undone the same way.
+  ASSERT_EQ(add("AA1A", "CT ", 1), 0);
+  ASSERT_EQ(add("BB1B", "NH ", 2), 0);
+  std::string taken_sequence = row_.field(2);
+  std::uint8_t packed[4000];
+  SsRow probe;
+  probe.fill("AA1A", "CT ", 1);
+  const int stored_len = pack_record(packed, probe.t, 0, sizeof packed);
+  ASSERT_GT(stored_len, 0);
+
+  struct Case {
+    const char* what;
+    int capacity;  // of the record buffer the rewrite works in
+    int result;
+  };
+  const Case cases[] = {
+      {"a later unique key taken", static_cast<int>(sizeof buffer), KF_DUPLICATE},
+      {"the new record too large", stored_len, KF_RECORD_TOO_LARGE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(kf_close(&file_), 0);
+    ASSERT_EQ(kf_open(&file_, path_.c_str(), buffer, c.capacity), 0);
+    ASSERT_EQ(kf_find(&file_, 1, "AA1A", 'S', KF_FIND_EXACT), 0);
+    SsRow r;
+    ASSERT_EQ(kf_read(&file_, r.t), 0);
+    const std::string stored = r.line();
+    const std::string own_sequence = r.field(2);
+    r.set(0, "AA9Z");
+    r.set(1, "VT ");
+    if (c.result == KF_DUPLICATE) {
+      r.set(2, taken_sequence);
+    } else {
+      r.set(10, "ON ");  // a field the stored record left out
+    }
+    EXPECT_EQ(kf_rewrite(&file_, r.t), c.result);
+    EXPECT_EQ(current(), 1);
+    // The old keys name record 1 again, the new ones are gone, the body is the old one.
+    for (const auto& [index, key] :
+         std::vector<std::pair<int, std::string>>{{1, "AA1A"}, {2, "CT "}, {3, own_sequence}}) {
+      ASSERT_EQ(kf_find(&file_, index, key.c_str(), 'S', KF_FIND_EXACT), 0) << index;
+      EXPECT_EQ(current(), 1) << index;
+    }
+    EXPECT_EQ(kf_find(&file_, 1, "AA9Z", 'S', KF_FIND_EXACT), -1);
+    EXPECT_EQ(kf_find(&file_, 2, "VT ", 'S', KF_FIND_EXACT), -1);
+    ASSERT_EQ(kf_find(&file_, 3, taken_sequence.c_str(), 'S', KF_FIND_EXACT), 0);
+    EXPECT_EQ(current(), 2);
+    ASSERT_EQ(kf_find(&file_, 1, "AA1A", 'S', KF_FIND_EXACT), 0);
+    SsRow back;
+    ASSERT_EQ(kf_read(&file_, back.t), 0);
+    EXPECT_EQ(back.line(), stored);
+    ASSERT_EQ(kf_close(&file_), 0);
+    EXPECT_EQ(walk_fault(path_), "");
+    ASSERT_EQ(kf_open(&file_, path_.c_str(), buffer, sizeof buffer), 0);
+  }
+}
+
 TEST_F(Log, RewriteAndDeleteNeedACurrentRecordAndTheirTable) {
   ASSERT_EQ(add("AA1A", "CT ", 1), 0);
   ASSERT_EQ(kf_step(&file_, 1, KF_STEP_NEXT), -1);
