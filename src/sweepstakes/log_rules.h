@@ -27,6 +27,8 @@ struct LogRules {
   const char* log_open_error;   // printed when it cannot be created (one %d)
   const char* creating_mine;    // the same for the mine file
   const char* mine_open_error;  // (one %i)
+  const char* log_in_use;       // printed when another program has the log open
+  const char* mine_in_use;      // the same for the mine file
   void (*read_last_record)();   // start-up reads the last contact (and what it tells)
 
   // --- The QSO entry screen ---

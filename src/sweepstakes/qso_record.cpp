@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +114,20 @@ class TextReader {
   bool ended_ = false;
 };
 
+// Ends the start-up because another program has the record file `name` open: `text`, or a
+// line naming the file when the contest gives none, and exit code 255.
+[[noreturn]] void in_use_exit(const char* text, const char* name) {
+  char line[96];
+  if (!text) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::snprintf(line, sizeof line, "\n\n %s is in use by another program.\n", upper.c_str());
+    text = line;
+  }
+  exit_print(text);
+  pc_exit(255);
+}
+
 }  // namespace
 
 void startup_print(const char* text) {
@@ -136,6 +151,9 @@ void open_log_files() {
   pc_dirs_remember();
 
   if (kf_open(&log_file, r.log_name, record_buffer, kRecordBufferBytes) != 0) {
+    // Another program (a second copy of this one) works in the log: it is neither created
+    // anew nor touched.
+    if (kf_in_use(&log_file)) in_use_exit(r.log_in_use, r.log_name);
     screen_clear();
     startup_print(r.creating_log);
     int result = kf_create(&log_file, r.log_name, record_buffer, kRecordBufferBytes);
@@ -148,6 +166,10 @@ void open_log_files() {
   if (r.read_last_record) r.read_last_record();
 
   if (kf_open(&mine_file, r.mine_name, record_buffer, kRecordBufferBytes) != 0) {
+    if (kf_in_use(&mine_file)) {
+      kf_close(&log_file);
+      in_use_exit(r.mine_in_use, r.mine_name);
+    }
     screen_clear();
     startup_print(r.creating_mine);
     int result = kf_create(&mine_file, r.mine_name, record_buffer, kRecordBufferBytes);

@@ -2,10 +2,16 @@
 // number carried over a restart, missing and odd data files, damaged record files and
 // options files, each checked afterwards with the file walker.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
 
+#include "recfile/cache.h"
 #include "recfile/keyfile.h"
 #include "ss_support.h"
 #include "sweepstakes/qso_record.h"
@@ -104,10 +110,15 @@ TEST(SectionFile, ALineOver43CharactersShowsItsLastCharacterAndGoesOnBelow) {
   TempDir dir;
   prepare_contest(dir);
   dir.write("section.dat", "Sections\nCT  EMA ME  NH  RI  VT  WMA ENY NLI NNJ NNYXSNJ\nWNY\n");
-  ScenarioResult r = run_ss(dir, Keys());
+  // A contact in the section carried over to the next line is accepted there.
+  ScenarioResult r = run_ss(dir, Keys().text("y").contact("W2SNJ", "1", "A", "99", "SNJ"));
   EXPECT_EQ(r.row_text(4).substr(35, 44), "CT  EMA ME  NH  RI  VT  WMA ENY NLI NNJ NNYX");
   EXPECT_EQ(r.row_text(5).substr(35, 4), "SNJ ");
   EXPECT_EQ(r.row_text(6).substr(35, 4), "WNY ");
+  EXPECT_EQ(r.attr_at(35, 5), 0x30) << "SNJ is worked";
+  const auto rows = dump_log(dir);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].section(), "SNJ");
 }
 
 TEST(SectionFile, TabsLongLinesAndByteFFDoNotStopTheProgram) {
@@ -219,6 +230,138 @@ TEST(DamagedFiles, ATruncatedLogIsRefusedAndLeftAsItIs) {
   EXPECT_EQ(r.exit_code, 255);
   EXPECT_NE(r.out.find("\n\n Open ERROR SWEEP.DAT: -29\n"), std::string::npos) << r.out;
   EXPECT_EQ(dir.read("sweep.dat"), half);
+}
+
+// The calls of `calls` whose contact the engine finds by call sign and reads back whole from
+// the log at `path`.
+std::set<std::string> readable_calls(const std::string& path,
+                                     const std::vector<std::string>& calls) {
+  static std::uint8_t buffer[kRecordBufferBytes];
+  std::set<std::string> out;
+  KeyFile f;
+  cache_reset();
+  if (kf_open(&f, path.c_str(), buffer, sizeof buffer) == 0) {
+    for (const std::string& call : calls)
+      if (kf_find(&f, 1, call.c_str(), 'S', KF_FIND_EXACT) == 0 && kf_read(&f, qso_table) == 0 &&
+          call == qso.call)
+        out.insert(call);
+    kf_close(&f);
+  }
+  cache_reset();
+  reset_program_state();
+  return out;
+}
+
+// Bytes flipped as the engine's own corruption cases do: mostly inside the tree, sometimes in
+// the header's figures.
+void flip_bytes(std::string& b, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  const int flips = 1 + static_cast<int>(rng() % 24);
+  for (int i = 0; i < flips; i++) {
+    const std::size_t at = rng() % 8 == 0 ? rng() % 28 : 1024 + rng() % (b.size() - 1024);
+    b[at] = static_cast<char>(b[at] ^ (1 + rng() % 255));
+  }
+}
+
+TEST(DamagedFiles, NoDamagedLogCrashesTheRunOrLosesAContactItStillHolds) {
+  const std::string original = [] {
+    std::ifstream in(fixture_path("recfile/sweep-700.dat"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  ASSERT_GT(original.size(), 100000u);
+  std::vector<std::string> calls;
+  {
+    TempDir whole;
+    whole.write("sweep.dat", original);
+    for (const LogRow& row : dump_log(whole)) calls.push_back(row.call());
+  }
+  ASSERT_EQ(calls.size(), 700u);
+  struct Case {
+    std::string what;
+    std::function<void(std::string&)> spoil;
+    bool refused;  // the engine cannot open it: the run ends with 255, the file untouched
+  };
+  std::vector<Case> cases = {
+      {"wrong signature", [](std::string& b) { b[12] = 'd'; }, true},
+      {"cut inside the tree", [](std::string& b) { b.resize(100000); }, true},
+      {"cut inside the header", [](std::string& b) { b.resize(20); }, true},
+  };
+  for (std::uint32_t seed = 1; seed <= 8; ++seed)
+    cases.push_back({"bytes flipped, seed " + std::to_string(seed),
+                     [seed](std::string& b) { flip_bytes(b, seed); }, false});
+  int worked_in = 0;  // damaged logs the run opened and worked in
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare_contest(dir);
+    std::string bytes = original;
+    c.spoil(bytes);
+    dir.write("sweep.dat", bytes);
+    const std::set<std::string> before = readable_calls(dir.file("sweep.dat"), calls);
+    ScenarioResult r = run_ss(dir, Keys().text("y").contact("W1NEW").quit());
+    ASSERT_TRUE(WIFEXITED(r.status)) << "status " << r.status << "\n" << r.err;
+    EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 255) << r.exit_code << "\n"
+                                                        << r.err << r.screen_text();
+    if (c.refused) {
+      EXPECT_EQ(r.exit_code, 255);
+      EXPECT_NE(r.out.find("\n\n Open ERROR SWEEP.DAT: "), std::string::npos) << r.out;
+      EXPECT_EQ(dir.read("sweep.dat"), bytes);
+      continue;
+    }
+    const std::set<std::string> after = readable_calls(dir.file("sweep.dat"), calls);
+    for (const std::string& call : before) EXPECT_EQ(after.count(call), 1u) << call;
+    if (r.exit_code == 0 && !before.empty()) ++worked_in;
+  }
+  EXPECT_GT(worked_in, 0) << "some damaged logs are opened and worked in";
+}
+
+TEST(DamagedFiles, AMineFileWithAWrongSignatureEndsTheRunAndIsKept) {
+  TempDir dir;
+  prepare_contest(dir);
+  std::filesystem::copy_file(fixture_path("recfile/rigss-3.dat"), dir.file("rigss.dat"));
+  std::string mine = dir.read("rigss.dat");
+  mine[12] = 'd';
+  dir.write("rigss.dat", mine);
+  ScenarioResult r = run_ss(dir, Keys().text("y").quit());
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_NE(r.out.find("\n\n ERROR RIGSS.DAT: -29\n"), std::string::npos) << r.out;
+  EXPECT_EQ(dir.read("rigss.dat"), mine);
+  EXPECT_TRUE(dump_log(dir).empty()) << "the new log was closed sound";
+}
+
+TEST(InUse, ARecordFileAnotherProgramHoldsOpenIsNamedAndLeftAlone) {
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"sweep.dat", "\n\n SWEEP.DAT is in use by another program.\n"},
+      {"rigss.dat", "\n\n RIGSS.DAT is in use by another program.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    prepare_contest(dir);
+    ASSERT_EQ(run_ss(dir, Keys().text("y").contact("W1AW").quit()).exit_code, 0);
+    const std::string log = dir.read("sweep.dat");
+    const std::string mine = dir.read("rigss.dat");
+    // Another program has the file open while Pellow-SS starts.
+    static std::uint8_t buffer[kRecordBufferBytes];
+    KeyFile other;
+    ASSERT_EQ(kf_open(&other, dir.file(c.file).c_str(), buffer, sizeof buffer), 0);
+    prepare_contest(dir);
+    ScenarioResult r = run_ss(dir, Keys().text("y").contact("K1ABC").quit());
+    EXPECT_EQ(kf_close(&other), 0);
+    EXPECT_EQ(r.exit_code, 255);
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Creating"), std::string::npos) << "no attempt to make it anew";
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+    EXPECT_EQ(dir.read("sweep.dat"), log);
+    EXPECT_EQ(dir.read("rigss.dat"), mine);
+    const auto rows = dump_log(dir);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].call(), "W1AW        ");
+  }
 }
 
 TEST(BadOptionsFile, WrongLengthAndOutOfRangeValuesTakeTheInitialOnes) {

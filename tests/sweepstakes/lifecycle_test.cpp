@@ -150,6 +150,49 @@ TEST(Terminate, ARequestAtTheKeyWaitRunsTheQuitStepsWithoutTheQuestion) {
   }
 }
 
+// A signal handler as the terminal's: it only notes the request.
+void note_request(int signo) {
+  pc_request_terminate(signo);
+}
+
+TEST(Terminate, AHangUpOrTerminationSignalWhileRunningEndsTheRunCleanly) {
+  struct Case {
+    const char* what;
+    int signo;
+  };
+  const Case cases[] = {{"SIGHUP", SIGHUP}, {"SIGTERM", SIGTERM}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare_contest(dir);
+    Keys keys;
+    keys.text("y").contact("W1AW").contact("K1ABC");
+    const int signo = c.signo;
+    ScenarioResult r = run_ss_with(
+        dir, keys,
+        [signo](HeadlessConsole& con) {
+          con.set_key_step_ms(1000);
+          con.on_script_end([signo] {
+            std::raise(signo);
+            // The handler has only noted it: nothing of the quit steps has run yet.
+            if (!pc_terminate_requested() || ::access("temp.$$$", F_OK) != 0) _exit(92);
+            get_key();  // the program waits for its next key
+            _exit(91);
+          });
+        },
+        [signo] { std::signal(signo, note_request); });
+    EXPECT_EQ(r.exit_code, 0) << "status " << r.status << "\n" << r.err;
+    EXPECT_FALSE(screen_has(r, "Quit Pellow-SS")) << "no question";
+    EXPECT_FALSE(dir.exists("temp.$$$"));
+    const auto m = marks(dir);
+    EXPECT_EQ(m, std::vector<std::string>({"ON ", "OFF"}));
+    const std::string options = dir.read("pelss.opt");
+    ASSERT_EQ(options.size(), 25u) << "options written";
+    EXPECT_DOUBLE_EQ(options_points(options), 4.0);
+    EXPECT_GT(options_op_seconds(options), 0.0);
+  }
+}
+
 TEST(NewContest, ArchivesTheLogAndTheOptionsAndStartsAgainFromOne) {
   TempDir dir;
   prepare_contest(dir);
