@@ -179,17 +179,6 @@ int dos_del(const std::string& name) {
   return unlink(name.c_str()) == 0 ? 0 : kDosFailed;
 }
 
-bool write_all(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
 // Copies into a temporary file beside the target and renames it over the target, so that the
 // target is either the old file or the complete copy, never a part.
 int dos_copy(const std::string& from, const std::string& to) {
@@ -212,18 +201,7 @@ int dos_copy(const std::string& from, const std::string& to) {
     close(in);
     return kDosFailed;
   }
-  bool ok = true;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(in, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    if (!write_all(out, buf, static_cast<std::size_t>(n))) {
-      ok = false;
-      break;
-    }
-  }
+  bool ok = pc_copy_stream(in, out);
   close(in);
   if (ok && fchmod(out, src.st_mode & 07777) != 0) ok = false;
   if (ok && fsync(out) != 0) ok = false;
@@ -248,6 +226,29 @@ int dos_ren(const std::string& from, const std::string& to) {
 }  // namespace
 
 // -------------------------------------------------------------------------------------------------
+
+bool pc_write_all(int fd, const void* data, std::size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+bool pc_copy_stream(int in, int out) {
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!pc_write_all(out, buf, static_cast<std::size_t>(n))) return false;
+  }
+}
 
 int pc_run_program(const char* name, const char* const* args, bool search_cwd) {
   Launch launch;

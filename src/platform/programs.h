@@ -1,6 +1,8 @@
 // Starting outside programs and the DOS command lines the program runs, carried out on Linux.
 #pragma once
 
+#include <cstddef>
+
 // Results of pc_dos_command besides 0 (done).
 inline constexpr int kDosFailed = 1;   // the operation failed: a missing file, a name in use
 inline constexpr int kDosRefused = 2;  // the line was refused: unknown command or a bad name
@@ -22,6 +24,14 @@ int pc_run_program(const char* name, const char* const* args, bool search_cwd);
 // not one of these or names something that is not a plain file name of the current directory.
 // Nothing is written to the screen.
 int pc_dos_command(const char* line);
+
+// Writes all `n` bytes of `data` to the descriptor `fd`, going on after interrupted and short
+// writes. False when a write fails (errno tells why).
+bool pc_write_all(int fd, const void* data, std::size_t n);
+
+// Copies everything `in` still holds to `out`, as pc_write_all writes. False when a read or a
+// write fails (errno tells why); neither descriptor is closed.
+bool pc_copy_stream(int in, int out);
 
 // True when `name` is a plain file name of the current directory: letters, digits and
 // ". _ - $ ~ # @ % ^ ! +" only (no '/', no blanks, control or shell characters), not "." or "..".

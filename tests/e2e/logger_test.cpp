@@ -25,6 +25,21 @@ std::vector<std::string> pane_env() {
   return {"PELLOW_DATA_DIR=" + data_dir(), "TERM=screen", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
 }
 
+// Waits for the start-up question and answers no: the run goes on with the contest stopped.
+void decline_start(TmuxSession& t) {
+  ASSERT_TRUE(t.wait_for("Start New Contest.", 8000)) << t.describe();
+  ASSERT_TRUE(t.send_keys({"n"}));
+  ASSERT_TRUE(t.wait_gone("Start New Contest.")) << t.describe();
+}
+
+// From QSO entry: Esc opens the pull-down of " Window ", T moves on to " Tools ".
+void open_tools_menu(TmuxSession& t) {
+  ASSERT_TRUE(t.send_keys({"Escape"}));
+  ASSERT_TRUE(t.wait_for(" Exit/Quit ")) << t.describe();
+  ASSERT_TRUE(t.send_keys({"T"}));
+  ASSERT_TRUE(t.wait_for(" DOS Shell ")) << t.describe();
+}
+
 TEST(Logger, PelgoStartsSweepstakesInThePaneWithTheCallOnTheTitleLine) {
   TempDir contest;
   TmuxSession t;
@@ -73,15 +88,10 @@ TEST(Logger, MenusHelpAndQuitGiveTheShellItsTerminalBack) {
   ASSERT_TRUE(t.start(command, contest.path(), pane_env())) << t.error();
   ASSERT_TRUE(t.wait_for("Pellow-SS", 8000)) << t.describe();
   // The start-up question: no contest is started.
-  ASSERT_TRUE(t.wait_for("Start New Contest.")) << t.describe();
-  ASSERT_TRUE(t.send_keys({"n"}));
-  ASSERT_TRUE(t.wait_gone("Start New Contest.")) << t.describe();
+  ASSERT_NO_FATAL_FAILURE(decline_start(t));
 
   // Esc opens the pull-down of " Window "; T moves to " Tools ".
-  ASSERT_TRUE(t.send_keys({"Escape"}));
-  ASSERT_TRUE(t.wait_for(" Exit/Quit ")) << t.describe();
-  ASSERT_TRUE(t.send_keys({"T"}));
-  ASSERT_TRUE(t.wait_for(" DOS Shell ")) << t.describe();
+  ASSERT_NO_FATAL_FAILURE(open_tools_menu(t));
   EXPECT_EQ(text_column(t.rows()[3], " DOS Shell "), 14) << t.describe();
   ASSERT_TRUE(t.wait_gone(" Exit/Quit ")) << t.describe();
   // Left goes back to " Window ", Right to " Tools " and on to " Print ".
@@ -135,13 +145,8 @@ TEST(Logger, DosShellHandsTheTerminalOverAndTheScreenComesBack) {
   env.push_back("PS1=dos> ");
   ASSERT_TRUE(t.start(shell_quote(bin_path("pelgo")) + " ss W1AW", contest.path(), env))
       << t.error();
-  ASSERT_TRUE(t.wait_for("Start New Contest.", 8000)) << t.describe();
-  ASSERT_TRUE(t.send_keys({"n"}));
-  ASSERT_TRUE(t.wait_gone("Start New Contest.")) << t.describe();
-  ASSERT_TRUE(t.send_keys({"Escape"}));
-  ASSERT_TRUE(t.wait_for(" Exit/Quit ")) << t.describe();
-  ASSERT_TRUE(t.send_keys({"T"}));
-  ASSERT_TRUE(t.wait_for(" DOS Shell ")) << t.describe();
+  ASSERT_NO_FATAL_FAILURE(decline_start(t));
+  ASSERT_NO_FATAL_FAILURE(open_tools_menu(t));
   ASSERT_TRUE(t.send_keys({"D"}));
   // The shell runs on the ordinary screen in cooked mode: what is typed is echoed and run.
   ASSERT_TRUE(t.wait_for("dos> ")) << t.describe();
@@ -165,6 +170,73 @@ TEST(Logger, DosShellHandsTheTerminalOverAndTheScreenComesBack) {
   ASSERT_TRUE(t.wait_exit(5000, &status)) << t.describe();
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(contest.exists("temp.$$$"));
+}
+
+TEST(Logger, GarbageUnknownKeysATinyTerminalAndTerminationLeaveAllIntact) {
+  for (const char* sig : {"TERM", "HUP"}) {
+    SCOPED_TRACE(sig);
+    TempDir contest;
+    TmuxSession t;
+    // pelgo runs under the pid it writes down, so that the test can signal it; it hands the
+    // signal on to the logger.
+    const std::string command = "stty -a > stty.before; sh -c 'echo $$ > pelgo.pid; exec " +
+                                shell_quote(bin_path("pelgo")) +
+                                " ss W1AW'; echo \"pelgo-exit=$?\"; stty -a > stty.after; "
+                                "printf 'type: '; read line; echo \"got<$line>\"; read x";
+    ASSERT_TRUE(t.start(command, contest.path(), pane_env())) << t.error();
+    ASSERT_TRUE(t.wait_for("Pellow-SS", 8000)) << t.describe();
+    ASSERT_NO_FATAL_FAILURE(decline_start(t));
+    const auto before = t.rows();
+
+    // Control bytes, a stray byte of UTF-8, and escape sequences the decoder does not know
+    // (an unused function key, an unknown final byte, a private mode report).
+    ASSERT_TRUE(t.send_bytes(std::string("\x01\x02\x1c\x7f\xc3\x28\xff\xfe", 8)));
+    ASSERT_TRUE(t.send_bytes("\x1b[99~\x1b[1;9Z\x1b[?62;c\x1bO~\x1b[200~"));
+    // The program still reads keys as they are: Esc opens the " Window " pull-down.
+    ASSERT_TRUE(t.send_keys({"Escape"}));
+    ASSERT_TRUE(t.wait_for(" Exit/Quit ")) << t.describe();
+    auto rows = t.rows();
+    EXPECT_EQ(rows[0], before[0]) << t.describe();
+    EXPECT_EQ(rows[1], before[1]) << t.describe();
+
+    // A terminal of 20 x 10 shows the part that fits and the notice; back at 80 x 25 the whole
+    // screen is there again.
+    ASSERT_TRUE(t.resize(20, 10)) << t.describe();
+    ASSERT_TRUE(t.wait_for(" Terminal is 20x10")) << t.capture();
+    ASSERT_TRUE(t.resize(80, 25)) << t.describe();
+    ASSERT_TRUE(t.wait_gone(" Terminal is ")) << t.describe();
+    ASSERT_TRUE(t.wait_until([&](const std::string&) { return t.rows()[1] == before[1]; }))
+        << t.describe();
+    EXPECT_EQ(text_column(t.rows()[3], " QSO Entry "), 1) << t.describe();
+    EXPECT_EQ(t.cells()[3][2].attribute(), 0x70) << t.describe();  // the highlight bar
+
+    // The termination request: the program closes down as a quit would, without asking.
+    const std::string pid = contest.read("pelgo.pid");
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(run_command("kill -" + std::string(sig) + " " + pid), 0);
+    ASSERT_TRUE(t.wait_for("pelgo-exit=", 5000)) << t.describe();
+    EXPECT_NE(t.capture().find("pelgo-exit=0"), std::string::npos) << t.describe();
+    EXPECT_EQ(t.display("#{alternate_on}"), "0");
+    EXPECT_FALSE(contest.exists("temp.$$$"));
+
+    // The terminal is as before and reads a line as usual.
+    ASSERT_TRUE(t.wait_for("type: ")) << t.describe();
+    EXPECT_EQ(contest.read("stty.after"), contest.read("stty.before"));
+    ASSERT_TRUE(t.send_text("73"));
+    ASSERT_TRUE(t.send_keys({"Enter"}));
+    ASSERT_TRUE(t.wait_for("got<73>")) << t.describe();
+    ASSERT_TRUE(t.send_keys({"Enter"}));
+    int status = -1;
+    ASSERT_TRUE(t.wait_exit(3000, &status)) << t.describe();
+
+    // The log files are sound and the options file whole.
+    for (const char* file : {"sweep.dat", "rigss.dat"}) {
+      std::string out;
+      EXPECT_EQ(run_command(shell_quote(bin_path("kfdump")) + " " + contest.file(file), &out), 0)
+          << file << ": " << out;
+    }
+    EXPECT_EQ(contest.read("pelss.opt").size(), 25u);
+  }
 }
 
 }  // namespace

@@ -289,6 +289,24 @@ bool TmuxSession::send_keys(std::initializer_list<std::string_view> keys) {
   return tmux(args, nullptr) == 0;
 }
 
+bool TmuxSession::send_bytes(std::string_view bytes) {
+  std::vector<std::string> args = {"send-keys", "-t", "e2e", "-H"};
+  for (unsigned char c : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", c);
+    args.emplace_back(hex);
+  }
+  return tmux(args, nullptr) == 0;
+}
+
+bool TmuxSession::resize(int cols, int rows) {
+  return tmux(
+             {"resize-window", "-t", "e2e", "-x", std::to_string(cols), "-y", std::to_string(rows)},
+             nullptr) == 0 &&
+         display("#{pane_width}x#{pane_height}") ==
+             std::to_string(cols) + "x" + std::to_string(rows);
+}
+
 std::string TmuxSession::capture(bool attributes) const {
   std::vector<std::string> args = {"capture-pane", "-p", "-N", "-t", "e2e"};
   if (attributes) args.push_back("-e");

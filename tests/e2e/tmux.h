@@ -36,6 +36,10 @@ class TmuxSession {
   bool send_text(std::string_view text);
   // Presses keys by tmux name: "Enter", "Escape", "Left", "F1", "M-x" (Alt+x), "C-c", "T".
   bool send_keys(std::initializer_list<std::string_view> keys);
+  // Sends `bytes` to the program as they are, whatever they hold (control bytes, broken UTF-8).
+  bool send_bytes(std::string_view bytes);
+  // Makes the pane `cols` x `rows` cells; the program is told as on a terminal resize.
+  bool resize(int cols, int rows);
 
   // The pane's rows joined by '\n' (trailing blanks kept); with `attributes`, the SGR
   // sequences of capture-pane -e are kept too.

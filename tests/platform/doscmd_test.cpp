@@ -1,4 +1,5 @@
 // The DOS command lines carried out as file operations: each form, failures, refused lines.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,20 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "fresh_dir.h"
 #include "platform/programs.h"
-#include "scenario.h"
 
 namespace {
 
-class DosCommand : public ::testing::Test {
+class DosCommand : public FreshDirTest {
  protected:
-  void SetUp() override {
-    char buf[4096];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    old_ = buf;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(old_.c_str()), 0); }
   // Names in the directory, sorted and joined with blanks.
   std::string listing() const {
     std::vector<std::string> names;
@@ -31,8 +25,6 @@ class DosCommand : public ::testing::Test {
     for (const auto& n : names) s += (s.empty() ? "" : " ") + n;
     return s;
   }
-  TempDir dir_;
-  std::string old_;
 };
 
 TEST_F(DosCommand, DelRemovesTheFileInEveryForm) {
@@ -68,6 +60,33 @@ TEST_F(DosCommand, CopyMakesAnExactCopyAndReplacesTheTarget) {
   EXPECT_EQ(pc_dos_command("COPY pelss.opt optss.old"), 0);  // DOS copy overwrites
   EXPECT_EQ(dir_.read("optss.old"), "new");
   EXPECT_EQ(listing(), "optss.old pelss.opt");  // no temporary file left behind
+
+  // A log larger than one read of the copy: every byte arrives, in order.
+  std::string big(200 * 1024 + 7, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 + i / 977);
+  dir_.write("sweep.dat", big);
+  EXPECT_EQ(pc_dos_command("copy sweep.dat sweep.old >NUL"), 0);
+  EXPECT_TRUE(dir_.read("sweep.old") == big);
+}
+
+TEST_F(DosCommand, CopyStreamReportsAFailedReadOrWrite) {
+  dir_.write("a", "abc");
+  const int in = open("a", O_RDONLY);
+  const int read_only = open("a", O_RDONLY);
+  const int out = open("b", O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(in, 0);
+  ASSERT_GE(read_only, 0);
+  ASSERT_GE(out, 0);
+  EXPECT_FALSE(pc_copy_stream(in, read_only));   // the write fails
+  EXPECT_FALSE(pc_copy_stream(out, read_only));  // the read fails
+  ASSERT_EQ(lseek(in, 0, SEEK_SET), 0);
+  EXPECT_TRUE(pc_copy_stream(in, out));
+  EXPECT_TRUE(pc_write_all(out, "de", 2));
+  EXPECT_FALSE(pc_write_all(read_only, "x", 1));
+  close(in);
+  close(read_only);
+  close(out);
+  EXPECT_EQ(dir_.read("b"), "abcde");
 }
 
 TEST_F(DosCommand, CopyFailuresLeaveTheTargetAlone) {

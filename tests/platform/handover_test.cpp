@@ -7,22 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "scenario.h"
+#include "fresh_dir.h"
 
 namespace {
 
-class InTempDir : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char buf[4096];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    old_ = buf;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(old_.c_str()), 0); }
-  TempDir dir_;
-  std::string old_;
-};
+using InTempDir = FreshDirTest;
 
 TEST_F(InTempDir, WritesTheKnownBytesOfW1aw) {
   ASSERT_TRUE(handover_write("W1AW"));

@@ -12,23 +12,20 @@
 #include <string>
 #include <thread>
 
-#include "scenario.h"
+#include "fresh_dir.h"
 
 namespace {
 
-class Printer : public ::testing::Test {
+class Printer : public FreshDirTest {
  protected:
   void SetUp() override {
-    char buf[4096];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    old_ = buf;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    FreshDirTest::SetUp();
     unsetenv("PELLOW_PRINTER");
   }
   void TearDown() override {
     pc_printer_close();
     unsetenv("PELLOW_PRINTER");
-    ASSERT_EQ(chdir(old_.c_str()), 0);
+    FreshDirTest::TearDown();
   }
   // Waits up to 3 s for the printer to report not ready.
   static bool becomes_not_ready() {
@@ -38,8 +35,6 @@ class Printer : public ::testing::Test {
     }
     return false;
   }
-  TempDir dir_;
-  std::string old_;
 };
 
 TEST_F(Printer, RawBytesAreAppendedToLpt1Prn) {

@@ -11,24 +11,21 @@
 #include <cstdlib>
 #include <string>
 
+#include "fresh_dir.h"
 #include "platform/headless.h"
-#include "scenario.h"
 
 namespace {
 
-class RunProgram : public ::testing::Test {
+class RunProgram : public FreshDirTest {
  protected:
   void SetUp() override {
-    char buf[4096];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    old_cwd_ = buf;
+    FreshDirTest::SetUp();
     const char* p = std::getenv("PATH");
     old_path_ = p ? p : "";
     const char* s = std::getenv("SHELL");
     had_shell_ = s != nullptr;
     old_shell_ = s ? s : "";
     unsetenv("PAGER");
-    ASSERT_EQ(chdir(work_.path().c_str()), 0);
     setenv("PATH", bin_.path().c_str(), 1);
     pc_install_console(&con_);
   }
@@ -37,17 +34,17 @@ class RunProgram : public ::testing::Test {
     setenv("PATH", old_path_.c_str(), 1);
     if (had_shell_) setenv("SHELL", old_shell_.c_str(), 1);
     unsetenv("PAGER");
-    ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
+    FreshDirTest::TearDown();
   }
   // An executable shell script `name` in `dir`.
   static void script(const TempDir& dir, const std::string& name, const std::string& body) {
     dir.write(name, "#!/bin/sh\n" + body + "\n");
     ASSERT_EQ(chmod(dir.file(name).c_str(), 0755), 0);
   }
-  TempDir work_;  // the current directory
-  TempDir bin_;   // the only directory on PATH
+  TempDir& work_ = dir_;  // the current directory
+  TempDir bin_;           // the only directory on PATH
   HeadlessConsole con_;
-  std::string old_cwd_, old_path_, old_shell_;
+  std::string old_path_, old_shell_;
   bool had_shell_ = false;
 };
 

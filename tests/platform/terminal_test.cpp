@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -269,6 +270,23 @@ bool is_raw(const struct termios& t) {
 }
 
 // The modes the terminal had before the program: nothing for `stty sane` to do.
+// Waits until the process is really stopped (state T in /proc), as a job-control shell waits
+// for the stop before it ever sends SIGCONT.
+bool wait_stopped(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  for (int i = 0; i < 500; ++i) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    char state = 0;
+    if (f) {
+      int n = std::fscanf(f, "%*d (%*[^)]) %c", &state);
+      std::fclose(f);
+      if (n == 1 && (state == 'T' || state == 't')) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 void expect_restored(const PtyChild& p, const std::string& where) {
   struct termios t = p.modes();
   EXPECT_EQ(t.c_lflag, p.initial().c_lflag) << where;
@@ -517,6 +535,7 @@ TEST(TerminalConsole, StopAndContinue) {
   ASSERT_NE(p.wait_for(std::string(kTermLeave), mark), std::string::npos);
   EXPECT_TRUE(p.wait_modes([](const struct termios& t) { return !is_raw(t); }));
   expect_restored(p, "while stopped");
+  ASSERT_TRUE(wait_stopped(p.program()));
   mark = p.out().size();
   kill(p.program(), SIGCONT);
   std::size_t enter = p.wait_for(std::string(kTermEnter), mark);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/handover.h"
+#include "platform/programs.h"
 
 namespace {
 
@@ -119,17 +120,6 @@ std::string data_dir(const std::string& dir, std::string* error) {
   return {};
 }
 
-bool write_all(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
 // Copies `from` to the new file `to` (which must not exist); a partial copy is removed.
 bool copy_new_file(const std::string& from, const std::string& to, std::string* error) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -145,18 +135,7 @@ bool copy_new_file(const std::string& from, const std::string& to, std::string* 
     *error = "cannot create " + to + ": " + std::strerror(e);
     return false;
   }
-  bool ok = true;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(in, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    if (!write_all(out, buf, static_cast<std::size_t>(n))) {
-      ok = false;
-      break;
-    }
-  }
+  bool ok = pc_copy_stream(in, out);
   int e = errno;
   close(in);
   if (close(out) != 0) ok = false;
@@ -275,7 +254,7 @@ int run_logger(const std::string& path, const std::vector<std::string>& args) {
   if (tty) {
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     static const char kReset[] = "\033[0m\033[?25h\033[0 q\033[?7h\033[?1049l\r\n";
-    if (isatty(STDOUT_FILENO)) write_all(STDOUT_FILENO, kReset, sizeof kReset - 1);
+    if (isatty(STDOUT_FILENO)) pc_write_all(STDOUT_FILENO, kReset, sizeof kReset - 1);
   }
   std::fprintf(stderr, "pelgo: %s ended by signal %d (%s)\n", path.c_str(), sig, strsignal(sig));
   return 128 + sig;
