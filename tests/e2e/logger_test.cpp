@@ -16,15 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string data_dir() {
-  const char* d = std::getenv("PELLOW_DATA_DIR");
-  return d && *d ? d : PELLOW_DATA_DIR;
-}
-
-std::vector<std::string> pane_env() {
-  return {"PELLOW_DATA_DIR=" + data_dir(), "TERM=screen", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-}
-
 // Waits for the start-up question and answers no: the run goes on with the contest stopped.
 void decline_start(TmuxSession& t) {
   ASSERT_TRUE(t.wait_for("Start New Contest.", 8000)) << t.describe();
@@ -43,7 +34,8 @@ void open_tools_menu(TmuxSession& t) {
 TEST(Logger, PelgoStartsSweepstakesInThePaneWithTheCallOnTheTitleLine) {
   TempDir contest;
   TmuxSession t;
-  ASSERT_TRUE(t.start(shell_quote(bin_path("pelgo")) + " ss W1AW", contest.path(), pane_env()))
+  ASSERT_TRUE(
+      t.start(shell_quote(bin_path("pelgo")) + " ss W1AW", contest.path(), logger_pane_env()))
       << t.error();
   ASSERT_TRUE(t.wait_for("Pellow-SS", 8000)) << t.describe();
   ASSERT_TRUE(t.wait_for(" Window ")) << t.describe();
@@ -85,7 +77,7 @@ TEST(Logger, MenusHelpAndQuitGiveTheShellItsTerminalBack) {
   const std::string command = "stty -a > stty.before; " + shell_quote(bin_path("pelgo")) +
                               " ss W1AW; echo \"pelgo-exit=$?\"; stty -a > stty.after; "
                               "printf 'type: '; read line; echo \"got<$line>\"; read x";
-  ASSERT_TRUE(t.start(command, contest.path(), pane_env())) << t.error();
+  ASSERT_TRUE(t.start(command, contest.path(), logger_pane_env())) << t.error();
   ASSERT_TRUE(t.wait_for("Pellow-SS", 8000)) << t.describe();
   // The start-up question: no contest is started.
   ASSERT_NO_FATAL_FAILURE(decline_start(t));
@@ -140,7 +132,7 @@ TEST(Logger, MenusHelpAndQuitGiveTheShellItsTerminalBack) {
 TEST(Logger, DosShellHandsTheTerminalOverAndTheScreenComesBack) {
   TempDir contest;
   TmuxSession t;
-  auto env = pane_env();
+  auto env = logger_pane_env();
   env.push_back("SHELL=/bin/sh");
   env.push_back("PS1=dos> ");
   ASSERT_TRUE(t.start(shell_quote(bin_path("pelgo")) + " ss W1AW", contest.path(), env))
@@ -183,7 +175,7 @@ TEST(Logger, GarbageUnknownKeysATinyTerminalAndTerminationLeaveAllIntact) {
                                 shell_quote(bin_path("pelgo")) +
                                 " ss W1AW'; echo \"pelgo-exit=$?\"; stty -a > stty.after; "
                                 "printf 'type: '; read line; echo \"got<$line>\"; read x";
-    ASSERT_TRUE(t.start(command, contest.path(), pane_env())) << t.error();
+    ASSERT_TRUE(t.start(command, contest.path(), logger_pane_env())) << t.error();
     ASSERT_TRUE(t.wait_for("Pellow-SS", 8000)) << t.describe();
     ASSERT_NO_FATAL_FAILURE(decline_start(t));
     const auto before = t.rows();

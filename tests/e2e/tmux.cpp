@@ -18,6 +18,8 @@
 #include <fstream>
 #include <thread>
 
+#include "scenario.h"
+
 namespace {
 
 std::atomic<int> session_counter{0};
@@ -458,4 +460,8 @@ std::string TmuxSession::describe() const {
   for (std::size_t i = 0; i < r.size(); ++i)
     s += (i < 10 ? " " : "") + std::to_string(i) + "|" + r[i] + "\n";
   return s;
+}
+
+std::vector<std::string> logger_pane_env() {
+  return {"PELLOW_DATA_DIR=" + data_dir(), "TERM=screen", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
 }

@@ -18,6 +18,10 @@ struct PaneCell {
   int attribute() const { return (fg & 15) | ((bg & 7) << 4) | (blink ? 0x80 : 0); }
 };
 
+// The environment a logger pane runs with: the shipped data files, a terminal type tmux
+// knows, UTF-8 glyphs.
+std::vector<std::string> logger_pane_env();
+
 class TmuxSession {
  public:
   TmuxSession();

@@ -171,8 +171,11 @@ ScenarioResult run_scenario(const std::string& dir,
   return r;
 }
 
+std::string data_dir() {
+  return env_or("PELLOW_DATA_DIR", PELLOW_DATA_DIR);
+}
 std::string data_path(const std::string& name) {
-  return env_or("PELLOW_DATA_DIR", PELLOW_DATA_DIR) + "/" + name;
+  return data_dir() + "/" + name;
 }
 std::string fixture_path(const std::string& name) {
   return env_or("PELLOW_FIXTURE_DIR", PELLOW_FIXTURE_DIR) + "/" + name;

@@ -54,6 +54,8 @@ ScenarioResult run_scenario(const std::string& dir,
                             const std::function<void(HeadlessConsole&)>& setup,
                             const std::function<void()>& body);
 
+// The directory of the shipped data files (data/, or $PELLOW_DATA_DIR).
+std::string data_dir();
 // Path of a shipped data file in data/.
 std::string data_path(const std::string& name);
 // Path of a fixture under ../shared/fixtures.

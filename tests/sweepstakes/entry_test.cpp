@@ -11,15 +11,6 @@ namespace {
 constexpr int kHigh = 700;
 constexpr int kLow = 150;
 
-// Screen rows of the QSO window's lines (interior row + 3) and the column of its fields.
-constexpr int kCallRow = 5;
-constexpr int kNumbRow = 6;
-constexpr int kBandRow = 13;
-constexpr int kFreqRow = 12;
-constexpr int kScoreRow = 18;
-constexpr int kSectionsRow = 20;
-constexpr int kYoursCol = 7;
-
 std::string field(const ScenarioResult& r, int row, int col, int width) {
   return r.row_text(row).substr(col, width);
 }

@@ -59,11 +59,6 @@ const char* const kSections[] = {"CT",  "ema", "ME", "nh",  "WMA", "eny", "SNJ",
 const char kMenuLetters[] = "WTPFLOQNEDBMCVARUwtpflo";
 
 constexpr int kAltX = 173;
-// Screen rows of the QSO window's Numb, score and sections lines, and the column of Mine.
-constexpr int kNumbRow = 6;
-constexpr int kScoreRow = 18;
-constexpr int kSectionsRow = 20;
-constexpr int kMineCol = 20;
 constexpr int kEnter = 13;
 
 class Monkey {

@@ -16,15 +16,6 @@
 
 namespace {
 
-std::string data_dir() {
-  const char* d = std::getenv("PELLOW_DATA_DIR");
-  return d && *d ? d : PELLOW_DATA_DIR;
-}
-
-std::vector<std::string> pane_env() {
-  return {"PELLOW_DATA_DIR=" + data_dir(), "TERM=screen", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-}
-
 std::string pelgo() {
   return shell_quote(bin_path("pelgo")) + " ss W1AW";
 }
@@ -56,7 +47,7 @@ TEST(EndToEnd, StartLogFiveWithADuplicateQuitAndContinue) {
   contest.write("pelss.opt", options_bytes(1, 0.0, 0.0));  // half-second messages
   {
     TmuxSession t;
-    ASSERT_TRUE(t.start(pelgo(), contest.path(), pane_env())) << t.error();
+    ASSERT_TRUE(t.start(pelgo(), contest.path(), logger_pane_env())) << t.error();
     ASSERT_TRUE(t.wait_for("Start New Contest.", 8000)) << t.describe();
     ASSERT_TRUE(t.send_keys({"y"}));
     ASSERT_TRUE(t.wait_gone("Start New Contest.")) << t.describe();
@@ -90,7 +81,7 @@ TEST(EndToEnd, StartLogFiveWithADuplicateQuitAndContinue) {
   EXPECT_EQ(rows[3].number_sent(), "4   ");
 
   TmuxSession t;
-  ASSERT_TRUE(t.start(pelgo(), contest.path(), pane_env())) << t.error();
+  ASSERT_TRUE(t.start(pelgo(), contest.path(), logger_pane_env())) << t.error();
   ASSERT_TRUE(t.wait_for("Continue Contest.", 8000)) << t.describe();
   ASSERT_TRUE(t.send_keys({"y"}));
   ASSERT_TRUE(t.wait_gone("Continue Contest.")) << t.describe();
@@ -115,7 +106,7 @@ TEST(EndToEnd, TheTerminalGoingAwayRunsTheQuitSteps) {
   TempDir contest;
   contest.write("pelss.opt", options_bytes(1, 0.0, 0.0));
   TmuxSession t;
-  ASSERT_TRUE(t.start(pelgo(), contest.path(), pane_env())) << t.error();
+  ASSERT_TRUE(t.start(pelgo(), contest.path(), logger_pane_env())) << t.error();
   ASSERT_TRUE(t.wait_for("Start New Contest.", 8000)) << t.describe();
   ASSERT_TRUE(t.send_keys({"y"}));
   ASSERT_TRUE(t.wait_gone("Start New Contest.")) << t.describe();

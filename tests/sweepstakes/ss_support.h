@@ -11,6 +11,17 @@
 #include "scenario.h"
 #include "shell/contest_rules.h"
 
+// Screen rows of the QSO window's lines (interior row + 3) and the columns of its two
+// exchange columns, "Yours" and "Mine".
+inline constexpr int kCallRow = 5;
+inline constexpr int kNumbRow = 6;
+inline constexpr int kFreqRow = 12;
+inline constexpr int kBandRow = 13;
+inline constexpr int kScoreRow = 18;
+inline constexpr int kSectionsRow = 20;
+inline constexpr int kYoursCol = 7;
+inline constexpr int kMineCol = 20;
+
 // The program's rules table the scenarios run.
 const ContestRules& ss_rules();
 
