@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "log/lifecycle.h"
+#include "log/qso_entry.h"
 #include "platform/console.h"
 #include "platform/handover.h"
 #include "platform/headless.h"
 #include "platform/pcfile.h"
 #include "recfile/keyfile.h"
-#include "sweepstakes/lifecycle.h"
-#include "sweepstakes/qso_entry.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/score.h"
 #include "sweepstakes/ss_entry.h"

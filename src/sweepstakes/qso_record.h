@@ -1,13 +1,12 @@
 // The Sweepstakes contact and the operator's own exchange as program variables with their
-// field tables, the two record files and how they are opened at start-up, the serial number,
-// the section and precedence lists read from section.dat and prec.dat, and the time stamps.
+// field tables, the serial number, the precedence list read from prec.dat, and the time stamps.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
 
+#include "log/log_files.h"
 #include "recfile/keyfile.h"
-#include "screen/window.h"
 
 // The contact being entered or shown; every member a zero-terminated string edited in place.
 struct QsoRecord {
@@ -35,47 +34,21 @@ struct MineEntry {
   char my_mode[3];
 };
 
-inline constexpr int kRecordBufferBytes = 4000;  // record work area shared by both files
-inline constexpr int kSequenceDigits = 25;       // digits of the entry number
-inline constexpr int kSectionLines = 12;         // lines of section.dat
-inline constexpr int kSectionLineBytes = 44;     // characters per line (the last a line end)
-inline constexpr int kSectionFirstCell = 44;     // first cell position (line 1, column 0)
-inline constexpr int kSectionLastCell = 524;     // last cell position (line 11, column 40)
-inline constexpr int kSectionCells = 121;        // cells of the grid
-inline constexpr int kSectionMarks = 122;        // entries of a mark array (the last unused)
-inline constexpr int kPrecLetters = 10;          // precedence letters taken from prec.dat
+inline constexpr int kSequenceDigits = 25;  // digits of the entry number
+inline constexpr int kPrecLetters = 10;     // precedence letters taken from prec.dat
 
-extern QsoRecord qso;                                   // the contact in the form
-extern MineEntry mine;                                  // the current mine entry
-extern const FieldDesc qso_table[];                     // field table of the log record
-extern const FieldDesc mine_table[];                    // field table of the mine record
-extern KeyFile log_file;                                // the log (sweep.dat)
-extern KeyFile mine_file;                               // the mine entries (rigss.dat)
-extern std::uint8_t record_buffer[kRecordBufferBytes];  // shared record work area
-extern std::int32_t next_serial;                        // serial number of the next contact
-extern char next_serial_text[5];                        // next_serial in decimal, blank-padded to 4
-extern int mine_exists;                                 // 0 when a mine entry exists
-extern char section_table[kSectionLines][kSectionLineBytes];  // section.dat as drawn
+extern QsoRecord qso;                        // the contact in the form
+extern MineEntry mine;                       // the current mine entry
+extern const FieldDesc qso_table[];          // field table of the log record
+extern const FieldDesc mine_table[];         // field table of the mine record
+extern std::int32_t next_serial;             // serial number of the next contact
+extern char next_serial_text[5];             // next_serial in decimal, blank-padded to 4
 extern char prec_letters[kPrecLetters + 1];  // valid precedence letters ('&' unfilled)
 
-// Opens or creates the log and the mine file (their names and texts come from log_rules),
-// reads the last contact and the first mine entry; exits with 255 when a file can be neither
-// opened nor created.
-void open_log_files();
-// Reads section.dat into section_table and draws it into `w` (nullptr: not drawn). Ends the
-// program when the file is missing.
-void load_sections(Window* w);
 // Reads prec.dat into prec_letters. Ends the program when the file is missing.
 void load_precedences();
-// The section.dat reader without the missing-file handling: false when it cannot be opened.
-bool read_section_file(const char* name);
 // The prec.dat reader without the missing-file handling: false when it cannot be opened.
 bool read_prec_file(const char* name);
-// Closes the log and the mine file; the sum of the two results.
-int close_log_files();
-// Ends the program because a data file is missing: closes the record files, prints the
-// message with `name` and exits with the sum of the closing results.
-[[noreturn]] void missing_data_file(const char* name);
 
 // Writes `value` as 25 base-2 digits, left-filled with '0', and a terminator.
 void sequence_text(std::int32_t value, char out[26]);
@@ -83,14 +56,7 @@ void sequence_text(std::int32_t value, char out[26]);
 std::int32_t sequence_value(const char* text);
 // The next contact's entry number: next_serial grows by 1 and is written into qso.sequence.
 void stamp_sequence();
-// The run-time's fixed 24-character time text and newline ("Sat Nov 05 21:00:00 1994\n").
-void fixed_time_text(const std::tm& t, char out[26]);
 // Stamps qso.date_time with the present time of the process-local clock.
 void stamp_date_time();
 // Writes next_serial into next_serial_text, blank-padded.
 void write_next_serial_text();
-
-// Text that start-up shows on the screen (or on standard output when it is not a terminal).
-void startup_print(const char* text);
-// Text printed to standard output when the program ends (after the terminal is restored).
-void exit_print(const char* text);

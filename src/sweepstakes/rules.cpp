@@ -4,9 +4,9 @@
 // the running one.
 #include "sweepstakes/rules.h"
 
+#include "log/lifecycle.h"
+#include "log/qso_entry.h"
 #include "shell/options.h"
-#include "sweepstakes/lifecycle.h"
-#include "sweepstakes/qso_entry.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/ss_log.h"
 

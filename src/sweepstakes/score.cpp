@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "log/lifecycle.h"
+#include "log/log_rules.h"
+#include "log/qso_entry.h"
 #include "screen/window.h"
 #include "shell/options.h"
-#include "sweepstakes/lifecycle.h"
-#include "sweepstakes/log_rules.h"
-#include "sweepstakes/qso_entry.h"
 #include "sweepstakes/ss_entry.h"
 
 double points_total = 0.0;

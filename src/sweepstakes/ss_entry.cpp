@@ -5,12 +5,12 @@
 
 #include <cstring>
 
+#include "log/lifecycle.h"
+#include "log/qso_entry.h"
 #include "platform/console.h"
 #include "screen/form.h"
 #include "shell/message.h"
 #include "shell/startup.h"
-#include "sweepstakes/lifecycle.h"
-#include "sweepstakes/qso_entry.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/score.h"
 

@@ -3,8 +3,8 @@
 // leaving the call field, adding a contact and clearing the form for the next one.
 #pragma once
 
+#include "log/log_rules.h"
 #include "screen/window.h"
-#include "sweepstakes/log_rules.h"
 
 inline constexpr int kSavedSequenceBytes = 26;
 

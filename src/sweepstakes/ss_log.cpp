@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "sweepstakes/lifecycle.h"
-#include "sweepstakes/qso_entry.h"
+#include "log/lifecycle.h"
+#include "log/qso_entry.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/score.h"
 #include "sweepstakes/ss_entry.h"

@@ -3,8 +3,8 @@
 // shell calls.
 #pragma once
 
+#include "log/log_rules.h"
 #include "shell/options.h"
-#include "sweepstakes/log_rules.h"
 
 extern const LogRules sweepstakes_log;           // the Sweepstakes log table
 extern const OptionsLayout sweepstakes_options;  // pelss.opt: settings, time and points

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <string>
 
+#include "log/lifecycle.h"
 #include "platform/console.h"
 #include "platform/handover.h"
 #include "shell_support.h"
-#include "sweepstakes/lifecycle.h"
 #include "sweepstakes/rules.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "log/lifecycle.h"
 #include "platform/handover.h"
 #include "shell/startup.h"
-#include "sweepstakes/lifecycle.h"
 #include "sweepstakes/rules.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Whole runs of the contest lifecycle: the ON/OFF marks of start, stop and continue, the
 // operating time, quitting while the contest runs, a termination request, and " New Contest "
 // with and without an old archive, while running, and when the archive cannot be made.
-#include "sweepstakes/lifecycle.h"
+#include "log/lifecycle.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,11 +9,11 @@
 #include <csignal>
 #include <filesystem>
 
+#include "log/qso_entry.h"
 #include "screen/video.h"
 #include "shell/message.h"
 #include "shell/options.h"
 #include "ss_support.h"
-#include "sweepstakes/qso_entry.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/ss_log.h"
 

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
+#include "log/lifecycle.h"
 #include "platform/headless.h"
 #include "scenario.h"
 #include "shell/message.h"
 #include "ss_support.h"
-#include "sweepstakes/lifecycle.h"
 #include "sweepstakes/score.h"
 #include "sweepstakes/ss_log.h"
 

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "log/lifecycle.h"
+#include "log/qso_entry.h"
 #include "platform/headless.h"
 #include "scenario.h"
 #include "ss_support.h"
-#include "sweepstakes/lifecycle.h"
-#include "sweepstakes/qso_entry.h"
 #include "sweepstakes/ss_entry.h"
 #include "sweepstakes/ss_log.h"
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <sstream>
 
+#include "log/lifecycle.h"
+#include "log/qso_entry.h"
 #include "platform/handover.h"
 #include "shell/options.h"
 #include "shell/startup.h"
-#include "sweepstakes/lifecycle.h"
-#include "sweepstakes/qso_entry.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/rules.h"
 #include "sweepstakes/score.h"

@@ -1,22 +1,22 @@
 // The contest clock and the lifecycle of a contest log: the start/continue/stop dialogue, the
 // "ON "/"OFF" marks, the operating time, and " New Contest " with its archive files. The texts,
 // file names and the contest's own counts come from log_rules.
-#include "sweepstakes/lifecycle.h"
+#include "log/lifecycle.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "log/log_files.h"
+#include "log/log_rules.h"
+#include "log/qso_entry.h"
 #include "platform/console.h"
 #include "platform/programs.h"
 #include "screen/help.h"
 #include "screen/window.h"
 #include "shell/message.h"
 #include "shell/options.h"
-#include "sweepstakes/log_rules.h"
-#include "sweepstakes/qso_entry.h"
-#include "sweepstakes/qso_record.h"
 
 int contest_running = 0;
 int period_first = 0;

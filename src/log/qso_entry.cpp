@@ -1,10 +1,13 @@
 // The main screen of the contest log and the QSO entry loop. The form, its labels and the
 // routines behind the keys come from the running contest's table (log_rules); this module
 // builds the windows, runs the form and dispatches the keys.
-#include "sweepstakes/qso_entry.h"
+#include "log/qso_entry.h"
 
 #include <cstring>
 
+#include "log/lifecycle.h"
+#include "log/log_files.h"
+#include "log/log_rules.h"
 #include "platform/console.h"
 #include "screen/form.h"
 #include "screen/help.h"
@@ -12,9 +15,6 @@
 #include "shell/message.h"
 #include "shell/options.h"
 #include "shell/startup.h"
-#include "sweepstakes/lifecycle.h"
-#include "sweepstakes/log_rules.h"
-#include "sweepstakes/qso_record.h"
 
 Window* qso_window = nullptr;
 Window* sections_window = nullptr;

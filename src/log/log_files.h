@@ -1,0 +1,62 @@
+// What both contest logs share of their files: the log and mine record files with the record
+// work area they share, opening them at start-up, section.dat as the section grid, the DOS-style
+// text reader of the data files, the run-time's fixed time text, and start-up and exit output.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "recfile/keyfile.h"
+#include "screen/window.h"
+
+inline constexpr int kRecordBufferBytes = 4000;  // record work area shared by both files
+inline constexpr int kSectionLines = 12;         // lines of section.dat
+inline constexpr int kSectionLineBytes = 44;     // characters per line (the last a line end)
+inline constexpr int kSectionFirstCell = 44;     // first cell position (line 1, column 0)
+inline constexpr int kSectionLastCell = 524;     // last cell position (line 11, column 40)
+inline constexpr int kSectionCells = 121;        // cells of the grid
+inline constexpr int kSectionMarks = 122;        // entries of a mark array (the last unused)
+
+extern KeyFile log_file;                                // the log (sweep.dat, field.dat)
+extern KeyFile mine_file;                               // the mine entries (rigss.dat, rigfd.dat)
+extern std::uint8_t record_buffer[kRecordBufferBytes];  // shared record work area
+extern int mine_exists;                                 // 0 when a mine entry exists
+extern char section_table[kSectionLines][kSectionLineBytes];  // section.dat as drawn
+
+// A text file read as DOS reads it in text mode: CR LF is one line end, Ctrl+Z ends the file.
+class TextReader {
+ public:
+  explicit TextReader(std::FILE* f) : f_(f) {}
+  // The next character, or -1 at the end.
+  int get();
+
+ private:
+  std::FILE* f_;
+  bool ended_ = false;
+};
+
+// Opens or creates the log and the mine file (their names and texts come from log_rules),
+// reads the last contact and the first mine entry; exits with 255 when a file can be neither
+// opened nor created.
+void open_log_files();
+// Reads section.dat into section_table and draws it into `w` (nullptr: not drawn). Ends the
+// program when the file is missing.
+void load_sections(Window* w);
+// The section.dat reader without the missing-file handling: false when it cannot be opened.
+bool read_section_file(const char* name);
+// Closes the log and the mine file; the sum of the two results.
+int close_log_files();
+// Ends the program because a data file is missing: closes the record files, prints the
+// message with `name` and exits with the sum of the closing results.
+[[noreturn]] void missing_data_file(const char* name);
+
+// The run-time's fixed 24-character time text and newline ("Sat Nov 05 21:00:00 1994\n").
+void fixed_time_text(const std::tm& t, char out[26]);
+// Stamps `out` (26 bytes) with the present time of the process-local clock as fixed_time_text.
+void stamp_time_text(char out[26]);
+
+// Text that start-up shows on the screen (or on standard output when it is not a terminal).
+void startup_print(const char* text);
+// Text printed to standard output when the program ends (after the terminal is restored).
+void exit_print(const char* text);
