@@ -58,7 +58,7 @@ ScenarioResult run_scenario(const std::string& dir,
 std::string data_dir();
 // Path of a shipped data file in data/.
 std::string data_path(const std::string& name);
-// Path of a fixture under ../shared/fixtures.
+// Path of a fixture under tests/fixtures (record files written by an independent writer).
 std::string fixture_path(const std::string& name);
 // Path of a built program (pellow-ss, kfdump, ...).
 std::string bin_path(const std::string& name);
