@@ -17,6 +17,7 @@
 #include "screen/window.h"
 #include "shell/message.h"
 #include "shell/options.h"
+#include "shell/startup.h"
 
 int contest_running = 0;
 int period_first = 0;
@@ -245,4 +246,8 @@ void new_contest(int /*title*/, int /*item*/) {
   else
     show_message(r.log_create_error, 0, 0, kMessageShow);
   start_stop_contest(0);
+}
+
+void save_progress() {
+  if (program_rules && program_rules->write_options) program_rules->write_options();
 }

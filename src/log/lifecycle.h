@@ -27,3 +27,7 @@ void new_contest(int title, int item);
 void write_total_time();
 // True while the contest runs (for the toolkit's and the shell's hooks).
 bool contest_is_running();
+// Writes the options file now, so that the operating time and the totals on disk never lag
+// behind the log (after each start and stop of the contest and each added, changed or erased
+// contact).
+void save_progress();
