@@ -55,9 +55,10 @@ std::string find_program(const std::string& name, bool search_cwd) {
   while (start <= path.size()) {
     std::size_t end = path.find(':', start);
     if (end == std::string::npos) end = path.size();
-    std::string dir = path.substr(start, end - start);
-    if (dir.empty()) dir = ".";  // an empty entry names the current directory
-    std::string candidate = dir + "/" + name;
+    // An empty entry names the current directory.
+    std::string candidate = end > start ? path.substr(start, end - start) : std::string(1, '.');
+    candidate.push_back('/');
+    candidate.append(name);
     if (is_executable_file(candidate)) return candidate;
     start = end + 1;
   }

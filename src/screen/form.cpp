@@ -43,6 +43,11 @@ int upper_ascii(int key) {
   return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
 }
 
+// A character a field stores: printable ASCII, blank to tilde.
+bool is_printable(int key) {
+  return key >= 32 && key <= 126;
+}
+
 bool is_digit(int key) {
   return key >= '0' && key <= '9';
 }
@@ -268,11 +273,18 @@ int field_edit(Window* w, FormField* f) {
         if (form_exit_key(KEY_ALT_X) != 3 && quit_hook) quit_hook();
         break;
       default: {
+        const bool was_changed = record_changed;
         int kind = form_exit_key(key);
         if (kind == 3) break;
         if (kind == 1) {
           result = key;
           left = true;
+          break;
+        }
+        if (!is_printable(key)) {
+          // Control codes, Del and extended keys are no characters of a field.
+          record_changed = was_changed;
+          pc_beep(150, 100);
           break;
         }
         if (f->kind != 'A' && !is_digit(key)) {
@@ -296,6 +308,8 @@ int field_edit(Window* w, FormField* f) {
     }
   }
 
+  // Insert mode never outlives the field, whichever key left it.
+  set_insert_mode(false);
   if (f->kind == 'D' && result != KEY_ESC && buf && date_check(buf) != 0) result = -1;
   return result;
 }

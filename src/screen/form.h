@@ -33,7 +33,9 @@ void form_draw_field(Window* w, FormField* f);
 void form_draw_fields(Window* w);
 // Fills every buffer with spaces (one per '_') and draws the fields.
 void form_blank_fields(Window* w);
-// Edits one field; returns the key that left it, or -1 for a rejected date.
+// Edits one field, storing only printable characters 32..126 (any other ordinary key is
+// dropped with the low beep); insert mode ends with it. Returns the key that left the field,
+// or -1 for a rejected date.
 int field_edit(Window* w, FormField* f);
 // Classifies a key: 0 ordinary, 1 ends editing, 3 dropped (changes kept on request).
 int form_exit_key(int key);

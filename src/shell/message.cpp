@@ -59,6 +59,12 @@ void show_message(const char* text, int kind, int beep, int mode) {
   // Computed in 16 bits: a text longer than 29 characters gives a lead-in far outside the
   // window, the move is ignored and the text starts at the top left of the interior.
   const std::uint16_t lead = static_cast<std::uint16_t>(29 - std::strlen(text)) / 2;
+  if (mode == kMessageOpen && open_message) {
+    // Only one box is ever left open. It goes before the new one is made, so that the cells
+    // it puts back are the ones under it, not over the new box.
+    win_close(open_message);
+    open_message = nullptr;
+  }
   Window* w = win_create(25, 10, 5, 30);
   if (!w) return;
   win_set_color(w, kSlotAll, box_background(kind), 7, 8);
@@ -75,7 +81,6 @@ void show_message(const char* text, int kind, int beep, int mode) {
   cursor_goto(0, kHiddenRow);
 
   if (mode == kMessageOpen) {
-    if (open_message) win_close(open_message);  // only one box is ever left open
     open_message = w;
     return;
   }

@@ -457,8 +457,10 @@ void TmuxSession::kill() {
 std::string TmuxSession::describe() const {
   std::string s = error_ + "\n--- screen ---\n";
   auto r = rows();
-  for (std::size_t i = 0; i < r.size(); ++i)
-    s += (i < 10 ? " " : "") + std::to_string(i) + "|" + r[i] + "\n";
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    if (i < 10) s.push_back(' ');
+    s.append(std::to_string(i)).append("|").append(r[i]).push_back('\n');
+  }
   return s;
 }
 

@@ -168,6 +168,43 @@ TEST_F(FormTest, RightOffTheEndLeavesTheField) {
   EXPECT_FALSE(record_changed);
 }
 
+TEST_F(FormTest, InsertModeEndsWhenTheFieldIsLeftByItsLastPositionOrAnArrow) {
+  // Ins, then typing the last position moves on: the next field is in overwrite mode and keeps
+  // its last character. The same when Right runs off the end or Left off the start.
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> leave;  // keys after Ins that leave field 1
+  } cases[] = {
+      {"last position", {"wxyz"}},
+      {"Right off the end", {"Right", "Right", "Right", "Right"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form_clear_fields(w);
+    field(0, 0, "____", 'A');
+    FormField* b = field(0, 1, "____", 'A', "ABCD");
+    con.script({"Ins"});
+    for (auto k : c.leave) con.script({k});
+    con.script({kProbe, "q", "Esc"});
+    probes.clear();
+    EXPECT_EQ(form_run(w), KEY_ESC);
+    EXPECT_STREQ(b->buffer, "QBCD");
+    ASSERT_EQ(probes.size(), 1u);
+    EXPECT_EQ(probes[0].shape, 0x0607);
+    EXPECT_FALSE(insert_mode);
+  }
+  // Left off the start of field 2 back to field 1.
+  form_clear_fields(w);
+  FormField* a = field(0, 0, "____", 'A', "ABCD");
+  field(0, 1, "____", 'A');
+  con.script({"Tab", "Ins", "Left", kProbe, "q", "Esc"});
+  probes.clear();
+  EXPECT_EQ(form_run(w), KEY_ESC);
+  EXPECT_STREQ(a->buffer, "QBCD");
+  ASSERT_EQ(probes.size(), 1u);
+  EXPECT_EQ(probes[0].shape, 0x0607);
+}
+
 TEST_F(FormTest, InsertModeShowsTheTallCursorAndEndsWithTheField) {
   FormField* a = field(0, 0, "____", 'A', "AB");
   field(0, 1, "____", 'A');
@@ -206,17 +243,47 @@ TEST_F(FormTest, NumbersOnlyWithoutAMessageBoxIsTheLowBeep) {
   EXPECT_STREQ(f->buffer, "   ");
 }
 
-TEST_F(FormTest, TextFieldsUpperCaseAndStoreOtherKeysAsCodes) {
+TEST_F(FormTest, TextFieldsUpperCaseAndKeepBlankToTilde) {
   FormField* f = field(0, 0, "______", 'A');
   FormField* n = field(0, 1, "______", 'N');
-  con.script({"a", "Z", "Shift+F1", "#143", "-", "Esc"});
+  con.script({"a", "Z", " ", "~", "-", "Esc"});
   EXPECT_EQ(field_edit(w, f), KEY_ESC);
-  EXPECT_STREQ(f->buffer, "AZ\xD4\x8F- ");
-  EXPECT_EQ(con.char_at(w->x + 3, w->y + 1), 0xD4);  // echoed as typed
+  EXPECT_STREQ(f->buffer, "AZ ~- ");
+  EXPECT_EQ(con.char_at(w->x + 4, w->y + 1), '~');  // echoed as typed
+  EXPECT_TRUE(con.beeps().empty());
   // A numeric field does not upper-case: 'a' is no digit either way.
   con.script({"a", "Esc"});
   EXPECT_EQ(field_edit(w, n), KEY_ESC);
   EXPECT_EQ(Services::messages.size(), 1u);
+}
+
+TEST_F(FormTest, KeysThatAreNoCharactersAreDroppedWithTheLowBeep) {
+  // Control codes the form does not use, Del (127), the upper half and extended keys the
+  // form passes to the field (Shift+Tab, Alt+O, Shift+F1).
+  const char* keys[] = {"#1",   "#3",   "#26",  "#31",       "#127",
+                        "#128", "#152", "#255", "Shift+Tab", "Shift+F1"};
+  for (const char* key : keys) {
+    for (int kind : {'A', 'N'}) {
+      SCOPED_TRACE(std::string(key) + " in " + char(kind));
+      Services::messages.clear();
+      con.clear_beeps();
+      FormField* f = field(0, 0, "____", kind);
+      // A key alone changes nothing.
+      record_changed = false;
+      con.script({key, "Esc"});
+      EXPECT_EQ(field_edit(w, f), KEY_ESC);
+      EXPECT_FALSE(record_changed);
+      // Between two characters it leaves no trace but the beep.
+      con.script({"1", key, "2", "Esc"});
+      EXPECT_EQ(field_edit(w, f), KEY_ESC);
+      EXPECT_STREQ(f->buffer, "12  ");
+      EXPECT_EQ(shown(0, 0, 4), "12  ");
+      EXPECT_EQ(con.beeps(), (std::vector<BeepRecord>{{150, 100}, {150, 100}}));
+      EXPECT_TRUE(Services::messages.empty());
+      EXPECT_TRUE(record_changed);
+      form_clear_fields(w);
+    }
+  }
 }
 
 TEST_F(FormTest, FieldBeingEditedIsHighlighted) {

@@ -188,6 +188,30 @@ TEST(ShowMessage, OpenBoxStaysUntilTheCloseCall) {
   }
 }
 
+TEST(ShowMessage, ASecondOpenBoxReplacesTheFirstAndTheCloseRestoresTheScreen) {
+  {
+    TempDir dir;
+    ScenarioResult r = run_body(dir, "", [] {
+      fill_pattern();
+      show_message("Printing...", 0, 2, kMessageOpen);
+      show_message("Page 2", kMessageError, 2, kMessageOpen);
+    });
+    // The new box is shown, in its own colour; nothing of the first is left.
+    EXPECT_EQ(interior(r, 1), "           Page 2           ");
+    EXPECT_EQ(r.attr_at(30, 12) >> 4, 4) << "the error box's red";
+  }
+  {
+    TempDir dir;
+    ScenarioResult r = run_body(dir, "", [] {
+      fill_pattern();
+      show_message("Printing...", 0, 2, kMessageOpen);
+      show_message("Page 2", 0, 2, kMessageOpen);
+      show_message(nullptr, 0, 2, kMessageClose);
+    });
+    EXPECT_TRUE(shows_pattern(r)) << r.screen_text();
+  }
+}
+
 TEST(ConfirmAction, OnlyYesAnswersYes) {
   struct Case {
     std::string key;
