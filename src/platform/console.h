@@ -28,7 +28,7 @@ class ConsoleBackend {
   virtual void beep(int freq, int ms) = 0;
   // Lets `ms` milliseconds pass with the screen shown.
   virtual void delay(int ms) = 0;
-  // Host local wall-clock time, seconds since the epoch, with microseconds.
+  // The host's UTC wall-clock time, microseconds since the epoch (no time zone applied).
   virtual std::int64_t host_time_us() = 0;
   // BIOS video mode: 3 colour, 7 monochrome.
   virtual int video_mode() = 0;
@@ -71,12 +71,12 @@ void pc_beep(int freq, int ms);
 // Waits `ms` milliseconds with the screen shown.
 void pc_delay_ms(int ms);
 
-// The process-local system clock: host local time plus an offset that setting the time
-// changes. The machine's clock is never touched.
+// The process-local system clock: the host's UTC plus an offset that setting the time (and the
+// UTC correction) changes. The machine's clock is never touched.
 std::time_t pc_time();
 // Same, with microseconds.
 std::int64_t pc_time_us();
-// Broken-down form of pc_time(); the platform clock is already "local time" (no zone applied).
+// Broken-down form of pc_time(); the platform clock is the PC's "local time" (no zone applied).
 void pc_localtime(std::tm* out);
 // Sets the process-local clock so that it now reads `when` (broken-down, fields as mktime takes).
 void pc_set_time(const std::tm& when);

@@ -451,12 +451,10 @@ void TerminalConsole::beep(int freq, int) {
 }
 
 std::int64_t TerminalConsole::host_time_us() {
+  // The host's UTC, whatever its time zone: the log's time stamps are UTC.
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  struct tm local;
-  time_t secs = ts.tv_sec;
-  localtime_r(&secs, &local);
-  return (static_cast<std::int64_t>(secs) + local.tm_gmtoff) * 1000000 + ts.tv_nsec / 1000;
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
 void TerminalConsole::suspend() {

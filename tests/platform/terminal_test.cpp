@@ -648,15 +648,20 @@ TEST(TerminalConsole, VideoModeAndBellFromTheEnvironment) {
   }
 }
 
-TEST(TerminalConsole, HostTimeIsLocalWallClock) {
+TEST(TerminalConsole, HostTimeIsUtcWhateverTheTimeZone) {
   TerminalConsole con;  // not opened: the clock needs no terminal
   const char* old = std::getenv("TZ");
   std::string saved = old ? old : "";
-  setenv("TZ", "EST5", 1);
-  tzset();
-  std::int64_t local = con.host_time_us() / 1000000;
-  std::int64_t utc = static_cast<std::int64_t>(time(nullptr));
-  EXPECT_NEAR(static_cast<double>(local - utc), -5 * 3600.0, 2.0);
+  // A zone west of Greenwich in summer time, one east with half an hour, and UTC itself.
+  for (const char* zone : {"America/New_York", "Asia/Kolkata", "UTC", "EST5EDT,M3.2.0,M11.1.0"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    const std::int64_t before = static_cast<std::int64_t>(time(nullptr));
+    const std::int64_t host = con.host_time_us() / 1000000;
+    const std::int64_t after = static_cast<std::int64_t>(time(nullptr));
+    EXPECT_GE(host, before) << zone;
+    EXPECT_LE(host, after) << zone;
+  }
   if (old)
     setenv("TZ", saved.c_str(), 1);
   else

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -122,6 +123,56 @@ TEST(EndToEnd, TheTerminalGoingAwayRunsTheQuitSteps) {
   ASSERT_EQ(options.size(), 25u);
   EXPECT_GT(options_op_seconds(options), 0.0);
   EXPECT_DOUBLE_EQ(options_points(options), 4.0);
+}
+
+// Seconds since the epoch of a log's time text "Sat Nov 05 21:00:00 1994", read as UTC; -1
+// when it is not one.
+std::int64_t stamp_seconds(const std::string& text) {
+  std::tm when{};
+  const char* end = strptime(text.c_str(), "%a %b %d %H:%M:%S %Y", &when);
+  if (!end || end != text.c_str() + 24) return -1;
+  return static_cast<std::int64_t>(timegm(&when));
+}
+
+TEST(EndToEnd, TimeStampsAreUtcWhateverTheTimeZone) {
+  // The same contact logged under three time zones at once: each log holds the host's UTC.
+  const char* zones[] = {"America/New_York", "Asia/Kolkata", "UTC"};
+  TempDir contests[3];
+  TmuxSession panes[3];
+  const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
+  for (int i = 0; i < 3; ++i) {
+    contests[i].write("pelss.opt", options_bytes(1, 0.0, 0.0));
+    auto env = logger_pane_env();
+    env.push_back(std::string("TZ=") + zones[i]);
+    ASSERT_TRUE(panes[i].start(pelgo(), contests[i].path(), env)) << panes[i].error();
+  }
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(zones[i]);
+    TmuxSession& t = panes[i];
+    ASSERT_TRUE(t.wait_for("Start New Contest.", 8000)) << t.describe();
+    ASSERT_TRUE(t.send_keys({"y"}));
+    ASSERT_TRUE(t.wait_gone("Start New Contest.")) << t.describe();
+    log_contact(t, "W1AW", "12", "CT");
+    ASSERT_TRUE(t.send_keys({"M-x"}));
+    ASSERT_TRUE(t.wait_for("Quit Pellow-SS.")) << t.describe();
+    ASSERT_TRUE(t.send_keys({"y"}));
+  }
+  for (int i = 0; i < 3; ++i) {
+    int status = -1;
+    ASSERT_TRUE(panes[i].wait_exit(5000, &status)) << panes[i].describe();
+  }
+  const std::int64_t after = static_cast<std::int64_t>(std::time(nullptr));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(zones[i]);
+    const auto rows = dump_log(contests[i]);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string& stamp = rows[0].fields[9];
+    const std::int64_t t = stamp_seconds(stamp);
+    // Within the seconds of the run, in UTC (the program's clock runs two seconds ahead of the
+    // host's): a zone's offset would be hours away.
+    EXPECT_GE(t, before) << stamp;
+    EXPECT_LE(t, after + 3) << stamp;
+  }
 }
 
 }  // namespace
