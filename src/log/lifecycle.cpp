@@ -135,6 +135,7 @@ int start_stop_contest(int running) {
   redraw_entry_fields();
   period_start = pc_time();
   period_first = 1;
+  save_progress();
   return 9;
 }
 
@@ -167,6 +168,7 @@ void stop_contest(int kind) {
     std::memcpy(r.on_off, "   ", 3);
     write_total_time();
   }
+  save_progress();
   if (sum != 0 && sum != kEmptyLogOffSum) {
     if (kind == 3)
       exit_print("\nERROR: Writing 'OFF'\n");

@@ -15,6 +15,9 @@ struct EntryField {
   char* buffer;      // the program variable the field edits in place
   int kind;          // 'A' text, 'N' digits
   bool skip;         // display only
+  // Band carry-over: run when the field is left while the contest runs (as the call field's
+  // check is), or nullptr.
+  int (*leave)(char* buffer) = nullptr;
 };
 
 struct LogRules {

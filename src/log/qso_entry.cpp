@@ -84,9 +84,11 @@ void build_main_screen() {
     FormField* f = form_add_field(qso_window, e.col, e.row, e.mask, e.buffer, e.kind);
     if (!f) continue;
     f->skip = e.skip;
-    if (i == 0) f->validate_action = r.call_leave;
+    f->validate_action = i == 0 ? r.call_leave : e.leave;
   }
   form_blank_fields(qso_window);
+  // The form starts as a new entry does after F9 (band and frequency of the last contact).
+  call(r.clear_entry);
   set_scheme_colours(qso_window);
   win_set_title(qso_window, r.window_title);
   win_set_border(qso_window, kBorderBlank);

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/console.h"
@@ -89,6 +91,27 @@ void options_unpack_head(const std::uint8_t* file, int length) {
   }
 }
 
+namespace {
+
+// Writes the options file whole or not at all: the bytes go to a temporary file, which is
+// flushed to the disk and then renamed over the old file. 0 or -1.
+int write_options_atomically(const char* name, const std::uint8_t* bytes, int size) {
+  char temporary[80];
+  if (std::snprintf(temporary, sizeof temporary, "%s.new", name) >=
+      static_cast<int>(sizeof temporary))
+    return -1;
+  const int fd = ::open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return -1;
+  const bool written = write_all(fd, bytes, size) && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !written || std::rename(temporary, name) != 0) {
+    std::remove(temporary);
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int options_file(int write) {
   const OptionsLayout* layout = options_layout;
   if (!layout) return -1;
@@ -96,28 +119,22 @@ int options_file(int write) {
   if (size < kOptionsHeadBytes) size = kOptionsHeadBytes;
   if (size > kOptionsMaxBytes) size = kOptionsMaxBytes;
 
-  int fd = ::open(layout->file_name, O_RDWR);
-  if (fd < 0) {
-    // No options file yet: create it with the settings in memory.
-    fd = ::open(layout->file_name, O_RDWR | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return -1;
-    write = 1;
-  }
   std::uint8_t bytes[kOptionsMaxBytes] = {};
-  int result = 0;
-  if (write) {
-    options_pack_head(bytes);
-    if (layout->store_totals) layout->store_totals(bytes);
-    if (::lseek(fd, 0, SEEK_SET) != 0 || !write_all(fd, bytes, size) ||
-        ::ftruncate(fd, size) != 0 || ::fsync(fd) != 0)
-      result = -1;
-  } else {
-    int length = read_all(fd, bytes, size);
-    options_unpack_head(bytes, length);
-    if (layout->load_totals) layout->load_totals(bytes, length);
+  if (!write) {
+    const int fd = ::open(layout->file_name, O_RDONLY);
+    if (fd >= 0) {
+      const int length = read_all(fd, bytes, size);
+      ::close(fd);
+      options_unpack_head(bytes, length);
+      if (layout->load_totals) layout->load_totals(bytes, length);
+      return 0;
+    }
+    if (errno != ENOENT) return -1;
+    // No options file yet: it is written with the settings in memory.
   }
-  ::close(fd);
-  return result;
+  options_pack_head(bytes);
+  if (layout->store_totals) layout->store_totals(bytes);
+  return write_options_atomically(layout->file_name, bytes, size);
 }
 
 void derive_attributes() {

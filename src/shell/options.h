@@ -39,8 +39,9 @@ extern int attr_active_title;  // the title of the window that has the keyboard
 void options_defaults();
 // Reads (write 0) or writes (write 1) the options file of options_layout; a missing file is
 // created and written. A file of the wrong length or with out-of-range values is read field
-// by field: each field missing or out of range takes its initial value. 0, or -1 when the file
-// can be neither opened nor created.
+// by field: each field missing or out of range takes its initial value. A write goes to
+// NAME.new, flushed to the disk and renamed over NAME, so the file is always whole. 0, or -1
+// when the file can be neither read nor written.
 int options_file(int write);
 // Packs the settings part (bytes 0..8) of the options file.
 void options_pack_head(std::uint8_t* file);

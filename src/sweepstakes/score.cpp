@@ -195,3 +195,22 @@ void rebuild_sections() {
   write_figure(sections_text, 4, sections_count);
   redraw_entry_fields();
 }
+
+double count_log_points() {
+  const QsoRecord kept = qso;
+  double points = 0.0;
+  int result = kf_step(&log_file, 3, KF_STEP_FIRST);
+  while (result == 0) {
+    if (kf_read(&log_file, qso_table) != 0) {
+      points = -1.0;
+      break;
+    }
+    if (qso.points[0] != '0') points += kPointsPerContact;
+    result = kf_step(&log_file, 3, KF_STEP_NEXT);
+  }
+  if (result != 0 && result != KF_NOT_FOUND) points = -1.0;
+  qso = kept;
+  // The log's current record is the contact the variables hold again.
+  if (qso.sequence[0] != '\0') kf_find(&log_file, 3, qso.sequence, 'S', KF_FIND_EXACT);
+  return points;
+}

@@ -33,6 +33,10 @@ int section_still_worked();
 void update_score(int kind, int position);
 // Recounts the worked sections from the log and repaints the grid (running only).
 void rebuild_sections();
+// The points of the whole log: the contacts whose points are not '0', times the points per
+// contact; -1 when a contact cannot be read. The form's contact and the log's current record
+// are kept.
+double count_log_points();
 // Sets every mark to '0' and the count to 0 (a new log).
 void clear_section_marks();
 // Blanks the three figures of the QSO window.

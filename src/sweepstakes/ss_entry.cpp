@@ -48,19 +48,56 @@ void blank_existing(char* s, int n) {
   for (int i = 0; i < n && s[i] != '\0'; ++i) s[i] = ' ';
 }
 
+// Copies a band or frequency that is not blank into `last` (size characters, blank-padded).
+void keep_value(char* last, const char* buffer, std::size_t size) {
+  if (!buffer) return;
+  bool given = false;
+  for (std::size_t i = 0; i < size && buffer[i] != '\0'; ++i) given |= buffer[i] != ' ';
+  if (!given) return;
+  std::memset(last, ' ', size);
+  copy_upto(last, buffer, size);
+}
+
+// The band or frequency typed into a new entry is the operator's: F9 after a duplicate
+// display or a browse step brings it back, not the shown contact's.
+void keep_typed(char* last, const char* buffer, std::size_t size) {
+  if (!new_entry) return;
+  keep_value(last, buffer, size);
+}
+
+int keep_band(char* buffer) {
+  keep_typed(last_band, buffer, sizeof last_band - 1);
+  return 0;
+}
+
+int keep_frequency(char* buffer) {
+  keep_typed(last_frequency, buffer, sizeof last_frequency - 1);
+  return 0;
+}
+
 }  // namespace
 
 const EntryField ss_entry_fields[] = {
-    {6, 2, kMask12, qso.call, 'A', false},           {19, 2, kMask12, mine.my_call, 'A', true},
-    {6, 3, kMask4, qso.number_received, 'N', false}, {13, 3, kMask4, qso.number_sent, 'N', true},
-    {19, 3, kMask4, next_serial_text, 'N', true},    {6, 4, kMask1, qso.precedence, 'A', false},
-    {19, 4, kMask1, mine.my_precedence, 'A', true},  {6, 5, kMask2, qso.check, 'N', false},
-    {19, 5, kMask2, mine.my_check, 'N', true},       {6, 6, kMask3, qso.section, 'A', false},
-    {19, 6, kMask3, mine.my_section, 'A', true},     {6, 7, kMask1, qso.points, 'N', false},
-    {19, 7, kMask1, mine.my_points, 'N', true},      {6, 9, kMask7, qso.frequency, 'A', false},
-    {6, 10, kMask3, qso.band, 'A', false},           {6, 11, kMask2, mine.my_mode, 'A', true},
-    {6, 12, kMask25, qso.date_time, 'A', true},      {13, 15, kMask7, score_text, 'A', true},
-    {13, 16, kMask3, rate_text, 'A', true},          {13, 17, kMask4, sections_text, 'A', true},
+    {6, 2, kMask12, qso.call, 'A', false},
+    {19, 2, kMask12, mine.my_call, 'A', true},
+    {6, 3, kMask4, qso.number_received, 'N', false},
+    {13, 3, kMask4, qso.number_sent, 'N', true},
+    {19, 3, kMask4, next_serial_text, 'N', true},
+    {6, 4, kMask1, qso.precedence, 'A', false},
+    {19, 4, kMask1, mine.my_precedence, 'A', true},
+    {6, 5, kMask2, qso.check, 'N', false},
+    {19, 5, kMask2, mine.my_check, 'N', true},
+    {6, 6, kMask3, qso.section, 'A', false},
+    {19, 6, kMask3, mine.my_section, 'A', true},
+    {6, 7, kMask1, qso.points, 'N', false},
+    {19, 7, kMask1, mine.my_points, 'N', true},
+    {6, 9, kMask7, qso.frequency, 'A', false, keep_frequency},
+    {6, 10, kMask3, qso.band, 'A', false, keep_band},
+    {6, 11, kMask2, mine.my_mode, 'A', true},
+    {6, 12, kMask25, qso.date_time, 'A', true},
+    {13, 15, kMask7, score_text, 'A', true},
+    {13, 16, kMask3, rate_text, 'A', true},
+    {13, 17, kMask4, sections_text, 'A', true},
 };
 const int ss_entry_field_count = sizeof ss_entry_fields / sizeof ss_entry_fields[0];
 
@@ -169,10 +206,17 @@ void add_qso() {
         period_first = 0;
       }
     }
+    // The totals and the operating time on disk follow the log contact by contact.
+    save_progress();
   }
   write_next_serial_text();
   redraw_entry_fields();
   if (pc_timer_tick_high() < date_tick_mark) draw_title_line(1);
+}
+
+void keep_band_and_frequency() {
+  keep_value(last_band, qso.band, sizeof last_band - 1);
+  keep_value(last_frequency, qso.frequency, sizeof last_frequency - 1);
 }
 
 void clear_entry() {

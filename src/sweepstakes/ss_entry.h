@@ -8,8 +8,8 @@
 
 inline constexpr int kSavedSequenceBytes = 26;
 
-extern char last_band[4];       // band of the last contact added (restored by clear)
-extern char last_frequency[8];  // frequency of the last contact added
+extern char last_band[4];  // band of the last contact added or typed into a new entry (F9 restores)
+extern char last_frequency[8];                    // the same for the frequency
 extern char saved_sequence[kSavedSequenceBytes];  // entry number of the contact shown
 extern char saved_points[2];                      // first character of points before each key
 extern char saved_section[4];                     // section before each key, when it was valid
@@ -28,6 +28,9 @@ int validate_qso();
 int section_position(int mode);
 // Leave routine of the call field: shows an earlier contact with the same call. Always 0.
 int dupe_check(char* buffer);
+// The band and frequency of the contact in the variables, where not blank, become last_band
+// and last_frequency (start-up: the last contact of the log).
+void keep_band_and_frequency();
 // Blanks the contact's fields for the next one; band and frequency stay as last added.
 void clear_entry();
 // Values kept before each key of the entry loop (entry number, points, valid section).

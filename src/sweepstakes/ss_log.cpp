@@ -129,6 +129,9 @@ void ss_open_log_files() {
 void ss_read_options() {
   options_layout = &sweepstakes_options;
   options_file(0);
+  // The log is the truth: after a crash the stored points may lag behind it.
+  const double counted = count_log_points();
+  if (counted >= 0.0 && counted != points_total) points_total = counted;
 }
 
 void ss_write_options() {
@@ -140,6 +143,8 @@ void ss_read_last_contact() {
   if (kf_step(&log_file, 3, KF_STEP_LAST) != 0) return;  // an empty log: next_serial stays 1
   if (kf_read(&log_file, qso_table) == 0) {
     next_serial = sequence_value(qso.sequence);
+    // The next contact is on the band and frequency of the last one.
+    keep_band_and_frequency();
     return;
   }
   // The last contact cannot be read: count the contacts after the last readable one, whose

@@ -11,9 +11,10 @@ extern const OptionsLayout sweepstakes_options;  // pelss.opt: settings, time an
 
 // Start-up step: makes the Sweepstakes log the running one and opens its files.
 void ss_open_log_files();
-// Start-up step: reads pelss.opt (created when missing).
+// Start-up step: reads pelss.opt (created when missing); the points total is then recounted
+// from the log and the log's figure used when the two differ.
 void ss_read_options();
-// Quit step: writes pelss.opt.
+// Quit step (and save_progress): writes pelss.opt.
 void ss_write_options();
 // Reads the last contact in entry order and takes next_serial from its entry number. When
 // that record cannot be read, the number continues after the last readable one.

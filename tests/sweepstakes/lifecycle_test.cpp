@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "log/qso_entry.h"
@@ -98,6 +100,69 @@ TEST(OperatingTime, IsShownAndKeptAcrossARestart) {
   char shown[40];
   std::snprintf(shown, sizeof shown, "Total Time:  %.2f hrs", first / 3600.0);
   EXPECT_NE(r.row_text(22).find(shown), std::string::npos) << r.row_text(22);
+}
+
+TEST(Crash, AfterARunEndedWithoutTheQuitStepsTheRestartMatchesTheLog) {
+  TempDir dir;
+  prepare_contest(dir);
+  dir.write("pelss.opt", options_bytes(1, 0.0, 0.0));
+  const std::int64_t run_start = nov1994(5, 21, 0, 0);
+  Keys keys;
+  keys.text("y")
+      .contact("W1AW", "1", "A", "99", "CT")
+      .contact("K1ABC", "2", "B", "98", "EMA")
+      .contact("N1XYZ", "3", "Q", "97", "EMA", "0");
+  // The keys run out: the process ends with none of the quit steps, as under kill -9.
+  ScenarioResult r = run_ss(dir, keys, [&](HeadlessConsole& con) {
+    con.set_host_time(run_start);
+    con.set_key_step_ms(10000);
+  });
+  EXPECT_TRUE(r.script_ended);
+  EXPECT_EQ(r.exit_code, -1);
+  const auto rows = entry_order(dump_log(dir));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].on_off(), "   ") << "no stop ran";
+
+  // The options file follows the log: two counting contacts, and the operating time from the
+  // start to the last counting contact (K1ABC), which lies after W1AW and after the run began.
+  std::string options = dir.read("pelss.opt");
+  ASSERT_EQ(options.size(), 25u);
+  EXPECT_DOUBLE_EQ(options_points(options), 4.0);
+  const double time = options_op_seconds(options);
+  const std::int64_t first = log_stamp_seconds(rows[0].fields[9]);
+  const std::int64_t last_counting = log_stamp_seconds(rows[1].fields[9]);
+  EXPECT_GE(time, static_cast<double>(last_counting - first));
+  EXPECT_LE(time, static_cast<double>(last_counting - run_start));
+
+  // Continued: two sections, 2 x 4 points, and the time on disk.
+  char shown[40];
+  std::snprintf(shown, sizeof shown, "Total Time:  %.2f hrs", time / 3600.0);
+  prepare_contest(dir);
+  ScenarioResult next = run_ss(dir, Keys().text("y"));
+  EXPECT_EQ(next.row_text(kScoreRow).substr(14, 7), "8      ") << next.screen_text();
+  EXPECT_EQ(next.row_text(kSectionsRow).substr(14, 4), "2   ");
+  EXPECT_NE(next.row_text(22).find(shown), std::string::npos) << next.row_text(22);
+
+  // A stored figure behind the log (a file from before the last contacts) gives way to the
+  // log's count at start-up.
+  dir.write("pelss.opt", options_bytes(1, time, 2.0));
+  prepare_contest(dir);
+  next = run_ss(dir, Keys().text("y"));
+  EXPECT_EQ(next.row_text(kScoreRow).substr(14, 7), "8      ") << next.screen_text();
+}
+
+TEST(Options, EachWriteReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  prepare_contest(dir);
+  Keys keys;
+  keys.text("y").contact("W1AW").append(stop_keys()).quit();
+  // A temporary file left by an earlier crash is written over and renamed away.
+  dir.write("pelss.opt.new", "left over");
+  ScenarioResult r = run_ss(dir, keys);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(dir.exists("pelss.opt.new"));
+  EXPECT_EQ(dir.read("pelss.opt").size(), 25u);
+  EXPECT_DOUBLE_EQ(options_points(dir.read("pelss.opt")), 2.0);
 }
 
 TEST(QuitRunning, WhileRunningMarksOffAndTheNextStartAsksToContinue) {

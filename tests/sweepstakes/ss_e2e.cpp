@@ -125,15 +125,6 @@ TEST(EndToEnd, TheTerminalGoingAwayRunsTheQuitSteps) {
   EXPECT_DOUBLE_EQ(options_points(options), 4.0);
 }
 
-// Seconds since the epoch of a log's time text "Sat Nov 05 21:00:00 1994", read as UTC; -1
-// when it is not one.
-std::int64_t stamp_seconds(const std::string& text) {
-  std::tm when{};
-  const char* end = strptime(text.c_str(), "%a %b %d %H:%M:%S %Y", &when);
-  if (!end || end != text.c_str() + 24) return -1;
-  return static_cast<std::int64_t>(timegm(&when));
-}
-
 TEST(EndToEnd, TimeStampsAreUtcWhateverTheTimeZone) {
   // The same contact logged under three time zones at once: each log holds the host's UTC.
   const char* zones[] = {"America/New_York", "Asia/Kolkata", "UTC"};
@@ -167,7 +158,7 @@ TEST(EndToEnd, TimeStampsAreUtcWhateverTheTimeZone) {
     const auto rows = dump_log(contests[i]);
     ASSERT_EQ(rows.size(), 1u);
     const std::string& stamp = rows[0].fields[9];
-    const std::int64_t t = stamp_seconds(stamp);
+    const std::int64_t t = log_stamp_seconds(stamp);
     // Within the seconds of the run, in UTC (the program's clock runs two seconds ahead of the
     // host's): a zone's offset would be hours away.
     EXPECT_GE(t, before) << stamp;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <sstream>
 
 #include "log/lifecycle.h"
@@ -179,6 +180,13 @@ double options_points(const std::string& file) {
   return file.size() >= 25
              ? options_get_double(reinterpret_cast<const std::uint8_t*>(file.data()) + 17)
              : -1.0;
+}
+
+std::int64_t log_stamp_seconds(const std::string& text) {
+  std::tm when{};
+  const char* end = strptime(text.c_str(), "%a %b %d %H:%M:%S %Y", &when);
+  if (!end || end != text.c_str() + 24) return -1;
+  return static_cast<std::int64_t>(timegm(&when));
 }
 
 std::int64_t nov1994(int day, int hour, int minute, int second) {

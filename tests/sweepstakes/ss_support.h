@@ -84,6 +84,10 @@ double options_points(const std::string& file);
 // Seconds since the epoch (the headless clock's local time) of a moment in November 1994.
 std::int64_t nov1994(int day, int hour, int minute, int second);
 
+// Seconds since the epoch of a log's time text ("Sat Nov 05 21:00:00 1994"), read as UTC; -1
+// when the text is not one.
+std::int64_t log_stamp_seconds(const std::string& text);
+
 // Puts the program-wide state that in-process tests change back to its start values, so that
 // the runs forked after them start as a fresh program does.
 void reset_program_state();
