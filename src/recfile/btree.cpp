@@ -129,11 +129,10 @@ int descend(KeyFileState& f, int index, const SearchKey& key, int* pos) {
       child = i == 0 ? node_leftmost(n) : entry_child(n + offs[i - 1]);
       int right = node_right(n);
       if (i < count || right == -1) break;
-      // Every entry is less: the key lies in this node's last child unless the right neighbour
-      // starts below it too (a neighbour split off whose separator the parent does not have).
+      // Every entry is less: the search goes on in the right neighbour, and its result is the
+      // result. The node that holds the child is the one recorded in the descent path.
       if (!tree_block(f, right) || ++hops > link_limit(f)) return KF_INDEX_DAMAGED;
       if (read_node(f, right, n, level, &offs) != 0) return KF_INDEX_DAMAGED;
-      if (node_count(n) == 0 || entry_compare(n + kNodeHeaderBytes, key) >= 0) break;
       block = right;
     }
     descent_path[level] = block;

@@ -141,6 +141,49 @@ TEST_F(Tree, DeepTreeFindsEveryKey) {
   EXPECT_EQ(tree_fault(path_), "");
 }
 
+// Byte offset in the file of the child pointer of entry `i` of interior node `block`.
+std::size_t child_offset(const StoredNode& n, int block, int i) {
+  std::size_t off = 12;
+  for (int k = 0; k < i; k++) off += static_cast<std::size_t>(n.entries[k].length_byte) + 1;
+  return static_cast<std::size_t>(1024) * (block + 1) + off + 1 + n.entries[i].length_byte - 2;
+}
+
+TEST_F(Tree, AKeyBeyondEveryEntryOfAnInteriorNodeContinuesInItsRightNeighbour) {
+  add_keys(0, 6000);
+  ASSERT_EQ(f().header.height, 3);
+  ASSERT_EQ(kf_close(&file_), 0);
+  std::string b = disk();
+  // The root's leftmost child A and its right neighbour B on level 1. In this file the last
+  // child of A is B's leftmost child L, and the root sends keys of L to B directly.
+  const int root_block = header_at(b).root;
+  const StoredNode root = node_at(b, root_block);
+  const int a_block = root.leftmost;
+  const StoredNode a = node_at(b, a_block);
+  ASSERT_NE(a.right, -1);
+  const StoredNode bn = node_at(b, a.right);
+  const int leaf = bn.leftmost;
+  ASSERT_EQ(a.entries.back().child(), leaf);
+  const int beyond = bn.entries.front().child();  // the leaf after L
+  // Now the root sends them to A, and A's last child is a block of its own: a key of L is
+  // beyond every entry of A, so the search goes on in B, whose leftmost child is L.
+  const std::size_t to_a = child_offset(root, root_block, 0);
+  ASSERT_EQ(at16(b, to_a), a.right);
+  b[to_a] = static_cast<char>(a_block & 0xFF);
+  b[to_a + 1] = static_cast<char>(a_block >> 8);
+  const std::size_t last = child_offset(a, a_block, a.count - 1);
+  b[last] = static_cast<char>(beyond & 0xFF);
+  b[last + 1] = static_cast<char>(beyond >> 8);
+  write_bytes(path_, b);
+  ASSERT_EQ(kf_open(&file_, path_.c_str(), buffer, sizeof buffer), 0);
+  const StoredNode l = node_at(b, leaf);
+  for (const StoredEntry& e : {l.entries.front(), l.entries.back()}) {
+    SCOPED_TRACE(e.key);
+    ASSERT_EQ(ix_find(f(), 1, e.key.c_str(), e.record, nullptr, 0), 0);
+    EXPECT_EQ(f().cursors[1].leaf, leaf);
+    EXPECT_EQ(current_key(), e.key);
+  }
+}
+
 TEST_F(Tree, ChainOverTwoLeavesIsRemovedFromBoth) {
   add_keys(0, 60);  // 780 bytes of index 1
   std::vector<std::uint8_t> data(1000, 0x5A);
