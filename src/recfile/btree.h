@@ -18,9 +18,10 @@ int read_node(KeyFileState& f, int block, std::uint8_t* dest, int level,
 extern int descent_offset;
 
 // Descends from the root to the leaf for `key`; an interior node whose entries are all below
-// the key hands the search on to its right neighbour. The leaf is left in node_buffer, its block in
-// descent_path[0], the position of the first entry not less than the key in *pos (count when
-// every entry is less). Sets the cursor of `index`. 0, or -30 when the descent failed.
+// the key hands the search on to its right neighbour. The leaf is left in node_buffer, its
+// block in descent_path[0], the position of the first entry not less than the key in *pos
+// (count when every entry is less). Sets the cursor of `index`. 0, or -30 when the descent
+// failed.
 int descend(KeyFileState& f, int index, const SearchKey& key, int* pos);
 
 // Inserts `entry` (length byte first) at `pos` of the leaf `leaf` held in node_buffer, splitting
