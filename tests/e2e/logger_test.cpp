@@ -55,12 +55,17 @@ TEST(Logger, PelgoStartsSweepstakesInThePaneWithTheCallOnTheTitleLine) {
   EXPECT_EQ(cells[1][14].attribute(), 0x1F);  // the bar: bright white on blue
   EXPECT_EQ(cells[1][15].attribute(), 0x1C);  // a hot letter: light red on blue
 
-  // Every shipped data file is now in the contest directory, byte for byte.
+  // Every shipped data file of Pellow-SS is now in the contest directory, byte for byte; those
+  // of Pellow-FD alone are not.
   int shipped = 0;
   for (const auto& e : fs::directory_iterator(data_dir())) {
     if (!e.is_regular_file()) continue;
-    ++shipped;
     const std::string name = e.path().filename().string();
+    if (name.rfind("pelfd.", 0) == 0) {
+      EXPECT_FALSE(contest.exists(name)) << name;
+      continue;
+    }
+    ++shipped;
     EXPECT_TRUE(contest.exists(name)) << name;
     std::ifstream a(e.path(), std::ios::binary);
     std::string want((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());

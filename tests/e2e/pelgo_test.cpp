@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/handover.h"
 #include "scenario.h"
@@ -36,6 +37,9 @@ class Pelgo : public ::testing::Test {
     }
     root_.write("data/section.dat", "sections\r\n");
     root_.write("data/pelss.key", std::string(83 * 8, 'k'));
+    root_.write("data/PELSS.HLP", "<start   \r\n");
+    root_.write("data/prec.dat", "ABMQSU\r\n");
+    root_.write("data/pelfd.key", std::string(83 * 8, 'f'));
     fs::create_directory(root_.file("data/sub"));  // only regular files are shipped
     root_.write("data/sub/inner", "x");
   }
@@ -81,9 +85,29 @@ TEST_F(Pelgo, CopiesMissingDataFilesButNeverOverwrites) {
   std::string out;
   EXPECT_EQ(pelgo("fd K9XYZ", &out), 42) << out;
   EXPECT_EQ(contest("section.dat"), "my own edit");
-  EXPECT_EQ(contest("pelss.key"), std::string(83 * 8, 'k'));
+  EXPECT_EQ(contest("pelfd.key"), std::string(83 * 8, 'f'));
   EXPECT_FALSE(fs::exists(root_.file("contest/sub")));
   EXPECT_EQ(contest("started.txt").substr(0, 13), "pellow-fd /@\n");
+}
+
+TEST_F(Pelgo, CopiesOnlyTheDataFilesOfTheProgramStarted) {
+  struct Case {
+    const char* contest;
+    std::vector<std::string> copied, left_out;
+  } cases[] = {
+      {"fd", {"section.dat", "pelfd.key"}, {"pelss.key", "PELSS.HLP", "prec.dat"}},
+      {"ss", {"section.dat", "pelss.key", "PELSS.HLP", "prec.dat"}, {"pelfd.key"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contest);
+    fs::remove_all(root_.file("contest"));
+    fs::create_directory(root_.file("contest"));
+    std::string out;
+    EXPECT_EQ(pelgo(std::string(c.contest) + " K9XYZ", &out), 42) << out;
+    for (const auto& name : c.copied) EXPECT_EQ(contest(name), root_.read("data/" + name)) << name;
+    for (const auto& name : c.left_out)
+      EXPECT_FALSE(fs::exists(root_.file("contest/" + name))) << name;
+  }
 }
 
 TEST_F(Pelgo, FindsTheDataBesideItsOwnDirectoryWithoutTheSetting) {

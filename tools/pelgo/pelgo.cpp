@@ -146,8 +146,43 @@ bool copy_new_file(const std::string& from, const std::string& to, std::string* 
   return ok;
 }
 
-// Copies every regular file of `dir` that the current directory does not have yet.
-bool copy_data_files(const std::string& dir, std::string* error) {
+// The data files that belong to one program only: its help, key legends and the like (names
+// starting with its prefix) and the files only it reads. Everything else (section.dat, ...)
+// serves both programs.
+struct OwnFiles {
+  const char* contest;
+  const char* prefix;
+  std::initializer_list<const char*> only;
+};
+constexpr OwnFiles kOwnFiles[] = {
+    {"ss", "pelss.", {"prec.dat"}},
+    {"fd", "pelfd.", {}},
+};
+
+bool same_ignoring_case(const std::string& a, const char* b, std::size_t n) {
+  if (a.size() < n || std::strlen(b) < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// True when the data file `name` is the other program's, not that of `contest`.
+bool other_programs_file(const std::string& name, const std::string& contest) {
+  for (const OwnFiles& own : kOwnFiles) {
+    if (contest == own.contest) continue;
+    if (same_ignoring_case(name, own.prefix, std::strlen(own.prefix))) return true;
+    for (const char* only : own.only)
+      if (name.size() == std::strlen(only) && same_ignoring_case(name, only, name.size()))
+        return true;
+  }
+  return false;
+}
+
+// Copies every regular file of `dir` that the program of `contest` uses and the current
+// directory does not have yet.
+bool copy_data_files(const std::string& dir, const std::string& contest, std::string* error) {
   DIR* d = opendir(dir.c_str());
   if (!d) {
     *error = "cannot read the data directory " + dir + ": " + std::strerror(errno);
@@ -156,7 +191,7 @@ bool copy_data_files(const std::string& dir, std::string* error) {
   std::vector<std::string> names;
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
+    if (name == "." || name == ".." || other_programs_file(name, contest)) continue;
     struct stat st;
     std::string path = dir + "/" + name;
     if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
@@ -306,7 +341,7 @@ int main(int argc, char** argv) {
   }
   if (data.empty()) {
     std::fputs("pelgo: warning: no data directory found (set PELLOW_DATA_DIR)\n", stderr);
-  } else if (!copy_data_files(data, &error)) {
+  } else if (!copy_data_files(data, contest, &error)) {
     std::fprintf(stderr, "pelgo: %s\n", error.c_str());
     return kFailure;
   }
