@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -123,6 +124,62 @@ TEST(EndToEnd, TheTerminalGoingAwayRunsTheQuitSteps) {
   ASSERT_EQ(options.size(), 25u);
   EXPECT_GT(options_op_seconds(options), 0.0);
   EXPECT_DOUBLE_EQ(options_points(options), 4.0);
+}
+
+TEST(EndToEnd, AfterKill9TheRestartShowsTheScoreSectionsAndTimeOfTheLog) {
+  TempDir contest;
+  contest.write("pelss.opt", options_bytes(1, 0.0, 0.0));
+  {
+    TmuxSession t;
+    // pelgo runs under the pid it writes down; the logger is its child.
+    const std::string command = "sh -c 'echo $$ > pelgo.pid; exec " + pelgo() + "'";
+    ASSERT_TRUE(t.start(command, contest.path(), logger_pane_env())) << t.error();
+    ASSERT_TRUE(t.wait_for("Start New Contest.", 8000)) << t.describe();
+    ASSERT_TRUE(t.send_keys({"y"}));
+    ASSERT_TRUE(t.wait_gone("Start New Contest.")) << t.describe();
+    log_contact(t, "W1AW", "12", "CT");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    log_contact(t, "K1ABC", "34", "EMA");
+    const std::string pid = contest.read("pelgo.pid");
+    ASSERT_FALSE(pid.empty());
+    std::string logger;
+    ASSERT_EQ(
+        run_command("cat /proc/" + pid.substr(0, pid.find('\n')) + "/task/*/children", &logger), 0);
+    ASSERT_FALSE(logger.empty());
+    ASSERT_EQ(run_command("kill -9 " + logger), 0);
+    int status = -1;
+    ASSERT_TRUE(t.wait_exit(5000, &status)) << t.describe();
+  }
+  ASSERT_TRUE(contest.exists("temp.$$$")) << "no quit step ran";
+  const auto rows = entry_order(dump_log(contest));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].on_off(), "   ");
+  const std::string options = contest.read("pelss.opt");
+  ASSERT_EQ(options.size(), 25u);
+  EXPECT_DOUBLE_EQ(options_points(options), 4.0);
+  const double time = options_op_seconds(options);
+  EXPECT_GE(time, static_cast<double>(log_stamp_seconds(rows[1].fields[9]) -
+                                      log_stamp_seconds(rows[0].fields[9])));
+  EXPECT_GT(time, 0.0);
+
+  // Continued: two sections, 2 x 4 points, and the operating time up to the last contact.
+  TmuxSession t;
+  ASSERT_TRUE(t.start(pelgo(), contest.path(), logger_pane_env())) << t.error();
+  ASSERT_TRUE(t.wait_for("Continue Contest.", 8000)) << t.describe();
+  ASSERT_TRUE(t.send_keys({"y"}));
+  ASSERT_TRUE(t.wait_gone("Continue Contest.")) << t.describe();
+  char shown[40];
+  std::snprintf(shown, sizeof shown, "Total Time:  %.2f hrs", time / 3600.0);
+  ASSERT_TRUE(t.wait_until([&](const std::string& s) {
+    return s.find("Score.....:  8 ") != std::string::npos &&
+           s.find("Sections..:  2 ") != std::string::npos && s.find(shown) != std::string::npos;
+  })) << t.describe();
+  ASSERT_TRUE(t.send_keys({"M-x"}));
+  ASSERT_TRUE(t.wait_for("Quit Pellow-SS.")) << t.describe();
+  ASSERT_TRUE(t.send_keys({"y"}));
+  int status = -1;
+  ASSERT_TRUE(t.wait_exit(5000, &status)) << t.describe();
+  EXPECT_EQ(status, 0);
 }
 
 TEST(EndToEnd, TimeStampsAreUtcWhateverTheTimeZone) {
