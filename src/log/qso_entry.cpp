@@ -158,6 +158,11 @@ void qso_entry() {
   for (;;) {
     call(r.save_before_key);
     const int key = form_run(qso_window);
+    // What the operator typed into a new entry's band and frequency is kept whichever key
+    // ended the form, so that a contact shown next (a duplicate, a browse step) cannot take
+    // its place after F9.
+    for (int i = 0; new_entry && i < r.field_count; ++i)
+      if (r.fields[i].leave) r.fields[i].leave(r.fields[i].buffer);
     switch (key) {
       case KEY_ESC:
         screen_mode = 0;

@@ -29,7 +29,7 @@ class Faults : public ::testing::Test {
     EXPECT_EQ(kf_create(&f, path.c_str(), buffer, sizeof buffer), 0);
     SsRow row;
     for (int i = 1; i <= count; i++) {
-      row.fill("C" + std::to_string(i * 7919 % 10007), i % 3 ? "CT " : "NH ", i);
+      row.fill(numbered("C", i * 7919 % 10007), i % 3 ? "CT " : "NH ", i);
       EXPECT_EQ(kf_add(&f, row.t), 0);
       model_[state_of(f).current_record] = row.line();
     }
@@ -61,7 +61,7 @@ TEST_F(Faults, FullDiskDuringReservationLeavesEveryRecordReadable) {
   SsRow row;
   int rc = 0, added = 0;
   for (int i = 0; i < 2000 && rc == 0; i++) {
-    row.fill("N" + std::to_string(i), "WWA", 1000 + i);
+    row.fill(numbered("N", i), "WWA", 1000 + i);
     rc = kf_add(&f, row.t);
     if (rc == 0) {
       model_[state_of(f).current_record] = row.line();
@@ -120,7 +120,7 @@ TEST_F(Faults, FailedWriteNeverLeavesABufferPassingForTheDisk) {
       SsRow row;
       int rc = 0;
       for (int i = 0; i < 40 && rc == 0; i++) {
-        row.fill("F" + std::to_string(i * 31), "EMA", 500 + i);
+        row.fill(numbered("F", i * 31), "EMA", 500 + i);
         rc = kf_add(&f, row.t);
       }
       pc_fault_clear();
@@ -213,7 +213,7 @@ TEST_F(Faults, FlushesAreCountedAndTheirFailureReported) {
   SsRow row;
   int plain_adds = 0;
   for (int i = 0; i < 10; i++) {
-    row.fill("D" + std::to_string(i), "CT ", 100 + i);
+    row.fill(numbered("D", i), "CT ", 100 + i);
     std::int64_t syncs = pc_file_sync_count(), writes = pc_file_write_count();
     int blocks = state_of(f).header.next_block;
     ASSERT_EQ(kf_add(&f, row.t), 0);
@@ -246,7 +246,7 @@ TEST_F(Faults, GrowthIsCommittedBeforeTheHeaderSaysSo) {
   for (int i = 0; i < 60; i++) {
     int present = state_of(f).header.blocks_present;
     std::int64_t syncs = pc_file_sync_count();
-    row.fill("G" + std::to_string(i), "CT ", i + 1);
+    row.fill(numbered("G", i), "CT ", i + 1);
     ASSERT_EQ(kf_add(&f, row.t), 0);
     if (state_of(f).header.blocks_present != present) {
       grown++;
@@ -258,7 +258,7 @@ TEST_F(Faults, GrowthIsCommittedBeforeTheHeaderSaysSo) {
   // On DOS before 3.30 the file is flushed, closed and opened again instead.
   pc_set_dos_version(3, 20);
   for (int i = 60; i < 120; i++) {
-    row.fill("G" + std::to_string(i), "CT ", i + 1);
+    row.fill(numbered("G", i), "CT ", i + 1);
     ASSERT_EQ(kf_add(&f, row.t), 0);
   }
   pc_set_dos_version(3, 30);

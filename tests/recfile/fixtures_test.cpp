@@ -39,7 +39,7 @@ std::string escape(const std::string& s) {
 
 std::string listing_line(std::int32_t number, const std::vector<std::string>& values) {
   std::string s = std::to_string(number);
-  for (const std::string& v : values) s += "\t" + escape(v);
+  for (const std::string& v : values) s.append("\t").append(escape(v));
   return s + "\n";
 }
 
@@ -150,7 +150,7 @@ TEST_P(Fixtures, ChangedCopyStaysSound) {
       row.set(1, "NLI");
       if (i % 2) row.set(0, "RW" + std::to_string(i));
     }
-    row.set(nfields - 1, "R" + std::to_string(i));
+    row.set(nfields - 1, numbered("R", static_cast<long>(i)));
     ASSERT_EQ(kf_rewrite(&f, row.t.data()), 0);
     model[numbers[i]] = row.values();
   }

@@ -94,6 +94,14 @@ struct SsRow {
   }
 };
 
+// `prefix` followed by the decimal digits of `n` (built by appending: GCC 12 at -O3 warns
+// falsely about "literal" + std::string).
+inline std::string numbered(const char* prefix, long n) {
+  std::string s = prefix;
+  s += std::to_string(n);
+  return s;
+}
+
 inline std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

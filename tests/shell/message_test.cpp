@@ -87,7 +87,7 @@ TEST(ShowMessage, TextIsCentredAndCutAtTheInterior) {
       {"QSO Added.", 1, std::string(9, ' ') + "QSO Added." + std::string(9, ' ')},
       // An odd difference puts the extra blank on the right.
       {"QSO Added!!", 1, std::string(9, ' ') + "QSO Added!!" + std::string(8, ' ')},
-      {t28.substr(0, 27), 1, " " + t28.substr(0, 27)},
+      {t28.substr(0, 27), 1, std::string(" ").append(t28, 0, 27)},
       {t28, 1, t28},
       {t28 + "3", 1, t28},  // the 29th character is cut
       // Longer than 29: the lead-in falls outside the box, the text starts at the top left.

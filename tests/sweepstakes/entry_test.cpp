@@ -222,6 +222,22 @@ TEST(NextContact, TheBandAndFrequencyTypedSurviveADuplicateDisplayAndARestart) {
   EXPECT_EQ(field(again, kCallRow, kYoursCol, 12), std::string(12, ' '));
 }
 
+TEST(NextContact, WhileStoppedTheBandTypedSurvivesTheDuplicateShownByF3) {
+  TempDir dir;
+  prepare_contest(dir);
+  Keys keys;
+  // Stopped: the contact is stored after the warning.
+  keys.text("n").contact("W1AW", "1", "A", "99", "CT", "", "14025", "20");
+  keys.key("Up").key("Up").text("7035   ").text("40 ");
+  // F3 refuses the duplicate and shows the earlier contact, 14025 and 20 included.
+  keys.text("W1AW").key("F3").key("F9");
+  ScenarioResult r = run_ss(dir, keys);
+  EXPECT_TRUE(r.script_ended);
+  EXPECT_EQ(field(r, kFreqRow, kYoursCol, 7), "7035   ") << r.screen_text();
+  EXPECT_EQ(field(r, kBandRow, kYoursCol, 3), "40 ");
+  EXPECT_EQ(dump_log(dir).size(), 1u);
+}
+
 TEST(EntryKeys, OnlyKeysWithoutAnyActionBeep) {
   TempDir dir;
   prepare_contest(dir);

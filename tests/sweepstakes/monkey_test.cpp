@@ -94,7 +94,10 @@ class Monkey {
     for (int i = 0, n = 1 + pick(2); i < n; ++i) s += letter();
     s += digit();
     for (int i = 0, n = 1 + pick(3); i < n; ++i) s += letter();
-    if (chance(5)) s += "/" + std::string(1, digit());
+    if (chance(5)) {
+      s += '/';
+      s += digit();
+    }
     if (chance(3)) s = std::string(12 + pick(4), letter());  // over-long
     return s;
   }

@@ -150,7 +150,7 @@ TEST_F(DataFiles, ALineLongerThan43CharactersContinuesOnTheNextLine) {
 
 TEST_F(DataFiles, TheTwelfthLineKeepsNoLineEnd) {
   std::string text;
-  for (int i = 0; i < 13; ++i) text += "L" + std::to_string(i) + "\n";
+  for (int i = 0; i < 13; ++i) text.append("L").append(std::to_string(i)).append("\n");
   dir.write("section.dat", text);
   ASSERT_TRUE(read_section_file(path("section.dat").c_str()));
   EXPECT_EQ(line(11), std::string("L11") + std::string(41, ' '));
