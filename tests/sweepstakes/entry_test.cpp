@@ -196,46 +196,42 @@ TEST(NextContact, F9BlanksTheFormAndKeepsBandAndFrequency) {
   EXPECT_EQ(field(r, kNumbRow, 20, 4), "2   ");
 }
 
-TEST(NextContact, TheBandAndFrequencyTypedSurviveADuplicateDisplayAndARestart) {
-  TempDir dir;
-  prepare_contest(dir);
-  Keys keys;
-  keys.text("y").contact("W1AW", "1", "A", "99", "CT", "", "14025", "20");
-  // Up from the call field to the band, up to the frequency: 7035 and 40 typed over the
-  // carried values, each filling its field, which moves on (the band wraps to the call).
-  keys.key("Up").key("Up").text("7035   ").text("40 ");
-  // A duplicate call shows the earlier contact, 14025 and 20 included; F9 clears.
-  keys.text("W1AW").key("Tab").key("F9");
-  ScenarioResult r = run_ss(dir, keys);
-  EXPECT_TRUE(r.script_ended);
-  EXPECT_EQ(field(r, kFreqRow, kYoursCol, 7), "7035   ") << r.screen_text();
-  EXPECT_EQ(field(r, kBandRow, kYoursCol, 3), "40 ");
-  EXPECT_EQ(field(r, kCallRow, kYoursCol, 12), std::string(12, ' '));
-  EXPECT_EQ(dump_log(dir).size(), 1u);
+TEST(NextContact, TheBandAndFrequencyTypedSurviveTheDuplicateShownAndARestart) {
+  struct Case {
+    const char* what;
+    const char* start;     // the answer to the start question
+    const char* shows_by;  // the key that shows the earlier contact with the same call
+  } cases[] = {
+      {"running: leaving the call field", "y", "Tab"},
+      {"stopped: F3 refuses the duplicate", "n", "F3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare_contest(dir);
+    Keys keys;
+    // Stopped, the contact is stored after the warning.
+    keys.text(c.start).contact("W1AW", "1", "A", "99", "CT", "", "14025", "20");
+    // Up from the call field to the band, up to the frequency: 7035 and 40 typed over the
+    // carried values, each filling its field, which moves on (the band wraps to the call).
+    keys.key("Up").key("Up").text("7035   ").text("40 ");
+    // The duplicate call shows the earlier contact, 14025 and 20 included; F9 clears.
+    keys.text("W1AW").key(c.shows_by).key("F9");
+    ScenarioResult r = run_ss(dir, keys);
+    EXPECT_TRUE(r.script_ended);
+    EXPECT_EQ(field(r, kFreqRow, kYoursCol, 7), "7035   ") << r.screen_text();
+    EXPECT_EQ(field(r, kBandRow, kYoursCol, 3), "40 ");
+    EXPECT_EQ(field(r, kCallRow, kYoursCol, 12), std::string(12, ' '));
+    EXPECT_EQ(dump_log(dir).size(), 1u);
 
-  // After a restart the first new contact is on the band and frequency last logged.
-  prepare_contest(dir);
-  ScenarioResult again = run_ss(dir, Keys().text("y"));
-  EXPECT_TRUE(again.script_ended);
-  EXPECT_EQ(field(again, kFreqRow, kYoursCol, 7), "14025  ") << again.screen_text();
-  EXPECT_EQ(field(again, kBandRow, kYoursCol, 3), "20 ");
-  EXPECT_EQ(field(again, kCallRow, kYoursCol, 12), std::string(12, ' '));
-}
-
-TEST(NextContact, WhileStoppedTheBandTypedSurvivesTheDuplicateShownByF3) {
-  TempDir dir;
-  prepare_contest(dir);
-  Keys keys;
-  // Stopped: the contact is stored after the warning.
-  keys.text("n").contact("W1AW", "1", "A", "99", "CT", "", "14025", "20");
-  keys.key("Up").key("Up").text("7035   ").text("40 ");
-  // F3 refuses the duplicate and shows the earlier contact, 14025 and 20 included.
-  keys.text("W1AW").key("F3").key("F9");
-  ScenarioResult r = run_ss(dir, keys);
-  EXPECT_TRUE(r.script_ended);
-  EXPECT_EQ(field(r, kFreqRow, kYoursCol, 7), "7035   ") << r.screen_text();
-  EXPECT_EQ(field(r, kBandRow, kYoursCol, 3), "40 ");
-  EXPECT_EQ(dump_log(dir).size(), 1u);
+    // After a restart the first new contact is on the band and frequency last logged.
+    prepare_contest(dir);
+    ScenarioResult again = run_ss(dir, Keys().text("y"));
+    EXPECT_TRUE(again.script_ended);
+    EXPECT_EQ(field(again, kFreqRow, kYoursCol, 7), "14025  ") << again.screen_text();
+    EXPECT_EQ(field(again, kBandRow, kYoursCol, 3), "20 ");
+    EXPECT_EQ(field(again, kCallRow, kYoursCol, 12), std::string(12, ' '));
+  }
 }
 
 TEST(EntryKeys, OnlyKeysWithoutAnyActionBeep) {
