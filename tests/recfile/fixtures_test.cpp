@@ -87,8 +87,11 @@ TEST_P(Fixtures, EveryRecordReadsBackThroughTheRecordOperations) {
       }
       EXPECT_TRUE(seen);
       if (fields[k].dups == 'U') {
+        // A unique key finds its record, and the record's body is found by its number.
         ASSERT_EQ(kf_find(&f, fields[k].key_number, r[k + 1].c_str(), 'S', KF_FIND_EXACT), 0);
         EXPECT_EQ(std::to_string(state_of(f).current_record), r[0]);
+        ASSERT_EQ(kf_read(&f, row.t.data()), 0);
+        EXPECT_EQ(row.values(), std::vector<std::string>(r.begin() + 1, r.end()));
       }
     }
   }
