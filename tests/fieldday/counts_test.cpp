@@ -13,6 +13,7 @@
 #include "fieldday/fd_entry.h"
 #include "fieldday/fd_log.h"
 #include "fieldday/fd_record.h"
+#include "fieldday/fd_review.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/qso_entry.h"
@@ -98,9 +99,10 @@ class FdLog : public ::testing::Test {
   // The erase of the contact shown, with its bookkeeping.
   void erase(const std::string& call, const std::string& band = "20") {
     show(call, band);
-    copy_but_on_off(record_shadow, qso);
-    ASSERT_EQ(kf_delete(&log_file, qso_table), 0);
-    count_after_erase();
+    erase_prepare();
+    const int result = kf_delete(&log_file, qso_table);
+    ASSERT_EQ(result, 0);
+    erase_done(result);
   }
 
   // The change of the shown contact's section (or band): -1 when the duplicate rule refuses.
@@ -109,12 +111,11 @@ class FdLog : public ::testing::Test {
     show(call, band);
     if (!new_section.empty()) set(qso.section, sizeof qso.section, new_section);
     if (!new_band.empty()) set(qso.band, sizeof qso.band, new_band);
-    std::memcpy(saved_date_time, qso.date_time, sizeof saved_date_time);
-    if (validate_qso() < 0 || fd_duplicate_check(1) < 0) return -1;
-    EXPECT_EQ(kf_rewrite(&log_file, qso_table), 0);
+    if (change_checks() < 0) return -1;
+    const int result = kf_rewrite(&log_file, qso_table);
+    EXPECT_EQ(result, 0);
     show_record();
-    std::memcpy(saved_date_time, qso.date_time, sizeof saved_date_time);
-    count_after_change();
+    change_done(result);
     return 0;
   }
 
@@ -309,6 +310,35 @@ TEST_F(FdLog, BrowseOrdersPointersAndLocatingByTheTimeStamp) {
   EXPECT_EQ(std::string(qso.call, 5), "K1GHI");
   std::memcpy(saved_date_time, "Mon Jan 01 00:00:00 1900\n", 26);
   EXPECT_EQ(locate_saved_qso(4), -1);
+}
+
+TEST_F(FdLog, SaturdayContactsComeBeforeSundayInTimeTextOrder) {
+  con_.set_host_time(jun2026(28, 0, 5, 0));  // Sunday
+  add("K2SUN", "ENY");
+  con_.set_host_time(jun2026(27, 23, 59, 0));  // Saturday, logged later from paper
+  add("K1SAT", "CT");
+  ASSERT_EQ(kf_step(&log_file, 3, KF_STEP_FIRST), 0);
+  ASSERT_EQ(kf_read(&log_file, qso_table), 0);
+  EXPECT_EQ(std::string(qso.date_time, 3), "Sat");
+  ASSERT_EQ(kf_step(&log_file, 4, KF_STEP_FIRST), 0);  // day order agrees
+  ASSERT_EQ(kf_read(&log_file, qso_table), 0);
+  EXPECT_EQ(std::string(qso.call, 5), "K1SAT");
+  // Begin QSO in day order shows the Saturday contact, Ending QSO the Sunday one.
+  browse_order = 4;
+  begin_ending_qso(2, 2);
+  EXPECT_EQ(std::string(qso.call, 5), "K1SAT");
+  begin_ending_qso(2, 3);
+  EXPECT_EQ(std::string(qso.call, 5), "K2SUN");
+}
+
+TEST_F(FdLog, ARefusedChangeTakesBackTheNewTextsCount) {
+  add("JA1XYZ", "JAPAN");
+  show("JA1XYZ", "20");
+  std::snprintf(qso.section, sizeof qso.section, "%-25s", "GERMANY");
+  ASSERT_EQ(change_checks(), 0);
+  EXPECT_EQ(countries_count, 2) << "GERMANY counted before the store";
+  change_done(KF_WRITE_ERROR);  // the store failed
+  EXPECT_EQ(countries_count, 1);
 }
 
 TEST(FdOptions, NineteenBytesWithTheCountsInOneByteEach) {
