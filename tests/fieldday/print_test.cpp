@@ -9,6 +9,7 @@
 #include "fieldday/fd_entry.h"
 #include "fieldday/fd_print.h"
 #include "fieldday/fd_review.h"
+#include "fieldday/fd_texts.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 
@@ -201,6 +202,23 @@ TEST(FdSearch, TheCallAndTheWholeSectionFieldAreSearchFields) {
   EXPECT_EQ(search_hit_line(hit), " JA1XYZ      \xF9  1A  \xF9 JAP \xF9 15  ");
   pick_search_hit(hit);
   EXPECT_STREQ(saved_date_time, "Sun Jun 28 09:41:00 2026\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FdTexts, TheMineFormEditsTheMineVariables) {
+  ASSERT_EQ(std::size(kMineFields), 4u);
+  char* const buffers[] = {mine.my_call, mine.my_exchange, mine.my_section, mine.my_mode};
+  const int widths[] = {12, 3, 3, 3};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(kMineFields[i].buffer, buffers[i]);
+    EXPECT_EQ(kMineFields[i].col, 7);
+    EXPECT_EQ(kMineFields[i].row, i + 1);
+    EXPECT_EQ(static_cast<int>(std::strlen(kMineFields[i].mask)), widths[i]);
+  }
+  EXPECT_STREQ(kMineLabels, "Call:\n Exch:\n Sect:\n Mode:");
 }
 
 }  // namespace
