@@ -62,3 +62,29 @@ TEST(FdLifecycle, NewContestArchivesTheLogAndStartsTheCountsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FdBrowse, BeginAndEndingQsoFollowTheBrowseOrder) {
+  // Adding leaves the call order: Begin QSO shows the first call, Ending QSO the last.
+  const std::pair<const char*, const char*> cases[] = {{"B", "K1AAA"}, {"E", "K3CCC"}};
+  for (const auto& [item, call] : cases) {
+    SCOPED_TRACE(item);
+    TempDir dir;
+    prepare_fd_contest(dir);
+    dir.write("pelfd.opt", fd_options_bytes(1, 0, 0, 0.0));
+    FdKeys keys;
+    keys.text("y")
+        .contact("K2BBB", "2A", "CT", "20")
+        .contact("K1AAA", "2A", "EMA", "20")
+        .contact("K3CCC", "2A", "ENY", "20")
+        .key("Esc")
+        .text("T")
+        .text(item);
+    // Keys take their time, so that each contact has a time stamp of its own.
+    ScenarioResult r = run_fd(dir, keys, [](HeadlessConsole& con) { con.set_key_step_ms(200); });
+    EXPECT_EQ(r.row_text(kFdCallRow).substr(kFdYoursCol, 5), call) << r.screen_text();
+  }
+}
+
+}  // namespace
