@@ -60,11 +60,10 @@ void blank_figure(char* text) {
 }  // namespace
 
 std::int32_t qso_rate() {
-  if (op_seconds <= 0.0) return 0;
+  if (!(op_seconds > 0.0)) return 0;  // no time counted yet (or a damaged total)
   const double rate = qso_count / (op_seconds / 3600.0);
-  if (!(rate == rate) || rate >= static_cast<double>(INT32_MAX))
-    return rate == rate ? INT32_MAX : 0;
-  return static_cast<std::int32_t>(rate);
+  if (rate >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+  return rate <= 0.0 ? 0 : static_cast<std::int32_t>(rate);
 }
 
 bool section_text_logged(const char* section) {
