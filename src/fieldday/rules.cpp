@@ -1,6 +1,14 @@
 // The rules table of Pellow-FD: its texts and file names, and the routines of the Field Day
-// log, entry screen and counts as they join the program.
+// log, entry screen and contest clock as they join the program. The Field Day log's own table
+// (files, form, texts of the lifecycle) is fieldday_log; its start-up step makes it the
+// running one.
 #include "fieldday/rules.h"
+
+#include "fieldday/fd_log.h"
+#include "log/lifecycle.h"
+#include "log/log_files.h"
+#include "log/qso_entry.h"
+#include "shell/options.h"
 
 const ContestRules fieldday_rules = {
     .program_name = "Pellow-FD",
@@ -11,27 +19,27 @@ const ContestRules fieldday_rules = {
     .error_code_pattern = "ERROR %i.",
     .key_file_error = "ERROR: PELFD.KEY",
     .close_error_pattern = "\nError: FIELD.DAT %d\n",
-    .open_log_files = nullptr,
+    .open_log_files = fieldday::open_files,
     .load_notepad = nullptr,
-    .read_options = nullptr,
-    .build_main_screen = nullptr,
-    .shift_clock = nullptr,
-    .draw_order_pointer = nullptr,
+    .read_options = fieldday::read_options,
+    .build_main_screen = fieldday::build_screen,
+    .shift_clock = shift_clock,
+    .draw_order_pointer = draw_order_pointer,
     .reset_first_worked = nullptr,
-    .start_stop_contest = nullptr,
-    .contest_running = nullptr,
-    .stop_contest = nullptr,
-    .operating_period_restart = nullptr,
-    .add_operating_time = nullptr,
-    .qso_entry = nullptr,
+    .start_stop_contest = start_stop_contest,
+    .contest_running = contest_is_running,
+    .stop_contest = stop_contest,
+    .operating_period_restart = restart_operating_period,
+    .add_operating_time = add_operating_time,
+    .qso_entry = qso_entry,
     .notepad = nullptr,
-    .begin_ending_qso = nullptr,
+    .begin_ending_qso = fieldday::begin_ending_qso,
     .choose_qsos = nullptr,
     .print_all_qsos = nullptr,
-    .new_contest = nullptr,
+    .new_contest = new_contest,
     .export_qsos = nullptr,
     .mine_entry = nullptr,
     .save_notepad = nullptr,
-    .write_options = nullptr,
-    .close_data_files = nullptr,
+    .write_options = fieldday::write_options,
+    .close_data_files = close_log_files,
 };

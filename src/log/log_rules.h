@@ -83,6 +83,9 @@ struct LogRules {
   const char* log_reopened;            // after "DOS Error 2": the old log is in use again
   const char* log_recreated;           // after "DOS Error 2": a fresh log was made
   const char* log_lost;                // after "DOS Error 2": neither worked
+
+  // --- Sections worked (log/section_marks) ---
+  void (*write_sections_figure)();  // rewrites the sections figure from sections_count
 };
 
 extern const LogRules* log_rules;  // the running contest's table; set before start-up

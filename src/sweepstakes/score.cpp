@@ -15,29 +15,11 @@
 #include "sweepstakes/ss_entry.h"
 
 double points_total = 0.0;
-char sections_marks[kSectionMarks];
-std::int16_t sections_count = 0;
 char score_text[9] = "        ";
 char rate_text[5] = "    ";
 char sections_text[5] = "    ";
 
 namespace {
-
-// Marks start unworked.
-struct MarksInit {
-  MarksInit() { clear_section_marks(); }
-} marks_init;
-
-// Blanks `width` characters of a figure and writes the value from its start.
-void write_figure(char* text, int width, long value) {
-  char digits[24];
-  std::snprintf(digits, sizeof digits, "%ld", value);
-  std::memset(text, ' ', static_cast<std::size_t>(width));
-  std::size_t n = std::strlen(digits);
-  if (n > static_cast<std::size_t>(width)) n = static_cast<std::size_t>(width);
-  std::memcpy(text, digits, n);
-  text[width] = '\0';
-}
 
 std::int32_t clamp32(double v) {
   if (!(v == v)) return 0;  // NaN
@@ -52,17 +34,6 @@ bool same_section(const char* a, const char* section) {
   while (n <= 3 && section[n - 1] != '\0') ++n;  // length plus one
   if (n > 3) n = 3;
   return std::strncmp(a, section, n) == 0;
-}
-
-void paint_cell(int position, int attr) {
-  if (!sections_window) return;
-  win_paint_attr(sections_window, position % kSectionLineBytes + 1,
-                 position / kSectionLineBytes + 1, 3, attr);
-}
-
-bool valid_position(int position) {
-  return position >= kSectionFirstCell && position <= kSectionLastCell &&
-         (position - kSectionFirstCell) % 4 == 0;
 }
 
 // Shows again the contact whose entry number is in saved_sequence.
@@ -81,11 +52,6 @@ std::int32_t rate_value() {
   return clamp32(points_total * 1800.0 / op_seconds);
 }
 
-void clear_section_marks() {
-  std::memset(sections_marks, '0', sizeof sections_marks);
-  sections_count = 0;
-}
-
 void blank_figures() {
   score_text[0] = rate_text[0] = sections_text[0] = '\0';
   std::memset(score_text, ' ', 8);
@@ -93,23 +59,8 @@ void blank_figures() {
   std::memset(sections_text, ' ', 4);
 }
 
-void mark_section(int position, int on) {
-  if (!valid_position(position)) return;
-  const int i = (position - kSectionFirstCell) / 4;
-  if (on) {
-    if (contest_running) paint_cell(position, kWorkedAttr);
-    if (sections_marks[i] != '1') {
-      sections_marks[i] = '1';
-      ++sections_count;
-    }
-  } else {
-    if (contest_running) paint_cell(position, attr_window);
-    if (sections_marks[i] == '1') {
-      sections_marks[i] = '0';
-      --sections_count;
-    }
-  }
-  if (contest_running) write_figure(sections_text, 4, sections_count);
+void write_sections_text() {
+  write_figure(sections_text, 4, sections_count);
 }
 
 int section_still_worked() {
@@ -150,10 +101,11 @@ void update_score(int kind, int position) {
         mark_section(section_position(3), 0);
       if (old_points != '0') points_total -= kPointsPerContact;
       if (new_points != '0') {
-        if (valid_position(position) && sections_marks[(position - kSectionFirstCell) / 4] != '1')
+        if (section_cell_valid(position) &&
+            sections_marks[(position - kSectionFirstCell) / 4] != '1')
           mark_section(position, 1);
         points_total += kPointsPerContact;
-      } else if (valid_position(position) &&
+      } else if (section_cell_valid(position) &&
                  sections_marks[(position - kSectionFirstCell) / 4] == '1') {
         if (section_still_worked() != 99) mark_section(position, 0);
       }
@@ -175,7 +127,7 @@ void rebuild_sections() {
     const int p = kSectionFirstCell + 4 * i;
     sections_marks[i] = '0';
     if (table[p] == ' ') continue;
-    paint_cell(p, attr_window);
+    paint_section_cell(p, attr_window);
     char name[4] = {table[p], table[p + 1], table[p + 2], '\0'};
     int result = kf_find(&log_file, 2, name, 'S', KF_FIND_EXACT);
     while (result == 0) {

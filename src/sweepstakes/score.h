@@ -5,25 +5,20 @@
 
 #include <cstdint>
 
+#include "log/section_marks.h"
 #include "sweepstakes/qso_record.h"
 
 inline constexpr double kPointsPerContact = 2.0;
-inline constexpr int kWorkedAttr = 0x30;  // a worked section's cell: black on cyan
 
-extern double points_total;                 // contact points of all counting contacts
-extern char sections_marks[kSectionMarks];  // '1' per worked cell of section_table
-extern std::int16_t sections_count;         // number of '1' marks
-extern char score_text[9];                  // the score as shown (7 characters)
-extern char rate_text[5];                   // QSOs per hour as shown (3 characters)
-extern char sections_text[5];               // sections_count as shown (4 characters)
+extern double points_total;    // contact points of all counting contacts
+extern char score_text[9];     // the score as shown (7 characters)
+extern char rate_text[5];      // QSOs per hour as shown (3 characters)
+extern char sections_text[5];  // sections_count as shown (4 characters)
 
 // score = sections_count x points_total, truncated to a 32-bit integer.
 std::int32_t score_value();
 // QSOs per hour = points_total x 1800 / op_seconds, truncated; 0 while no time is counted.
 std::int32_t rate_value();
-// Marks (on 1) or unmarks (on 0) the section at cell position 44..524; paints its cell and
-// rewrites sections_text while the contest runs.
-void mark_section(int position, int on);
 // 99 when another counting contact of the section in qso.section exists, otherwise the
 // engine's last result (0 when the section's contacts ended). Reads records into qso.
 int section_still_worked();
@@ -37,7 +32,7 @@ void rebuild_sections();
 // contact; -1 when a contact cannot be read. The form's contact and the log's current record
 // are kept.
 double count_log_points();
-// Sets every mark to '0' and the count to 0 (a new log).
-void clear_section_marks();
 // Blanks the three figures of the QSO window.
 void blank_figures();
+// Writes sections_count into sections_text (the sections figure of the QSO window).
+void write_sections_text();

@@ -119,6 +119,7 @@ const LogRules sweepstakes_log = {
     .log_reopened = "DOS Error 2: log reopened.",
     .log_recreated = "DOS Error 2: new log made.",
     .log_lost = "DOS Error 2: ERROR SWEEP.DAT",
+    .write_sections_figure = write_sections_text,
 };
 
 void ss_open_log_files() {

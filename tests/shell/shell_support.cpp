@@ -76,7 +76,7 @@ void write_key_file(const TempDir& dir, const std::string& name) {
 
 void copy_program_data(const TempDir& dir, const std::string& key_file) {
   if (key_file == "pelfd.key")
-    dir.copy_data({"pelfd.hlp"});
+    dir.copy_data({"section.dat", "pelfd.hlp"});
   else
     dir.copy_data({"section.dat", "prec.dat", "pelss.hlp"});
   write_key_file(dir, key_file);

@@ -339,7 +339,10 @@ TEST(StartUpAndQuit, FieldDayReportsItsOwnClosingFailure) {
   rules.close_data_files = [] { return -2; };
   ScenarioResult r = run_with_keys(dir, {"Alt+X", "y"}, &rules);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "\nError: FIELD.DAT -2\n");
+  // After what start-up printed while it made the Field Day files.
+  EXPECT_EQ(r.out,
+            "\n\n\n\n Creating FIELD.DAT...\n\n\n\n Creating Rig data file..."
+            "\nError: FIELD.DAT -2\n");
 }
 
 TEST(StartUpAndQuit, TerminationRequestRunsTheQuitStepsWithoutAsking) {

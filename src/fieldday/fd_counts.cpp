@@ -1,0 +1,200 @@
+// The Field Day counts: contacts, QSOs per hour, sections and countries; counting a contact's
+// section or country when it is added, changed or erased; the rebuild of the sections-worked
+// marks; and the recount of contacts and countries from the log at start-up.
+#include "fieldday/fd_counts.h"
+
+#include <climits>
+#include <cstring>
+
+#include "fieldday/fd_entry.h"
+#include "fieldday/fd_record.h"
+#include "log/lifecycle.h"
+#include "log/log_files.h"
+#include "log/qso_entry.h"
+#include "log/section_marks.h"
+#include "screen/form.h"
+#include "shell/options.h"
+
+namespace fieldday {
+
+std::int16_t qso_count = 0;
+std::int16_t countries_count = 0;
+char qso_count_text[kFigureChars + 1] = "                ";
+char rate_text[kFigureChars + 1] = "                ";
+char sections_text[kFigureChars + 1] = "                ";
+char countries_text[kFigureChars + 1] = "                ";
+int last_counted = 0;
+
+namespace {
+
+constexpr int kSectionKeyChars = 5;  // a section's key in the rebuild: 3 characters, 2 blanks
+
+bool marked(int position) {
+  return section_cell_valid(position) && sections_marks[(position - kSectionFirstCell) / 4] == '1';
+}
+
+// A text that is not a section: a country when it holds anything but blanks.
+bool is_country(const char* text) {
+  return section_text_position(text) < 0 && !is_blank(text);
+}
+
+void take_country_off() {
+  if (countries_count > 0) --countries_count;
+}
+
+// The contact's text is gone from the log: its section is unmarked, or a country goes.
+void uncount_text(const char* text) {
+  if (section_text_logged(text)) return;
+  const int position = section_text_position(text);
+  if (position >= 0)
+    mark_section(position, 0);
+  else if (!is_blank(text))
+    take_country_off();
+}
+
+void blank_figure(char* text) {
+  std::memset(text, ' ', kFigureChars);
+  text[kFigureChars] = '\0';
+}
+
+}  // namespace
+
+std::int32_t qso_rate() {
+  if (!(op_seconds > 0.0)) return 0;  // no time counted yet (or a damaged total)
+  const double rate = qso_count / (op_seconds / 3600.0);
+  if (rate >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+  return rate <= 0.0 ? 0 : static_cast<std::int32_t>(rate);
+}
+
+bool section_text_logged(const char* section) {
+  return kf_find(&log_file, 2, section, 'S', KF_FIND_EXACT) == 0;
+}
+
+void write_qso_count_text() {
+  write_figure(qso_count_text, kFigureChars, qso_count);
+}
+
+void write_rate_text() {
+  write_figure(rate_text, kFigureChars, qso_rate());
+}
+
+void write_countries_text() {
+  write_figure(countries_text, kFigureChars, countries_count);
+}
+
+void write_sections_text() {
+  write_figure(sections_text, kFigureChars, sections_count);
+}
+
+void show_figures() {
+  write_qso_count_text();
+  write_countries_text();
+  if (contest_running) write_sections_text();
+  redraw_entry_fields();
+}
+
+void reset_counts() {
+  qso_count = 0;
+  countries_count = 0;
+  clear_section_marks();
+  blank_figure(rate_text);
+  blank_figure(sections_text);
+  write_qso_count_text();
+  write_countries_text();
+}
+
+void count_new_section() {
+  last_counted = 0;
+  const char* text = record_shadow.section;
+  if (section_text_logged(text)) return;
+  const int position = section_position(4);
+  if (position >= 0) {
+    if (!marked(position)) last_counted = 1;
+    mark_section(position, 1);
+  } else if (!is_blank(text)) {
+    ++countries_count;
+    last_counted = 2;
+  }
+}
+
+void uncount_new_section() {
+  if (last_counted == 1)
+    mark_section(section_position(4), 0);
+  else if (last_counted == 2)
+    take_country_off();
+  last_counted = 0;
+  write_countries_text();
+}
+
+void count_after_change() {
+  if (std::strncmp(saved_section, qso.section, kSectionChars) != 0) {
+    // The search moves the log's position; the changed contact is found again below.
+    char old_text[kSectionChars + 1];
+    std::memcpy(old_text, saved_section, sizeof old_text);
+    uncount_text(old_text);
+  }
+  write_countries_text();
+  locate_saved_qso(browse_order);
+}
+
+void count_after_erase() {
+  uncount_text(record_shadow.section);
+  --qso_count;
+  write_countries_text();
+  write_qso_count_text();
+  redraw_entry_fields();
+}
+
+void count_after_add() {
+  ++qso_count;
+  if (contest_running) {
+    add_operating_time();
+    write_rate_text();
+  }
+  write_qso_count_text();
+}
+
+void rebuild_sections() {
+  // The scan reads contacts into the variables; the contact in the form is put back after it.
+  const FieldDayQso kept = qso;
+  sections_count = 0;
+  const char* table = &section_table[0][0];
+  for (int i = 0; i < kSectionCells; ++i) {
+    const int p = kSectionFirstCell + 4 * i;
+    sections_marks[i] = '0';
+    if (table[p] == ' ') continue;
+    paint_section_cell(p, attr_window);
+    const char key[kSectionKeyChars + 1] = {table[p], table[p + 1], table[p + 2], ' ', ' ', '\0'};
+    const int result = kf_find(&log_file, 2, key, 'S', KF_FIND_AT_OR_AFTER);
+    if ((result == 0 || result == KF_FOUND_GREATER) && kf_read(&log_file, qso_table) == 0 &&
+        std::strncmp(qso.section, key, kSectionKeyChars) == 0)
+      mark_section(p, 1);
+  }
+  qso = kept;
+  // The log's current record is the contact shown again.
+  if (!new_entry) kf_find(&log_file, 3, qso.date_time, 'S', KF_FIND_EXACT);
+  write_sections_text();
+  redraw_entry_fields();
+}
+
+void recount_from_log() {
+  const FieldDayQso kept = qso;
+  long contacts = 0, countries = 0;
+  char previous[kSectionChars + 1] = "";
+  bool have_previous = false;
+  // Key 2 keeps equal texts together: each new text is counted once.
+  for (int step = kf_step(&log_file, 2, KF_STEP_FIRST); step == 0;
+       step = kf_step(&log_file, 2, KF_STEP_NEXT)) {
+    ++contacts;
+    if (kf_read(&log_file, qso_table) != 0) continue;  // counted, its text unknown
+    if (have_previous && std::strncmp(previous, qso.section, kSectionChars) == 0) continue;
+    std::memcpy(previous, qso.section, sizeof previous);
+    have_previous = true;
+    if (is_country(qso.section)) ++countries;
+  }
+  qso = kept;
+  qso_count = static_cast<std::int16_t>(contacts);
+  countries_count = static_cast<std::int16_t>(countries);
+}
+
+}  // namespace fieldday

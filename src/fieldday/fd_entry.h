@@ -1,0 +1,53 @@
+// The Field Day entry form and its rules: the fields and labels of the QSO window, the checks
+// of a contact, the section-or-country lookup, the duplicate rule (the same call on the same
+// band), adding a contact, clearing the form with band, frequency and operator carried over,
+// the browse orders and coming back to a contact by its time stamp.
+#pragma once
+
+#include "fieldday/fd_record.h"
+#include "log/log_rules.h"
+#include "screen/window.h"
+
+namespace fieldday {
+
+extern char saved_date_time[kDateTimeChars + 1];  // date_time of the contact shown
+extern char saved_section[kSectionChars + 1];     // section before each key of the loop
+extern char last_band[kBandChars + 1];            // band of the last contact added
+extern char last_frequency[9];                    // frequency of the last contact added
+extern char last_operator[kCallChars + 1];        // operator of the last contact added
+
+extern const EntryField entry_fields[];  // the QSO window's form, in cursor order
+extern const int entry_field_count;
+
+// Writes the heading, the labels, the figure lines and the total-time line into the window.
+void write_labels(Window* w);
+// Checks the contact in the form: 0, or -1 after "Blank CALL field.", "Blank EXCH field.",
+// "Blank SECT field." or "Blank BAND field.".
+int validate_qso();
+// The cell position (44..524) of a section text, or -1 (a country, or blank), silently:
+// modes 0 and 1 look at qso.section, 3 at saved_section, 4 at the record shadow's section.
+int section_position(int mode);
+// The cell position of the first five characters of `text` read as a section, or -1.
+int section_text_position(const char* text);
+// The duplicate rule: 0, or -1 after "Duplicate Contact." with the variables holding the
+// earlier contact on that band. `flag` 1 when changing (the contact itself is passed over by
+// its date_time). Counts the new section or country on 0.
+int fd_duplicate_check(int flag);
+// The F3 action: checks, stamps, applies the duplicate rule, stores and counts the contact.
+void add_qso();
+// Blanks call, exchange, section and date_time; band, frequency and operator stay as last
+// added.
+void clear_entry();
+// Values kept before each key of the entry loop (the contact's date_time and section).
+void save_before_key();
+// Keeps the date_time of the contact shown in saved_date_time.
+void remember_shown();
+// Shows the contact of saved_date_time again, positioned in `order` (1 call, 2 section,
+// 4 day); 0 when found, -1 when it is not in the log.
+int locate_saved_qso(int order);
+// The browse order after `order`: 1, 2, 4, 1, ...
+int next_order(int order);
+// The key of the log a browse order pages in (1 call, 2 section, 4 day).
+int order_key(int order);
+
+}  // namespace fieldday

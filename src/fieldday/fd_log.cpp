@@ -1,0 +1,142 @@
+// The Field Day log table: file names and texts of Pellow-FD, its entry form and the routines
+// of its rules, the layout of pelfd.opt, and the start-up steps built on them.
+#include "fieldday/fd_log.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "fieldday/fd_counts.h"
+#include "fieldday/fd_entry.h"
+#include "fieldday/fd_record.h"
+#include "log/lifecycle.h"
+#include "log/log_files.h"
+#include "log/qso_entry.h"
+#include "shell/message.h"
+
+namespace fieldday {
+
+namespace {
+
+bool log_is_empty() {
+  return qso_count == 0;
+}
+
+}  // namespace
+
+void store_totals(std::uint8_t* file) {
+  file[kQsoCountOffset] = static_cast<std::uint8_t>(qso_count & 0xFF);
+  file[kCountriesOffset] = static_cast<std::uint8_t>(countries_count & 0xFF);
+  options_put_double(file + kOpSecondsOffset, op_seconds);
+}
+
+void load_totals(const std::uint8_t* file, int length) {
+  qso_count = length > kQsoCountOffset ? file[kQsoCountOffset] : 0;
+  countries_count = length > kCountriesOffset ? file[kCountriesOffset] : 0;
+  double seconds = 0.0;
+  if (length >= kOpSecondsOffset + 8) seconds = options_get_double(file + kOpSecondsOffset);
+  op_seconds = std::isfinite(seconds) && seconds >= 0.0 ? seconds : 0.0;
+}
+
+const OptionsLayout fieldday_options = {
+    .file_name = "pelfd.opt",
+    .size = kOptionsBytes,
+    .store_totals = store_totals,
+    .load_totals = load_totals,
+};
+
+const LogRules fieldday_log = {
+    .log_name = "field.dat",
+    .mine_name = "rigfd.dat",
+    .qso_table = qso_table,
+    .mine_table = mine_table,
+    .creating_log = "\n\n\n\n Creating FIELD.DAT...",
+    .log_open_error = "\n\n ERROR: FIELD.DAT: %d\n",
+    .creating_mine = "\n\n\n\n Creating Rig data file...",
+    .mine_open_error = "\n\n ERROR opening rigfd.dat: %i\n",
+    .log_in_use = "\n\n FIELD.DAT is in use by another program.\n",
+    .mine_in_use = "\n\n RIGFD.DAT is in use by another program.\n",
+    .read_last_record = read_last_contact,
+    .window_title = "Field Day Contest",
+    .fields = entry_fields,
+    .field_count = entry_field_count,
+    .call_leave = nullptr,  // the duplicate rule runs on F3 and F4 only
+    .write_labels = write_labels,
+    .pointer_rows = {0, 5, 7, 0, 14},
+    .next_order = next_order,
+    .load_data_files = nullptr,
+    .show_next_number = show_figures,
+    .save_before_key = save_before_key,
+    .add_qso = add_qso,
+    .clear_entry = clear_entry,
+    .change_qso = nullptr,
+    .search = nullptr,
+    .erase_qso = nullptr,
+    .next_browse_order = nullptr,
+    .next_mine = nullptr,
+    .page_up = nullptr,
+    .page_down = nullptr,
+    .change_date_time = nullptr,
+    .locate_saved_qso = locate_saved_qso,
+    .on_off = qso.on_off,
+    .remember_shown = remember_shown,
+    .log_is_empty = log_is_empty,
+    .reset_totals = nullptr,
+    .rebuild_counts = rebuild_sections,
+    .new_log_reset = reset_counts,
+    .entry_order_key = 4,
+    .stop_question = "  Stop Field Day.",
+    .start_question = "  Start New Field Day.",
+    .continue_question = "  Continue Field Day.",
+    .erase_archive_question = "  Erase Previous FIELD.OLD",
+    .log_archive = "field.old",
+    .del_archive = "del field.old >NUL",
+    .del_options_archive = "del optfd.old >NUL",
+    .copy_options = "copy pelfd.opt optfd.old >NUL",
+    .rename_log = "ren field.dat field.old >NUL",
+    .log_created = "Creating FIELD.DAT",
+    .log_create_error = "ERROR: FIELD.DAT",
+    .log_reopened = "DOS Error 2: log reopened.",
+    .log_recreated = "DOS Error 2: new log made.",
+    .log_lost = "DOS Error 2: ERROR FIELD.DAT",
+    .write_sections_figure = write_sections_text,
+};
+
+void open_files() {
+  log_rules = &fieldday_log;
+  open_log_files();
+}
+
+void read_options() {
+  options_layout = &fieldday_options;
+  options_file(0);
+}
+
+void write_options() {
+  options_layout = &fieldday_options;
+  options_file(1);
+}
+
+void build_screen() {
+  build_main_screen();
+  recount_from_log();
+  kf_step(&log_file, 4, KF_STEP_LAST);
+  show_figures();
+}
+
+void read_last_contact() {
+  if (kf_step(&log_file, 4, KF_STEP_LAST) == 0) kf_read(&log_file, qso_table);
+}
+
+void begin_ending_qso(int /*title*/, int item) {
+  const int key = order_key(browse_order);
+  if (kf_step(&log_file, key, item == 2 ? KF_STEP_FIRST : KF_STEP_LAST) != 0) {
+    show_message("No QSOs in log.", 0, 0, kMessageShow);
+    return;
+  }
+  kf_read(&log_file, qso_table);
+  std::memcpy(saved_date_time, qso.date_time, sizeof saved_date_time - 1);
+  saved_date_time[sizeof saved_date_time - 1] = '\0';
+  locate_saved_qso(browse_order);
+}
+
+}  // namespace fieldday

@@ -1,0 +1,42 @@
+// The Field Day log as the shared log routines see it: its table of files, texts, form and
+// rules, the 19-byte layout of pelfd.opt, and the start-up and quit steps of Pellow-FD that
+// the shell calls.
+#pragma once
+
+#include <cstdint>
+
+#include "log/log_rules.h"
+#include "shell/options.h"
+
+namespace fieldday {
+
+inline constexpr int kOptionsBytes = 19;                  // pelfd.opt
+inline constexpr int kQsoCountOffset = 9;                 // low 8 bits of qso_count
+inline constexpr int kCountriesOffset = 10;               // low 8 bits of countries_count
+inline constexpr int kOpSecondsOffset = 11;               // operating time, 8-byte double
+inline constexpr const char* kNotepadFile = "note.fd";    // the notepad text
+inline constexpr const char* kPrintFile = "printfd.dat";  // contacts chosen for printing
+
+extern const LogRules fieldday_log;           // the Field Day log table
+extern const OptionsLayout fieldday_options;  // pelfd.opt: settings, counts and time
+
+// pelfd.opt's contest part: the two counts (one byte each) and the operating time.
+void store_totals(std::uint8_t* file);
+void load_totals(const std::uint8_t* file, int length);
+
+// Start-up step: makes the Field Day log the running one and opens its files.
+void open_files();
+// Start-up step: reads pelfd.opt (created when missing).
+void read_options();
+// Quit step (and after each contact): writes pelfd.opt.
+void write_options();
+// Start-up step: the main screen, then the contacts and countries recounted from the log and
+// every figure shown.
+void build_screen();
+// Start-up reads the last contact in day order (there is no serial number to recover).
+void read_last_contact();
+// The " Begin QSO " (item 2) and " Ending QSO " menu handler: the first or last contact in
+// the key of browse_order, shown in that order.
+void begin_ending_qso(int title, int item);
+
+}  // namespace fieldday

@@ -1,0 +1,38 @@
+// The texts and forms of Pellow-FD that the shared screens take from the contest: the mine
+// entry screen, the UTC and date/time dialogues, the DOS shell prompt, and the figures the
+// colour setting keeps across the screen rebuild.
+#pragma once
+
+#include "fieldday/fd_counts.h"
+#include "fieldday/fd_record.h"
+#include "log/log_rules.h"
+
+namespace fieldday {
+
+// The mine entry screen (Options, Mine Entry): its labels at interior column 1, row 1, the
+// four fields at column 7 of rows 1 to 4, and its messages.
+inline constexpr const char* kMineLabels = "Call:\n Exch:\n Sect:\n Mode:";
+inline constexpr EntryField kMineFields[] = {
+    {7, 1, "____________", mine.my_call, 'A', false},
+    {7, 2, "___", mine.my_exchange, 'A', false},
+    {7, 3, "___", mine.my_section, 'A', false},
+    {7, 4, "___", mine.my_mode, 'A', false},
+};
+inline constexpr const char* kMineAdded = "Mine entry Added.";
+inline constexpr const char* kMineSaved = "Mine entry Changed.";
+inline constexpr const char* kMineNoEntry = "No Mine entry.";
+inline constexpr const char* kMineErased = "Mine entry Erased.";
+inline constexpr const char* kMineSetupFirst = "Setup Mine entry.";
+
+// The UTC dialogue's refusal of a value outside -12..12.
+inline constexpr const char* kUtcRefused = "Invalid UTC.";
+// The date/time change of a contact takes any year (no "Use 01/01/80 or later.").
+inline constexpr bool kDateHasLowerYearLimit = false;
+// The prompt the DOS shell shows.
+inline constexpr const char* kShellPrompt = "Pellow: Type 'exit' to return.";
+
+// The figures the colour setting keeps and puts back across the screen rebuild (in place of
+// the score, rate and next-number texts): QSO count, QSOs per hour and countries.
+inline char* const kKeptFigures[] = {qso_count_text, rate_text, countries_text};
+
+}  // namespace fieldday

@@ -1,0 +1,26 @@
+// The sections-worked marks both logs keep: one mark per cell of section_table, their count,
+// and the colour of each worked cell in the sections-worked window; and the display figures
+// of the QSO window, written as blank-padded decimal numbers.
+#pragma once
+
+#include <cstdint>
+
+#include "log/log_files.h"
+
+inline constexpr int kWorkedAttr = 0x30;  // a worked section's cell: black on cyan
+
+extern char sections_marks[kSectionMarks];  // '1' per worked cell of section_table
+extern std::int16_t sections_count;         // number of '1' marks
+
+// True for a cell position of section_table: 44..524, a multiple of 4.
+bool section_cell_valid(int position);
+// Marks (on 1) or unmarks (on 0) the section at cell position 44..524; while the contest runs
+// it paints its cell and has the contest rewrite its sections figure.
+void mark_section(int position, int on);
+// Paints the three characters of the cell at `position` in the sections-worked window.
+void paint_section_cell(int position, int attr);
+// Sets every mark to '0' and the count to 0 (a new log).
+void clear_section_marks();
+// Blanks `width` characters of a figure and writes `value` in decimal from its start (cut to
+// the width); `text` holds width + 1 bytes.
+void write_figure(char* text, int width, long value);

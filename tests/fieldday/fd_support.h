@@ -1,0 +1,83 @@
+// Helpers of the Field Day tests: contest directories, whole runs of Pellow-FD on the headless
+// console, key scripts for contacts, the log read back with the file walker, pelfd.opt, and
+// in-process fixtures over a real field.dat.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scenario.h"
+
+// Screen rows of the QSO window's lines (interior row + 3) and its columns.
+inline constexpr int kFdCallRow = 5;
+inline constexpr int kFdSectRow = 7;
+inline constexpr int kFdBandRow = 9;
+inline constexpr int kFdOperRow = 10;
+inline constexpr int kFdDateRow = 14;
+inline constexpr int kFdQsosRow = 17;
+inline constexpr int kFdRateRow = 18;
+inline constexpr int kFdSectionsRow = 19;
+inline constexpr int kFdCountriesRow = 20;
+inline constexpr int kFdYoursCol = 7;
+inline constexpr int kFdFigureCol = 14;
+
+// A contest directory: temp.$$$ with `call` and the shipped data files Pellow-FD reads.
+void prepare_fd_contest(const TempDir& dir, const std::string& call = "W1AW");
+
+// A key script: key names and typed text, in order.
+class FdKeys {
+ public:
+  FdKeys& key(const std::string& name);   // a key name such as "F3" or "Alt+X"
+  FdKeys& text(const std::string& text);  // typed one character at a time
+  // Types a contact from the Call field on (Call, Exch, Sect, Freq, Band, Oper), each value
+  // followed by Tab when shorter than its field, then F3 and `then` ("F9" clears).
+  FdKeys& contact(const std::string& call, const std::string& exch, const std::string& sect,
+                  const std::string& band, const std::string& freq = "",
+                  const std::string& oper = "", const std::string& then = "F9");
+  FdKeys& quit();  // Alt+X and 'y'
+  FdKeys& append(const FdKeys& other);
+  void feed(HeadlessConsole& con) const;
+
+ private:
+  std::vector<std::pair<bool, std::string>> items_;  // (is a key name, item)
+};
+
+// Runs Pellow-FD started as the launcher does, in `dir`, with the keys; `setup` may set the
+// clock. The run ends at quit, at pc_exit, or when the keys run out.
+ScenarioResult run_fd(const TempDir& dir, const FdKeys& keys,
+                      const std::function<void(HeadlessConsole&)>& setup = {});
+
+// One contact of field.dat as the file walker lists it.
+struct FdRow {
+  int number = 0;
+  std::vector<std::string> fields;  // call, section, date, day key, exch, freq, band, oper,
+                                    // on/off
+  const std::string& call() const { return fields[0]; }
+  const std::string& section() const { return fields[1]; }
+  const std::string& date_time() const { return fields[2]; }
+  const std::string& day_key() const { return fields[3]; }
+  const std::string& exchange() const { return fields[4]; }
+  const std::string& frequency() const { return fields[5]; }
+  const std::string& band() const { return fields[6]; }
+  const std::string& oper() const { return fields[7]; }
+  const std::string& on_off() const { return fields[8]; }
+};
+// Walks field.dat of `dir` with kfdump (which checks the file); the records in record-number
+// order. A fault of the walk fails the calling test.
+std::vector<FdRow> dump_fd_log(const TempDir& dir);
+
+// pelfd.opt with these settings and totals (colours and printer codes initial).
+std::string fd_options_bytes(int message_time, int qsos, int countries, double op_seconds);
+
+// Seconds since the epoch (the headless clock's local time) of a moment in June 2026.
+std::int64_t jun2026(int day, int hour, int minute, int second);
+
+// A screen row as text with trailing blanks cut; the text standing anywhere on the screen.
+std::string fd_row(const ScenarioResult& r, int row);
+bool fd_screen_has(const ScenarioResult& r, const std::string& text);
+// A figure of the QSO window (QSOs, rate, sections, countries row) as text.
+std::string fd_figure(const ScenarioResult& r, int row);
+// Beeps of `freq` Hz in the run.
+int fd_beeps_of(const ScenarioResult& r, int freq);
