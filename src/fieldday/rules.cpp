@@ -34,4 +34,6 @@ const ContestRules fieldday_rules = {
     .save_notepad = nullptr,
     .write_options = nullptr,
     .close_data_files = nullptr,
+    .notepad_file = "note.fd",
+    .printer_ready = nullptr,
 };
