@@ -253,7 +253,8 @@ class Editor {
       col_ += n;
       return;
     }
-    for (int i = 0; i < n; ++i) type(' ');
+    for (int i = 0; i < n; ++i)
+      if (!type(' ')) break;  // one "End of Notepad." is enough
   }
 
   void delete_char() {
@@ -280,7 +281,8 @@ class Editor {
     draw_all();
   }
 
-  void type(char ch) {
+  // Types one character; false when it was refused (the end of the notepad).
+  bool type(char ch) {
     const int n = cur_line();
     char* l = line(n);
     // A typed character never pushes text off the end of the notepad, nor off a line that
@@ -293,7 +295,7 @@ class Editor {
         message_hook(kEndMessage, 1, 1, 0);
       else
         pc_beep(700, 100);
-      return;
+      return false;
     }
     char over = ' ';  // pushed off the line's end by an insert
     if (notepad_insert) {
@@ -303,8 +305,11 @@ class Editor {
     l[col_] = ch;
     if (pos() >= mark_) mark_ = pos() + 1;
     draw_row(row_);
-    if ((l[lw_ - 1] == ' ' && over == ' ') || n == nl_ - 1) return forward();
-    wrap(n, over);
+    if ((l[lw_ - 1] == ' ' && over == ' ') || n == nl_ - 1)
+      forward();
+    else
+      wrap(n, over);
+    return true;
   }
 
   // The line's last word has reached the last column (or was pushed past it, `over`): it

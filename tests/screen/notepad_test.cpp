@@ -164,7 +164,7 @@ TEST_F(NotepadTest, WordWrap) {
   }
 }
 
-TEST_F(NotepadTest, TheSpecialCaseOfWrapLogicWithTextBelow) {
+TEST_F(NotepadTest, AWrapPushesTheNextLineDownWithABlankBeforeItsText) {
   // The line below the wrapped word keeps its text one line further down, after a blank.
   set_line(0, "aaaa bbbb cccc dddd eeee ffff gggg hhhh iii");
   set_line(1, "next");
@@ -302,6 +302,7 @@ TEST_F(NotepadTest, TypingNeverPushesTextOffTheEnd) {
        std::string(44, 'a'),
        {"Up", "Home", "b"}},
       {"overwrite on the very last character", 79, std::string(43, 'a'), {"Ins", "End", "b"}},
+      {"the blanks of a Tab, refused once", 79, std::string(43, 'a'), {"Home", "Tab"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

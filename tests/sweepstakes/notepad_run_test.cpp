@@ -78,6 +78,16 @@ TEST(NotepadRun, F2PrintsTheNotepadToThePrinter) {
   EXPECT_EQ(printed.substr(printed.size() - 46), std::string(kLw, ' ') + "\n\r");
 }
 
+TEST(NotepadRun, APrinterThatIsNotReadyPrintsNothing) {
+  TempDir dir;
+  prepare_contest(dir);
+  dir.write("pelss.opt", options_bytes(5, 0.0, 0.0));       // messages wait for a key
+  std::filesystem::create_directory(dir.file("lpt1.prn"));  // the printer cannot be opened
+  ScenarioResult r = run_ss(dir, Keys().text("y").key("F10").text("73").key("F2"));
+  EXPECT_TRUE(screen_has(r, "Make PRINTER Ready.")) << r.screen_text();
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("lpt1.prn")));
+}
+
 TEST(NotepadRun, ANotepadFileThatCannotBeWrittenIsReportedAtQuitAndKept) {
   TempDir dir;
   prepare_contest(dir);
