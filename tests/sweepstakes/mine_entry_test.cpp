@@ -2,11 +2,19 @@
 // (two with the same call), paging at both ends with its beeps, F8 wrapping to the first
 // entry, erasing and then saving, and the QSO window's Mine column after each. The mine file
 // is walked with kfdump after the runs.
+#include "log/mine_entry.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "log/log_files.h"
+#include "shell/startup.h"
 #include "ss_support.h"
+#include "sweepstakes/qso_record.h"
+#include "sweepstakes/rules.h"
+#include "sweepstakes/ss_entry.h"
+#include "sweepstakes/ss_log.h"
 
 namespace {
 
@@ -204,6 +212,49 @@ TEST(MineEntry, EraseThenSaveFindsNoEntryAndChangesAreSaved) {
   ScenarioResult e = run_ss(dir, erased);
   EXPECT_TRUE(screen_has(e, "Mine entry Erased.")) << e.screen_text();
   EXPECT_TRUE(mine_rows(dir).empty());
+}
+
+// A program with a smaller mine screen of its own (as Field Day's): its window, four fields,
+// labels and texts all come from its table.
+TEST(MineEntry, AnotherProgramsTableGivesTheWindowFieldsAndTexts) {
+  static char exchange[4] = "   ";  // a variable the Sweepstakes record does not store
+  static const MineField fields[] = {
+      {7, 1, "____________", mine.my_call, 'A'},
+      {7, 2, "___", exchange, 'A'},
+      {7, 3, "___", mine.my_section, 'A'},
+      {7, 4, "__", mine.my_mode, 'A'},
+  };
+  static MineScreen screen = ss_mine_screen;
+  screen.height = 7;
+  screen.labels = "Call:\n Exch:\n Sect:\n Mode:";
+  screen.fields = fields;
+  screen.field_count = 4;
+  screen.saved = "Mine entry Changed.";
+  screen.no_entry = "No Mine entry.";
+  screen.setup_first = "Setup Mine entry.";
+  static LogRules log = sweepstakes_log;
+  log.mine_screen = &screen;
+  ContestRules rules = sweepstakes_rules;
+  rules.open_log_files = [] {
+    log_rules = &log;
+    open_log_files();
+  };
+  auto run = [&](const TempDir& dir, const Keys& keys) { return run_ss_rules(rules, dir, keys); };
+  TempDir dir;
+  prepare_contest(dir);
+  keep_messages(dir);
+  ScenarioResult f8 = run(dir, Keys().text("y").key("F8"));
+  EXPECT_TRUE(screen_has(f8, "Setup Mine entry.")) << f8.screen_text();
+
+  ScenarioResult f4 = run(dir, Keys().text("y").append(open_mine()).key("F4"));
+  EXPECT_TRUE(screen_has(f4, "No Mine entry.")) << f4.screen_text();
+  EXPECT_EQ(field(f4, 55, 6, 9), " Exch:   ");
+  EXPECT_EQ(field(f4, 55, 8, 9), " Mode:   ");
+  EXPECT_EQ(f4.char_at(54, 9), 0xC0) << "the window's bottom corner: seven rows high";
+
+  ScenarioResult saved =
+      run(dir, Keys().text("y").append(open_mine()).text("K1AA").key("F2").key("Enter").key("F4"));
+  EXPECT_TRUE(screen_has(saved, "Mine entry Changed.")) << saved.screen_text();
 }
 
 }  // namespace
