@@ -8,6 +8,7 @@
 #include "fieldday/fd_counts.h"
 #include "fieldday/fd_entry.h"
 #include "fieldday/fd_record.h"
+#include "fieldday/fd_texts.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/qso_entry.h"
@@ -44,6 +45,31 @@ const OptionsLayout fieldday_options = {
     .load_totals = load_totals,
 };
 
+namespace {
+const MineField mine_fields[] = {
+    {7, 1, "____________", mine.my_call, 'A'},
+    {7, 2, "___", mine.my_exchange, 'A'},
+    {7, 3, "___", mine.my_section, 'A'},
+    {7, 4, "___", mine.my_mode, 'A'},
+};
+}  // namespace
+
+const MineScreen mine_screen = {
+    .col = 54,
+    .row = 3,
+    .height = 9,
+    .width = 23,
+    .title = " Mine Entry ",
+    .labels = kMineLabels,
+    .fields = mine_fields,
+    .field_count = sizeof mine_fields / sizeof mine_fields[0],
+    .added = kMineAdded,
+    .saved = kMineSaved,
+    .no_entry = kMineNoEntry,
+    .erased = kMineErased,
+    .setup_first = kMineSetupFirst,
+};
+
 const LogRules fieldday_log = {
     .log_name = "field.dat",
     .mine_name = "rigfd.dat",
@@ -72,7 +98,7 @@ const LogRules fieldday_log = {
     .search = nullptr,
     .erase_qso = nullptr,
     .next_browse_order = nullptr,
-    .next_mine = nullptr,
+    .next_mine = next_mine_entry,
     .page_up = nullptr,
     .page_down = nullptr,
     .change_date_time = nullptr,
@@ -99,6 +125,7 @@ const LogRules fieldday_log = {
     .log_recreated = "DOS Error 2: new log made.",
     .log_lost = "DOS Error 2: ERROR FIELD.DAT",
     .write_sections_figure = write_sections_text,
+    .mine_screen = &mine_screen,
 };
 
 void open_files() {

@@ -6,23 +6,20 @@
 #include "fieldday/fd_counts.h"
 #include "fieldday/fd_record.h"
 #include "log/log_rules.h"
+#include "log/mine_entry.h"
 
 namespace fieldday {
 
 // The mine entry screen (Options, Mine Entry): its labels at interior column 1, row 1, the
 // four fields at column 7 of rows 1 to 4, and its messages.
 inline constexpr const char* kMineLabels = "Call:\n Exch:\n Sect:\n Mode:";
-inline constexpr EntryField kMineFields[] = {
-    {7, 1, "____________", mine.my_call, 'A', false},
-    {7, 2, "___", mine.my_exchange, 'A', false},
-    {7, 3, "___", mine.my_section, 'A', false},
-    {7, 4, "___", mine.my_mode, 'A', false},
-};
 inline constexpr const char* kMineAdded = "Mine entry Added.";
 inline constexpr const char* kMineSaved = "Mine entry Changed.";
 inline constexpr const char* kMineNoEntry = "No Mine entry.";
 inline constexpr const char* kMineErased = "Mine entry Erased.";
 inline constexpr const char* kMineSetupFirst = "Setup Mine entry.";
+// The mine entry screen of Pellow-FD: the window of Pellow-SS with four fields.
+extern const MineScreen mine_screen;
 
 // The UTC dialogue's refusal of a value outside -12..12.
 inline constexpr const char* kUtcRefused = "Invalid UTC.";

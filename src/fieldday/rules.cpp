@@ -7,8 +7,10 @@
 #include "fieldday/fd_log.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
+#include "log/mine_entry.h"
 #include "log/qso_entry.h"
 #include "shell/options.h"
+#include "shell/startup.h"
 
 const ContestRules fieldday_rules = {
     .program_name = "Pellow-FD",
@@ -20,7 +22,7 @@ const ContestRules fieldday_rules = {
     .key_file_error = "ERROR: PELFD.KEY",
     .close_error_pattern = "\nError: FIELD.DAT %d\n",
     .open_log_files = fieldday::open_files,
-    .load_notepad = nullptr,
+    .load_notepad = load_notepad_file,
     .read_options = fieldday::read_options,
     .build_main_screen = fieldday::build_screen,
     .shift_clock = shift_clock,
@@ -32,14 +34,16 @@ const ContestRules fieldday_rules = {
     .operating_period_restart = restart_operating_period,
     .add_operating_time = add_operating_time,
     .qso_entry = qso_entry,
-    .notepad = nullptr,
+    .notepad = notepad_activity,
     .begin_ending_qso = fieldday::begin_ending_qso,
     .choose_qsos = nullptr,
     .print_all_qsos = nullptr,
     .new_contest = new_contest,
     .export_qsos = nullptr,
-    .mine_entry = nullptr,
-    .save_notepad = nullptr,
+    .mine_entry = mine_entry_screen,
+    .save_notepad = save_notepad_file,
     .write_options = fieldday::write_options,
     .close_data_files = close_log_files,
+    .notepad_file = "note.fd",
+    .printer_ready = nullptr,
 };

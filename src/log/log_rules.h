@@ -7,6 +7,7 @@
 #include "recfile/keyfile.h"
 
 struct Window;
+struct MineScreen;
 
 // One field of the QSO entry form, in cursor order.
 struct EntryField {
@@ -86,6 +87,9 @@ struct LogRules {
 
   // --- Sections worked (log/section_marks) ---
   void (*write_sections_figure)();  // rewrites the sections figure from sections_count
+
+  // --- Mine entry screen (" Mine Entry " item and F8 next_mine) ---
+  const MineScreen* mine_screen;  // its window, fields and texts (log/mine_entry.h)
 };
 
 extern const LogRules* log_rules;  // the running contest's table; set before start-up

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "screen/form.h"
 #include "screen/help.h"
+#include "screen/notepad.h"
 #include "screen/video.h"
 #include "shell/message.h"
 #include "shell/options.h"
@@ -18,7 +19,6 @@
 
 Window* qso_window = nullptr;
 Window* sections_window = nullptr;
-Window* notepad_window = nullptr;
 int new_entry = 1;
 int browse_order = 1;
 
@@ -111,11 +111,8 @@ void build_main_screen() {
     win_paint_attr(qso_window, 14, 20, 9, attr_bright);
   }
 
-  // The notepad's window; its text and editor belong to the notepad.
-  notepad_window = win_create(34, 16, 8, 46);
-  set_scheme_colours(notepad_window);
-  win_set_title(notepad_window, " Notepad ");
-  win_show(notepad_window);
+  // The notepad's window, showing its text.
+  open_notepad(notepad_look());
   win_paint_attr(sections_window, 1, 1, 44, attr_bright);
 
   call(r.load_data_files);

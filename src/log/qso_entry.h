@@ -7,7 +7,6 @@
 
 extern Window* qso_window;       // the entry form and the figures (left half of the screen)
 extern Window* sections_window;  // the sections-worked grid (top right)
-extern Window* notepad_window;   // the notepad's frame (bottom right)
 extern int new_entry;            // 1: the form holds a contact that is not in the log
 extern int browse_order;         // key browsing uses: 1 call, 2 section, 3 entry order
 

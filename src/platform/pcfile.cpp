@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -140,6 +141,24 @@ int pc_file_close(int handle) {
 
 int pc_file_remove(const char* name) {
   return ::unlink(name) == 0 ? 0 : -1;
+}
+
+int pc_file_replace(const char* name, const void* bytes, int count) {
+  if (!name || count < 0 || (count > 0 && !bytes)) return -1;
+  const std::string temp = std::string(name) + ".new";
+  ::unlink(temp.c_str());  // left over from a run that stopped while saving
+  const int handle = pc_file_create(temp.c_str());
+  if (handle < 0) return -1;
+  bool ok = count == 0 || pc_file_write(handle, bytes, count) == count;
+  ok = ok && pc_file_commit(handle) == 0;
+  ok = pc_file_close(handle) == 0 && ok;
+  if (ok && ::rename(temp.c_str(), name) != 0) ok = false;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return -1;
+  }
+  flush_directory_of(name);
+  return 0;
 }
 
 std::int64_t pc_file_seek(int handle, std::int64_t offset) {

@@ -19,6 +19,10 @@ bool pc_file_can_open(const char* name);
 int pc_file_close(int handle);
 // Deletes a file. 0 or -1.
 int pc_file_remove(const char* name);
+// Replaces the whole file `name` by `count` bytes without ever leaving it half written: the
+// bytes go to a temporary file beside it, which is flushed and then renamed over the old one.
+// 0, or -1 (a write or flush failed, the disk is full): the old file is then left as it was.
+int pc_file_replace(const char* name, const void* bytes, int count);
 // Moves the file position to `offset` bytes from the start. The position reached, or -1.
 std::int64_t pc_file_seek(int handle, std::int64_t offset);
 // Reads up to `count` bytes at the file position. Bytes read (fewer at the end), or -1.

@@ -7,3 +7,5 @@ bool (*contest_running_hook)() = nullptr;
 bool (*verify_hook)() = nullptr;
 void (*message_hook)(const char*, int, int, int) = nullptr;
 int (*confirm_hook)(const char*, int) = nullptr;
+int (*key_legend_hook)(int) = nullptr;
+int (*printer_ready_hook)() = nullptr;

@@ -14,3 +14,10 @@ extern bool (*verify_hook)();
 extern void (*message_hook)(const char* text, int kind, int beep, int mode);
 // The yes/no question with this text (kind 1 red box, else blue); 1 for yes.
 extern int (*confirm_hook)(const char* question, int kind);
+
+// --- Services of the notepad ---
+// The key-legend line `record` on the bottom row.
+extern int (*key_legend_hook)(int record);
+// The printer check before a print: 0 when the printer can take the output, 27 when the
+// operator gave up (Esc).
+extern int (*printer_ready_hook)();

@@ -50,4 +50,9 @@ struct ContestRules {
   void (*save_notepad)();     // write the notepad text
   void (*write_options)();    // write the options file
   int (*close_data_files)();  // close the log and the mine file; sum of the results
+
+  // --- Notepad ---
+  const char* notepad_file;  // the notepad's text, e.g. "note.ss"
+  int (*printer_ready)();    // printer check of the notepad's print: 0 ready, 27 given up
+                             // (nullptr: the printer's status alone decides)
 };

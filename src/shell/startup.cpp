@@ -13,6 +13,7 @@
 
 #include "platform/console.h"
 #include "platform/handover.h"
+#include "platform/printer.h"
 #include "platform/programs.h"
 #include "platform/terminal.h"
 #include "screen/form.h"
@@ -21,6 +22,7 @@
 #include "screen/video.h"
 #include "shell/menu.h"
 #include "shell/message.h"
+#include "shell/options.h"
 
 const ContestRules* program_rules = nullptr;
 int launcher_variant = 0;
@@ -286,6 +288,35 @@ void run_notepad() {
     wait_in_activity(0, "notepad ", 1, 5, 'N');
 }
 
+NotepadLook notepad_look() {
+  return {scheme_background, scheme_foreground, scheme_extra, attr_active_title, attr_window};
+}
+
+void load_notepad_file() {
+  if (program_rules && program_rules->notepad_file) notepad_load(program_rules->notepad_file);
+}
+
+void save_notepad_file() {
+  if (!program_rules || !program_rules->notepad_file) return;
+  if (notepad_save(program_rules->notepad_file) == 0) return;
+  // The file on the disk is still the one from before: say so before the program ends.
+  char text[40];
+  std::snprintf(text, sizeof text, "Cannot save %s.", program_rules->notepad_file);
+  show_message(text, kMessageError, 1, kMessageShow);
+}
+
+void notepad_activity() {
+  if (!notepad_window) open_notepad(notepad_look());  // the window comes with the main screen
+  const int key = open_notepad(notepad_look());
+  screen_mode = key == KEY_F10 ? 'N' : 0;
+}
+
+int printer_status_ready() {
+  if (pc_printer_ready()) return 0;
+  show_message("Make PRINTER Ready.", kMessageError, 0, kMessageShow);
+  return KEY_ESC;
+}
+
 void shell_install(const ContestRules& rules) {
   program_rules = &rules;
   quit_hook = quit_program;
@@ -300,6 +331,8 @@ void shell_install(const ContestRules& rules) {
     return confirm_action(kind);
   };
   terminate_handler = quit_on_terminate;
+  key_legend_hook = draw_key_legend;
+  printer_ready_hook = rules.printer_ready ? rules.printer_ready : printer_status_ready;
 }
 
 int shell_main(const ContestRules& rules, int argc, char** argv) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "screen/notepad.h"
 #include "shell/contest_rules.h"
 
 inline constexpr int kCallUsedBytes = 21;  // call_used: 20 characters and the terminator
@@ -38,3 +39,16 @@ bool shell_contest_running();
 // Runs QSO entry, or the notepad, until it sets screen_mode.
 void run_qso_entry();
 void run_notepad();
+
+// --- The notepad as an activity of the main loop ---
+// The notepad window's colours from the colour scheme.
+NotepadLook notepad_look();
+// Start-up step: reads the program's notepad file.
+void load_notepad_file();
+// Quit step: writes the program's notepad file (a message when that fails).
+void save_notepad_file();
+// The notepad activity: the editor, then screen_mode 0 (Esc) or 'N' (F10).
+void notepad_activity();
+// The printer check installed while the program names none: the printer's status; when it
+// is not ready a message, and 27 (nothing is printed).
+int printer_status_ready();

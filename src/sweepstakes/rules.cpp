@@ -5,8 +5,10 @@
 #include "sweepstakes/rules.h"
 
 #include "log/lifecycle.h"
+#include "log/mine_entry.h"
 #include "log/qso_entry.h"
 #include "shell/options.h"
+#include "shell/startup.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/ss_log.h"
 
@@ -20,7 +22,7 @@ const ContestRules sweepstakes_rules = {
     .key_file_error = "ERROR: PELSS.KEY",
     .close_error_pattern = "\nError closing data file: %d\n",
     .open_log_files = ss_open_log_files,
-    .load_notepad = nullptr,
+    .load_notepad = load_notepad_file,
     .read_options = ss_read_options,
     .build_main_screen = build_main_screen,
     .shift_clock = shift_clock,
@@ -32,14 +34,16 @@ const ContestRules sweepstakes_rules = {
     .operating_period_restart = restart_operating_period,
     .add_operating_time = add_operating_time,
     .qso_entry = qso_entry,
-    .notepad = nullptr,
+    .notepad = notepad_activity,
     .begin_ending_qso = nullptr,
     .choose_qsos = nullptr,
     .print_all_qsos = nullptr,
     .new_contest = new_contest,
     .export_qsos = nullptr,
-    .mine_entry = nullptr,
-    .save_notepad = nullptr,
+    .mine_entry = mine_entry_screen,
+    .save_notepad = save_notepad_file,
     .write_options = ss_write_options,
     .close_data_files = close_log_files,
+    .notepad_file = "note.ss",
+    .printer_ready = nullptr,  // the printer's status until the print dialogue is there
 };

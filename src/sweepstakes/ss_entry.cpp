@@ -101,6 +101,30 @@ const EntryField ss_entry_fields[] = {
 };
 const int ss_entry_field_count = sizeof ss_entry_fields / sizeof ss_entry_fields[0];
 
+namespace {
+const MineField ss_mine_fields[] = {
+    {7, 1, kMask12, mine.my_call, 'A'},  {7, 2, kMask1, mine.my_precedence, 'A'},
+    {7, 3, kMask2, mine.my_check, 'N'},  {7, 4, kMask3, mine.my_section, 'A'},
+    {7, 5, kMask1, mine.my_points, 'N'}, {7, 6, kMask2, mine.my_mode, 'A'},
+};
+}  // namespace
+
+const MineScreen ss_mine_screen = {
+    .col = 54,
+    .row = 3,
+    .height = 9,
+    .width = 23,
+    .title = " Mine Entry ",
+    .labels = "Call:\n Prec:\n Chek:\n Sect:\n Pnts:\n Mode:",
+    .fields = ss_mine_fields,
+    .field_count = sizeof ss_mine_fields / sizeof ss_mine_fields[0],
+    .added = "Mine entry Added.",
+    .saved = "Mine entry Saved.",
+    .no_entry = "No entry to Save.",
+    .erased = "Mine entry Erased.",
+    .setup_first = "Setup Mine Entry first.",
+};
+
 void ss_write_labels(Window* w) {
   win_goto(w, 0, 1);
   win_printf(w, "\t %c%c%c Yours %c%c%c%c%c%c%c Mine %c%c%c%c", 0xDA, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "log/log_rules.h"
+#include "log/mine_entry.h"
 #include "screen/window.h"
 
 inline constexpr int kSavedSequenceBytes = 26;
@@ -16,6 +17,7 @@ extern char saved_section[4];                     // section before each key, wh
 
 extern const EntryField ss_entry_fields[];  // the QSO window's form, in cursor order
 extern const int ss_entry_field_count;
+extern const MineScreen ss_mine_screen;  // the mine entry screen: six fields and its texts
 
 // Writes the heading, the labels, the score line and the total-time line into the window.
 void ss_write_labels(Window* w);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "log/lifecycle.h"
+#include "log/mine_entry.h"
 #include "log/qso_entry.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/score.h"
@@ -93,7 +94,7 @@ const LogRules sweepstakes_log = {
     .search = nullptr,
     .erase_qso = nullptr,
     .next_browse_order = nullptr,
-    .next_mine = nullptr,
+    .next_mine = next_mine_entry,
     .page_up = nullptr,
     .page_down = nullptr,
     .change_date_time = nullptr,
@@ -120,6 +121,7 @@ const LogRules sweepstakes_log = {
     .log_recreated = "DOS Error 2: new log made.",
     .log_lost = "DOS Error 2: ERROR SWEEP.DAT",
     .write_sections_figure = write_sections_text,
+    .mine_screen = &ss_mine_screen,
 };
 
 void ss_open_log_files() {

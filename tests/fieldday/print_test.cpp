@@ -209,16 +209,18 @@ TEST(FdSearch, TheCallAndTheWholeSectionFieldAreSearchFields) {
 namespace {
 
 TEST(FdTexts, TheMineFormEditsTheMineVariables) {
-  ASSERT_EQ(std::size(kMineFields), 4u);
+  ASSERT_EQ(mine_screen.field_count, 4);
+  const MineField* fields = mine_screen.fields;
   char* const buffers[] = {mine.my_call, mine.my_exchange, mine.my_section, mine.my_mode};
   const int widths[] = {12, 3, 3, 3};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(kMineFields[i].buffer, buffers[i]);
-    EXPECT_EQ(kMineFields[i].col, 7);
-    EXPECT_EQ(kMineFields[i].row, i + 1);
-    EXPECT_EQ(static_cast<int>(std::strlen(kMineFields[i].mask)), widths[i]);
+    EXPECT_EQ(fields[i].buffer, buffers[i]);
+    EXPECT_EQ(fields[i].col, 7);
+    EXPECT_EQ(fields[i].row, i + 1);
+    EXPECT_EQ(static_cast<int>(std::strlen(fields[i].mask)), widths[i]);
   }
-  EXPECT_STREQ(kMineLabels, "Call:\n Exch:\n Sect:\n Mode:");
+  EXPECT_STREQ(mine_screen.labels, "Call:\n Exch:\n Sect:\n Mode:");
+  EXPECT_STREQ(mine_screen.setup_first, "Setup Mine entry.");
 }
 
 }  // namespace

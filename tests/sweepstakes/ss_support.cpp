@@ -79,7 +79,8 @@ void Keys::feed(HeadlessConsole& con) const {
   }
 }
 
-ScenarioResult run_ss_with(const TempDir& dir, const Keys& keys,
+namespace {
+ScenarioResult run_program(const ContestRules& rules, const TempDir& dir, const Keys& keys,
                            const std::function<void(HeadlessConsole&)>& setup,
                            const std::function<void()>& before) {
   return run_scenario(
@@ -93,8 +94,19 @@ ScenarioResult run_ss_with(const TempDir& dir, const Keys& keys,
         static char arg0[] = "pellow-ss";
         static char arg1[] = "/@";
         char* argv[] = {arg0, arg1, nullptr};
-        shell_main(ss_rules(), 2, argv);
+        shell_main(rules, 2, argv);
       });
+}
+}  // namespace
+
+ScenarioResult run_ss_with(const TempDir& dir, const Keys& keys,
+                           const std::function<void(HeadlessConsole&)>& setup,
+                           const std::function<void()>& before) {
+  return run_program(ss_rules(), dir, keys, setup, before);
+}
+
+ScenarioResult run_ss_rules(const ContestRules& rules, const TempDir& dir, const Keys& keys) {
+  return run_program(rules, dir, keys, {}, {});
 }
 
 ScenarioResult run_ss(const TempDir& dir, const Keys& keys,

@@ -58,6 +58,9 @@ ScenarioResult run_ss_with(const TempDir& dir, const Keys& keys,
                            const std::function<void(HeadlessConsole&)>& setup,
                            const std::function<void()>& before);
 
+// Same, running `rules` (a variant of the program's table) instead of Pellow-SS's own.
+ScenarioResult run_ss_rules(const ContestRules& rules, const TempDir& dir, const Keys& keys);
+
 // One record of a log as the file walker lists it: the record number, then the 12 fields.
 struct LogRow {
   int number = 0;
