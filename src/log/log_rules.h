@@ -7,6 +7,7 @@
 #include "recfile/keyfile.h"
 
 struct Window;
+struct PrintRules;
 
 // One field of the QSO entry form, in cursor order.
 struct EntryField {
@@ -80,6 +81,9 @@ struct LogRules {
   const char* log_reopened;            // after "DOS Error 2": the old log is in use again
   const char* log_recreated;           // after "DOS Error 2": a fresh log was made
   const char* log_lost;                // after "DOS Error 2": neither worked
+
+  // --- Printouts and Choose QSOs (review/print.h) ---
+  const PrintRules* print;  // the log and dupe sheets, their lines and the Choose QSOs fields
 };
 
 extern const LogRules* log_rules;  // the running contest's table; set before start-up

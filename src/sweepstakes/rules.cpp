@@ -6,6 +6,8 @@
 
 #include "log/lifecycle.h"
 #include "log/qso_entry.h"
+#include "review/choose.h"
+#include "review/print.h"
 #include "shell/options.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/ss_log.h"
@@ -34,8 +36,8 @@ const ContestRules sweepstakes_rules = {
     .qso_entry = qso_entry,
     .notepad = nullptr,
     .begin_ending_qso = nullptr,
-    .choose_qsos = nullptr,
-    .print_all_qsos = nullptr,
+    .choose_qsos = choose_qsos,
+    .print_all_qsos = print_all_qsos,
     .new_contest = new_contest,
     .export_qsos = nullptr,
     .mine_entry = nullptr,

@@ -10,6 +10,7 @@
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/score.h"
 #include "sweepstakes/ss_entry.h"
+#include "sweepstakes/ss_print.h"
 
 char first_worked_marks[122];
 
@@ -119,6 +120,7 @@ const LogRules sweepstakes_log = {
     .log_reopened = "DOS Error 2: log reopened.",
     .log_recreated = "DOS Error 2: new log made.",
     .log_lost = "DOS Error 2: ERROR SWEEP.DAT",
+    .print = &ss_print_rules,
 };
 
 void ss_open_log_files() {
