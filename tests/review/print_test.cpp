@@ -238,23 +238,23 @@ TEST(AllQsos, PrinterCodesComeFromTheOptions) {
 }
 
 TEST(AllQsos, EscWhilePrintingStopsAfterTheLineWithoutTheDupeSheet) {
-  TempDir dir;
-  prepare_print(dir);
-  Keys keys = logged(kThreeCt);
-  // Esc waits in the keyboard when the first line is out; F9 closes "Printer STOPPED".
-  all_qsos(keys.key("F9")).key("Enter").key("Esc").key("F9");
-  ScenarioResult r = run_print(dir, keys);
-  EXPECT_STREAM(dir.read("lpt1.prn"), "stopped.prn.txt");
-  EXPECT_TRUE(screen_has(r, "QSOs Printed: 1")) << r.screen_text();
-}
-
-TEST(AllQsos, EscWhilePrintingShowsPrinterStopped) {
-  TempDir dir;
-  prepare_print(dir);
-  Keys keys = logged(kThreeCt);
-  all_qsos(keys.key("F9")).key("Enter").key("Esc");
-  ScenarioResult r = run_print(dir, keys);
-  EXPECT_TRUE(screen_has(r, "Printer STOPPED - Esc key.")) << r.screen_text();
+  // Esc waits in the keyboard when the first line is out; a key closes "Printer STOPPED".
+  for (const bool close_box : {false, true}) {
+    SCOPED_TRACE(close_box ? "after the message" : "the message");
+    TempDir dir;
+    prepare_print(dir);
+    Keys keys = logged(kThreeCt);
+    all_qsos(keys.key("F9")).key("Enter").key("Esc");
+    if (close_box) keys.key("F9");
+    ScenarioResult r = run_print(dir, keys);
+    if (close_box) {
+      EXPECT_STREAM(dir.read("lpt1.prn"), "stopped.prn.txt");
+      EXPECT_TRUE(screen_has(r, "QSOs Printed: 1")) << r.screen_text();
+    } else {
+      EXPECT_TRUE(screen_has(r, "Printer STOPPED - Esc key.")) << r.screen_text();
+      EXPECT_FALSE(screen_has(r, "Press Esc to stop Printer.")) << "the progress window closed";
+    }
+  }
 }
 
 TEST(AllQsos, EmptyLogPrintsNothingAndCountsNothing) {
@@ -318,6 +318,22 @@ TEST(PrinterNotReady, AsksAgainOnEnterAndEscCancelsThePrint) {
   }
 }
 
+// An executable script in the contest directory, to be named as the printer command.
+void printer_script(const TempDir& dir, const std::string& name, const std::string& body) {
+  dir.write(name, body);
+  ASSERT_EQ(chmod(dir.file(name).c_str(), 0755), 0);
+}
+
+// The three CT contacts printed with All QSOs through the printer command `command`: the
+// print steps over six keys (three log lines, three dupe lines), `then` answers the
+// "Make PRINTER Ready." of a job that could not be delivered.
+ScenarioResult print_through(const TempDir& dir, const char* command, const char* then) {
+  Keys keys = logged(kThreeCt);
+  all_qsos(keys.key("F9")).key("Enter");
+  fillers(keys, 6).key(then);
+  return run_print(dir, keys, [command] { setenv("PELLOW_PRINTER", command, 1); });
+}
+
 // A printer command that fails twice (it ends with an error status) and then works.
 constexpr const char* kFlakyPrinter =
     "#!/bin/sh\n"
@@ -328,14 +344,9 @@ constexpr const char* kFlakyPrinter =
 TEST(PrinterNotReady, ThenReadyDeliversTheWholeJob) {
   TempDir dir;
   prepare_print(dir);
-  dir.write("flaky", kFlakyPrinter);
-  ASSERT_EQ(chmod(dir.file("flaky").c_str(), 0755), 0);
-  Keys keys = logged(kThreeCt);
-  all_qsos(keys.key("F9")).key("Enter");
-  // Six keys the print steps over (three log lines, three dupe lines), then Enter at
-  // "Make PRINTER Ready." once the job has failed twice.
-  fillers(keys, 6).key("Enter");
-  ScenarioResult r = run_print(dir, keys, [] { setenv("PELLOW_PRINTER", "./flaky", 1); });
+  printer_script(dir, "flaky", kFlakyPrinter);
+  // Enter at "Make PRINTER Ready." once the job has failed twice.
+  ScenarioResult r = print_through(dir, "./flaky", "Enter");
   EXPECT_EQ(dir.read("tries"), "3\n");
   EXPECT_STREAM(dir.read("paper.prn"), "asterisk3.prn.txt");
   EXPECT_EQ(beeps_of(r, kLow), 1) << "asked once";
@@ -346,12 +357,8 @@ TEST(PrinterNotReady, ThenReadyDeliversTheWholeJob) {
 TEST(PrinterNotReady, GivingUpKeepsTheJobInLpt1Prn) {
   TempDir dir;
   prepare_print(dir);
-  dir.write("broken", "#!/bin/sh\ncat > /dev/null; exit 1\n");
-  ASSERT_EQ(chmod(dir.file("broken").c_str(), 0755), 0);
-  Keys keys = logged(kThreeCt);
-  all_qsos(keys.key("F9")).key("Enter");
-  fillers(keys, 6).key("Esc");
-  ScenarioResult r = run_print(dir, keys, [] { setenv("PELLOW_PRINTER", "./broken", 1); });
+  printer_script(dir, "broken", "#!/bin/sh\ncat > /dev/null; exit 1\n");
+  ScenarioResult r = print_through(dir, "./broken", "Esc");
   EXPECT_STREAM(dir.read("lpt1.prn"), "asterisk3.prn.txt");
   EXPECT_TRUE(screen_has(r, "Printout kept in LPT1.PRN.")) << r.screen_text();
 }
