@@ -373,6 +373,25 @@ Keys& choose_line(Keys& keys, int line) {
   return keys.key("Enter");
 }
 
+// The calls printed to the printer, in order.
+std::vector<std::string> printed_calls(const std::string& stream) {
+  std::vector<std::string> calls;
+  std::istringstream in(stream);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 2,
+                     "\x1b"
+                     "F") == 0)
+      line.erase(0, 2);  // emphasis off after the header
+    if (line.size() > 60 && line.compare(0, 5, "\r 20 ") == 0) {
+      std::string call = line.substr(49, 11);
+      call.erase(call.find_last_not_of(' ') + 1);
+      calls.push_back(call);
+    }
+  }
+  return calls;
+}
+
 TEST(ChooseQsos, SectionFromTheFormPrintsItsContactsWithTheAsterisk) {
   TempDir dir;
   prepare_print(dir);
@@ -393,25 +412,36 @@ TEST(ChooseQsos, SearchWindowStartsWithTheValueInTheForm) {
   EXPECT_NE(r.row_text(11).find(" Section: CT"), std::string::npos) << r.screen_text();
   EXPECT_NE(r.row_text(3).find(" Choose QSOs "), std::string::npos);
   EXPECT_EQ(r.attr_at(27, 3), 0x1F) << "the field list's title inactive";
+  EXPECT_NE(r.row_text(24).find("F2-Printer F3-File Esc-Cancel"), std::string::npos)
+      << r.row_text(24);
 }
 
-// The calls printed to the printer, in order.
-std::vector<std::string> printed_calls(const std::string& stream) {
-  std::vector<std::string> calls;
-  std::istringstream in(stream);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.compare(0, 2,
-                     "\x1b"
-                     "F") == 0)
-      line.erase(0, 2);  // emphasis off after the header
-    if (line.size() > 60 && line.compare(0, 5, "\r 20 ") == 0) {
-      std::string call = line.substr(49, 11);
-      call.erase(call.find_last_not_of(' ') + 1);
-      calls.push_back(call);
-    }
+TEST(ChooseQsos, FieldListShowsTheSevenFields) {
+  TempDir dir;
+  prepare_print(dir);
+  Keys keys = logged(kChooseLog);
+  keys.key("Esc").text("P").text("C");
+  ScenarioResult r = run_print(dir, keys);
+  const char* labels[] = {"Call", "Number", "Prec", "Chek", "Section", "Band", "Freq"};
+  for (int i = 0; i < 7; ++i) {
+    std::string label = std::string("  ") + labels[i];
+    label.resize(15, ' ');  // the interior of the 17-column window
+    EXPECT_EQ(r.row_text(4 + i).substr(26, 15), label) << r.screen_text();
   }
-  return calls;
+  EXPECT_EQ(r.attr_at(26, 4), 0x70) << "the bar on Call";
+  EXPECT_NE(r.row_text(24).find("Enter-Select"), std::string::npos) << r.row_text(24);
+}
+
+TEST(ChooseQsos, EscWhilePrintingStopsWithTheCountSoFar) {
+  TempDir dir;
+  prepare_print(dir);
+  Keys keys = logged(kChooseLog);
+  // Band 20 matches every contact; Esc waits in the keyboard after the first, F9 closes
+  // "Printer STOPPED".
+  choose_line(keys, 6).key("F2").key("Enter").key("Esc").key("F9");
+  ScenarioResult r = run_print(dir, keys);
+  EXPECT_TRUE(screen_has(r, "QSOs Printed: 1")) << r.screen_text();
+  EXPECT_EQ(printed_calls(dir.read("lpt1.prn")), std::vector<std::string>({"W1AW"}));
 }
 
 TEST(ChooseQsos, PatternRules) {
