@@ -2,16 +2,14 @@
 // one (the Field Day layout: no points column, no section-first-worked marks, emphasis off
 // before the underline's newlines), the results file's CR LF, and the Choose QSOs pattern rule.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
 #include <string>
 
+#include "../platform/fresh_dir.h"
 #include "log/log_rules.h"
 #include "platform/printer.h"
 #include "review/choose.h"
 #include "review/print.h"
-#include "scenario.h"
 #include "shell/options.h"
 
 namespace {
@@ -68,13 +66,10 @@ LogRules table_log() {
   return r;
 }
 
-class PrintTable : public ::testing::Test {
+class PrintTable : public FreshDirTest {
  protected:
   void SetUp() override {
-    char buf[PATH_MAX];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    old_cwd_ = buf;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    FreshDirTest::SetUp();
     unsetenv("PELLOW_PRINTER");
     options_defaults();
     rules_ = table_log();
@@ -84,11 +79,9 @@ class PrintTable : public ::testing::Test {
   void TearDown() override {
     pc_printer_drop_job();
     log_rules = nullptr;
-    ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
+    FreshDirTest::TearDown();
   }
-  TempDir dir_;
   LogRules rules_;
-  std::string old_cwd_;
 };
 
 const std::string kTitles =
