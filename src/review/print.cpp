@@ -13,6 +13,7 @@
 
 #include "log/log_files.h"
 #include "log/log_rules.h"
+#include "log/qso_entry.h"
 #include "platform/console.h"
 #include "platform/printer.h"
 #include "screen/video.h"
@@ -350,6 +351,9 @@ void print_all_qsos(int, int) {
   page_footer("\r\t\t\t\t   \n", false);
   print_end_job();
   print_close_progress();
+  // The form holds the last contact the print read: it shows that contact, so that what is
+  // seen is what a change would work on.
+  redraw_entry_fields();
   char text[kPromptBytes];
   std::snprintf(text, sizeof text, "QSOs Printed: %i", printed);
   show_message(text, 0, kNoBeep, kMessageShow);

@@ -198,8 +198,11 @@ TEST(AllQsos, AsteriskMarksTheFirstContactWithPointsOfASection) {
   prepare_print(dir);
   Keys keys = logged(kThreeCt);
   all_qsos(keys.key("F9")).key("Enter");
-  run_print(dir, keys);
+  ScenarioResult r = run_print(dir, keys);
   EXPECT_STREAM(dir.read("lpt1.prn"), "asterisk3.prn.txt");
+  EXPECT_NE(r.row_text(kCallRow).find("W1AW"), std::string::npos)
+      << "the form shows the last contact read (the dupe sheet's last)\n"
+      << r.screen_text();
   const auto rows = entry_order(dump_log(dir));
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1].points(), "1") << "the log keeps its points";
