@@ -126,6 +126,7 @@ const LogRules fieldday_log = {
     .log_lost = "DOS Error 2: ERROR FIELD.DAT",
     .write_sections_figure = write_sections_text,
     .mine_screen = &mine_screen,
+    .print = nullptr,  // the printouts join with the shared print table
 };
 
 void open_files() {

@@ -9,6 +9,7 @@
 #include "log/log_files.h"
 #include "log/mine_entry.h"
 #include "log/qso_entry.h"
+#include "review/print.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 
@@ -45,5 +46,6 @@ const ContestRules fieldday_rules = {
     .write_options = fieldday::write_options,
     .close_data_files = close_log_files,
     .notepad_file = "note.fd",
-    .printer_ready = nullptr,
+    .printer_ready = wait_printer_ready,
+    .printer_done = print_end_job,
 };

@@ -8,6 +8,7 @@
 
 struct Window;
 struct MineScreen;
+struct PrintRules;
 
 // One field of the QSO entry form, in cursor order.
 struct EntryField {
@@ -90,6 +91,9 @@ struct LogRules {
 
   // --- Mine entry screen (" Mine Entry " item and F8 next_mine) ---
   const MineScreen* mine_screen;  // its window, fields and texts (log/mine_entry.h)
+
+  // --- Printouts and Choose QSOs (review/print.h) ---
+  const PrintRules* print;  // the log and dupe sheets, their lines and the Choose QSOs fields
 };
 
 extern const LogRules* log_rules;  // the running contest's table; set before start-up

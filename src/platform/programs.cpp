@@ -393,3 +393,15 @@ bool pc_dirs_restore() {
   if (saved_dir_fd >= 0 && fchdir(saved_dir_fd) == 0) return true;
   return !saved_dir.empty() && chdir(saved_dir.c_str()) == 0;
 }
+
+std::string pc_find_program(const std::string& name) {
+  return find_program(name, false);
+}
+
+std::vector<std::string> pc_split_words(const char* text) {
+  return split_words(text);
+}
+
+void pc_child_default_signals() {
+  child_default_signals();
+}

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // Results of pc_dos_command besides 0 (done).
 inline constexpr int kDosFailed = 1;   // the operation failed: a missing file, a name in use
@@ -41,3 +43,12 @@ bool pc_plain_file_name(const char* name);
 // pc_dirs_restore (false when that fails).
 void pc_dirs_remember();
 bool pc_dirs_restore();
+
+// The executable for `name` along PATH (a name holding '/' is taken as it is); empty when none.
+std::string pc_find_program(const std::string& name);
+// The words of a command line split at blanks and tabs (no shell: quotes, '$', '|' and the
+// like are ordinary characters).
+std::vector<std::string> pc_split_words(const char* text);
+// In a child process before exec: the signals the logger changed back to their defaults and
+// nothing blocked (async-signal-safe).
+void pc_child_default_signals();

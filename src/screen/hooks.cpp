@@ -9,3 +9,4 @@ void (*message_hook)(const char*, int, int, int) = nullptr;
 int (*confirm_hook)(const char*, int) = nullptr;
 int (*key_legend_hook)(int) = nullptr;
 int (*printer_ready_hook)() = nullptr;
+void (*printer_done_hook)() = nullptr;

@@ -21,3 +21,6 @@ extern int (*key_legend_hook)(int record);
 // The printer check before a print: 0 when the printer can take the output, 27 when the
 // operator gave up (Esc).
 extern int (*printer_ready_hook)();
+// Ends the print job and delivers it, asking again while the printer cannot take it
+// (nullptr: the job is closed on the platform printer and kept there when undelivered).
+extern void (*printer_done_hook)();

@@ -442,7 +442,11 @@ void notepad_print() {
     out += "\n\r";
   }
   pc_printer_write(out.data(), out.size());
-  pc_printer_close();  // the job goes to the printer now
+  // The job goes to the printer now.
+  if (printer_done_hook)
+    printer_done_hook();
+  else
+    pc_printer_close();
 }
 
 void notepad_close_window() {

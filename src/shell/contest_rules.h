@@ -55,4 +55,5 @@ struct ContestRules {
   const char* notepad_file;  // the notepad's text, e.g. "note.ss"
   int (*printer_ready)();    // printer check of the notepad's print: 0 ready, 27 given up
                              // (nullptr: the printer's status alone decides)
+  void (*printer_done)();    // ends the notepad's print job and delivers it (nullptr: closed)
 };

@@ -333,6 +333,7 @@ void shell_install(const ContestRules& rules) {
   terminate_handler = quit_on_terminate;
   key_legend_hook = draw_key_legend;
   printer_ready_hook = rules.printer_ready ? rules.printer_ready : printer_status_ready;
+  printer_done_hook = rules.printer_done;
 }
 
 int shell_main(const ContestRules& rules, int argc, char** argv) {

@@ -7,6 +7,8 @@
 #include "log/lifecycle.h"
 #include "log/mine_entry.h"
 #include "log/qso_entry.h"
+#include "review/choose.h"
+#include "review/print.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "sweepstakes/qso_record.h"
@@ -36,8 +38,8 @@ const ContestRules sweepstakes_rules = {
     .qso_entry = qso_entry,
     .notepad = notepad_activity,
     .begin_ending_qso = nullptr,
-    .choose_qsos = nullptr,
-    .print_all_qsos = nullptr,
+    .choose_qsos = choose_qsos,
+    .print_all_qsos = print_all_qsos,
     .new_contest = new_contest,
     .export_qsos = nullptr,
     .mine_entry = mine_entry_screen,
@@ -45,5 +47,6 @@ const ContestRules sweepstakes_rules = {
     .write_options = ss_write_options,
     .close_data_files = close_log_files,
     .notepad_file = "note.ss",
-    .printer_ready = nullptr,  // the printer's status until the print dialogue is there
+    .printer_ready = wait_printer_ready,
+    .printer_done = print_end_job,
 };

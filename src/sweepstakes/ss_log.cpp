@@ -11,6 +11,7 @@
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/score.h"
 #include "sweepstakes/ss_entry.h"
+#include "sweepstakes/ss_print.h"
 
 char first_worked_marks[122];
 
@@ -122,6 +123,7 @@ const LogRules sweepstakes_log = {
     .log_lost = "DOS Error 2: ERROR SWEEP.DAT",
     .write_sections_figure = write_sections_text,
     .mine_screen = &ss_mine_screen,
+    .print = &ss_print_rules,
 };
 
 void ss_open_log_files() {
