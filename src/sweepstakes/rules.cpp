@@ -8,6 +8,7 @@
 #include "log/qso_entry.h"
 #include "shell/options.h"
 #include "sweepstakes/qso_record.h"
+#include "sweepstakes/ss_export.h"
 #include "sweepstakes/ss_log.h"
 
 const ContestRules sweepstakes_rules = {
@@ -37,7 +38,7 @@ const ContestRules sweepstakes_rules = {
     .choose_qsos = nullptr,
     .print_all_qsos = nullptr,
     .new_contest = new_contest,
-    .export_qsos = nullptr,
+    .export_qsos = ss_export_qsos,
     .mine_entry = nullptr,
     .save_notepad = nullptr,
     .write_options = ss_write_options,

@@ -1,0 +1,8 @@
+// The Field Day export table: contest names, the QSO-line columns (one blank between items,
+// calls padded to 13, class and section to 3), the ADIF fields of the exchange. The record
+// readers join it with the Field Day record (read_contact, read_sent).
+#pragma once
+
+#include "review/export.h"
+
+extern const ExportRules fieldday_export;  // what " Export QSOs " writes for Pellow-FD
