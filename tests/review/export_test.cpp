@@ -78,6 +78,8 @@ void write_log(const std::vector<Contact>& contacts, const char* my_precedence =
     if (c.erased) need(kf_delete(&log_file, qso_table) == 0, c.call);
   }
   need(kf_close(&log_file) == 0, "closing sweep.dat");
+  qso = {};
+  if (!my_precedence) return;  // no mine entry: start-up creates an empty mine file
   need(kf_create(&mine_file, "rigss.dat", record_buffer, kRecordBufferBytes) == 0, "rigss.dat");
   put(mine.my_call, "W1AW", 12);
   put(mine.my_precedence, my_precedence, 1);
@@ -265,6 +267,40 @@ TEST(ExportScenario, RefusalsNameTheProblemAndWriteNoFile) {
     EXPECT_FALSE(dir.exists("sweep.log"));
     EXPECT_FALSE(dir.exists("sweep.adi"));
   }
+}
+
+TEST(ExportScenario, WithoutAMineEntryTheLaunchersCallIsOfferedAndTheRestIsAsked) {
+  TempDir dir;
+  prepare(dir);
+  Keys keys = open_export().key("F2").key("Space");                          // "Mode: CW SSB"
+  keys.text("CW").key("Tab").text("LOW").key("Tab").key("F2").key("Space");  // the exchange
+  keys.text("A").text("74").text("CT").key("F2");  // each field full moves on
+  ScenarioResult r = run_export(dir, keys, kLog, nullptr);
+  EXPECT_TRUE(screen_has(r, "QSOs Exported: 4")) << r.screen_text();
+  const std::string log = dir.read("sweep.log");
+  EXPECT_NE(log.find("\r\nCALLSIGN: W1AW\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" W1AW          1 A 74 CT  K9ZO "), std::string::npos) << log;
+}
+
+TEST(ExportScenario, AContactThatCannotBeReadStopsTheExportWithTheEngineCode) {
+  TempDir dir;
+  prepare(dir);
+  ScenarioResult r = run_ss_with(dir, open_export().key("F2"), kClock, [] {
+    write_log(kLog);
+    // The number sent of a stored contact changed behind the engine's back (the record's
+    // checksum keeps its last bytes): its field 11 follows the time text.
+    std::FILE* f = std::fopen("sweep.dat", "r+b");
+    std::string bytes(1 << 16, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    const std::size_t at = bytes.find(std::string("\x0b\x00", 2), bytes.find("21:05:45 1994\n"));
+    need(at != std::string::npos, "the contact to spoil");
+    std::fseek(f, static_cast<long>(at + 2), SEEK_SET);
+    std::fputc('X', f);
+    std::fclose(f);
+  });
+  EXPECT_TRUE(screen_has(r, "ERROR -21. See manual.")) << r.screen_text();
+  EXPECT_FALSE(dir.exists("sweep.log"));
+  EXPECT_FALSE(dir.exists("sweep.adi"));
 }
 
 TEST(ExportScenario, AFileThatCannotBeWrittenIsNamedAndNothingHalfWrittenStays) {
