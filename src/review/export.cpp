@@ -177,7 +177,7 @@ void write_export(const ExportRules& rules, const ExportSettings& s) {
   }
   const char which = export_text(s.files)[0];
   std::string cabrillo, adif;
-  const long score = rules.claimed_score ? rules.claimed_score() : -1;
+  const long score = rules.claimed_score ? rules.claimed_score(contacts) : -1;
   const char* problem = nullptr;
   if (which != 'A') problem = export_cabrillo_text(rules, s, contacts, score, &cabrillo);
   if (!problem && which != 'C') problem = export_adif_text(rules, s, contacts, utc_now(), &adif);

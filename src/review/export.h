@@ -28,7 +28,8 @@ struct ExportContact {
   std::string section;  // an ARRL/RAC section; empty for a country
   std::string country;  // the country a station outside the sections gave; empty otherwise
   std::string class_received;
-  std::string op;  // the operator who made the contact
+  std::string op;      // the operator who made the contact
+  std::string points;  // "0" when the contact does not count for the score
 };
 
 // What the dialogue shows and edits. Each buffer holds exactly its field's width in
@@ -80,8 +81,8 @@ struct ExportRules {
   void (*read_sent)(ExportSettings* settings);
   // CATEGORY-ASSISTED is ASSISTED (nullptr: never).
   bool (*assisted)(const ExportSettings& settings);
-  // The score shown, for CLAIMED-SCORE (nullptr: not written).
-  long (*claimed_score)();
+  // CLAIMED-SCORE of the contacts exported (nullptr: not written).
+  long (*claimed_score)(const std::vector<ExportContact>& contacts);
 };
 
 // The " Export QSOs " dialogue and export of the running program with `rules`.

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "log/log_files.h"
@@ -57,6 +58,7 @@ void read_contact(ExportContact* c) {
   c->precedence = text_of(qso.precedence);
   c->check = text_of(qso.check);
   c->section = text_of(qso.section);
+  c->points = text_of(qso.points);
 }
 
 // The station call handed over by the launcher, without the blanks of its display form.
@@ -96,8 +98,18 @@ bool assisted(const ExportSettings& s) {
   return s.sent[0][0] == 'U';
 }
 
-long claimed_score() {
-  return score_value();
+// The score counted from the contacts themselves, as the QSO window counts it while the
+// contest runs: contact points times the sections worked by counting contacts. (The figure on
+// the screen is blank while the contest is stopped.)
+long claimed_score(const std::vector<ExportContact>& contacts) {
+  long points = 0;
+  std::set<std::string> sections;
+  for (const ExportContact& c : contacts) {
+    if (c.points == "0") continue;
+    points += static_cast<long>(kPointsPerContact);
+    if (export_section_in_grid(c.section)) sections.insert(c.section);
+  }
+  return points * static_cast<long>(sections.size());
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct Contact {
   const char* freq;
   const char* date;
   bool erased = false;
+  const char* pnts = "1";
 };
 
 // The golden log: a band-only contact, one in kHz, one erased, an 11-character call typed in
@@ -68,7 +69,7 @@ void write_log(const std::vector<Contact>& contacts, const char* my_precedence =
     put(qso.number_received, c.numb, 4);
     put(qso.precedence, c.prec, 1);
     put(qso.check, c.chek, 2);
-    put(qso.points, "1", 1);
+    put(qso.points, c.pnts, 1);
     put(qso.band, c.band, 3);
     put(qso.frequency, c.freq, 7);
     std::memcpy(qso.date_time, c.date, 25);
@@ -267,6 +268,20 @@ TEST(ExportScenario, RefusalsNameTheProblemAndWriteNoFile) {
     EXPECT_FALSE(dir.exists("sweep.log"));
     EXPECT_FALSE(dir.exists("sweep.adi"));
   }
+}
+
+TEST(ExportScenario, TheClaimedScoreIsCountedFromTheLogWhileTheContestIsStopped) {
+  TempDir dir;
+  prepare(dir);
+  std::vector<Contact> log = kLog;
+  log.push_back({"W0ZERO", "MN", 6, "3", "A", "50", "80", "3530", "Sun Nov 06 02:20:00 1994\n",
+                 false, "0"});  // no points: neither its 2 points nor MN count
+  ScenarioResult r =
+      run_export(dir, Keys().text("n").key("Esc").text("L").text("E").key("F2"), log);
+  EXPECT_TRUE(screen_has(r, "QSOs Exported: 5")) << r.screen_text();
+  const std::string cabrillo = dir.read("sweep.log");
+  EXPECT_NE(cabrillo.find("\r\nCLAIMED-SCORE: 32\r\n"), std::string::npos) << cabrillo;
+  EXPECT_NE(cabrillo.find(" W0ZERO        3 A 50 MN\r\n"), std::string::npos) << cabrillo;
 }
 
 TEST(ExportScenario, WithoutAMineEntryTheLaunchersCallIsOfferedAndTheRestIsAsked) {
