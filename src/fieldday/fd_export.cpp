@@ -42,6 +42,7 @@ const ExportRules fieldday_export = {
     .adif_contest = {"ARRL-FIELD-DAY", "ARRL-FIELD-DAY"},
     .modes = kModes,
     .contact_modes = true,
+    .order_by_time = true,
     .power_words = kPower,
     .sent_fields = kSent,
     .sent_count = 2,

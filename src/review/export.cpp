@@ -175,6 +175,7 @@ void write_export(const ExportRules& rules, const ExportSettings& s) {
     show_message("No QSOs in log.", 0, 0, kMessageShow);
     return;
   }
+  if (rules.order_by_time) export_order_by_time(&contacts);
   const char which = export_text(s.files)[0];
   std::string cabrillo, adif;
   const long score = rules.claimed_score ? rules.claimed_score(contacts) : -1;

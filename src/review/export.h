@@ -58,15 +58,16 @@ struct ExportSentField {
 
 // What one program's export needs to know; Sweepstakes and Field Day each fill one.
 struct ExportRules {
-  const char* program_name;            // "Pellow-SS": CREATED-BY and PROGRAMID
-  const char* cabrillo_file;           // "sweep.log"
-  const char* adif_file;               // "sweep.adi"
-  const char* settings_file;           // "export.ss"
-  const char* help_topic;              // 8 characters, "export  "
-  const char* cabrillo_contest[2];     // CONTEST: [0] for CW, [1] for every other mode
-  const char* adif_contest[2];         // CONTEST_ID, the same way
-  const char* const* modes;            // mode words the dialogue accepts, nullptr-ended
-  bool contact_modes;                  // a mode word in a contact's band text is its mode
+  const char* program_name;         // "Pellow-SS": CREATED-BY and PROGRAMID
+  const char* cabrillo_file;        // "sweep.log"
+  const char* adif_file;            // "sweep.adi"
+  const char* settings_file;        // "export.ss"
+  const char* help_topic;           // 8 characters, "export  "
+  const char* cabrillo_contest[2];  // CONTEST: [0] for CW, [1] for every other mode
+  const char* adif_contest[2];      // CONTEST_ID, the same way
+  const char* const* modes;         // mode words the dialogue accepts, nullptr-ended
+  bool contact_modes;               // a mode word in a contact's band text is its mode
+  bool order_by_time;  // the entry-order key orders only by day: contacts go by time stamp
   const char* const* power_words;      // CATEGORY-POWER words accepted, nullptr-ended
   const ExportSentField* sent_fields;  // exchange items sent after the call
   int sent_count;
@@ -138,6 +139,9 @@ const char* export_cabrillo_text(const ExportRules& rules, const ExportSettings&
 const char* export_adif_text(const ExportRules& rules, const ExportSettings& s,
                              const std::vector<ExportContact>& contacts, const ExportTime& created,
                              std::string* out);
+// Puts the contacts in the order of their time stamps, keeping the order of equal ones;
+// stamps that cannot be read go first (they stop the export).
+void export_order_by_time(std::vector<ExportContact>* contacts);
 // Writes `bytes` to `name` through a temporary file in the same directory that is flushed to
 // the disk and renamed over the old file: the old file stays whole when anything fails.
 bool export_write_file(const char* name, const std::string& bytes);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -337,6 +338,18 @@ const char* export_adif_text(const ExportRules& rules, const ExportSettings& s,
   }
   *out = text;
   return nullptr;
+}
+
+void export_order_by_time(std::vector<ExportContact>* contacts) {
+  auto moment = [](const ExportContact& c) {
+    ExportTime t;
+    if (!export_parse_time(c.date_time, &t)) return 0LL;
+    return ((((t.year * 13LL + t.month) * 32 + t.day) * 24 + t.hour) * 60 + t.minute) * 61 +
+           t.second;
+  };
+  std::stable_sort(
+      contacts->begin(), contacts->end(),
+      [&](const ExportContact& a, const ExportContact& b) { return moment(a) < moment(b); });
 }
 
 bool export_write_file(const char* name, const std::string& bytes) {

@@ -124,6 +124,7 @@ const ExportRules sweepstakes_export = {
     .adif_contest = {"ARRL-SS-CW", "ARRL-SS-SSB"},
     .modes = kModes,
     .contact_modes = false,
+    .order_by_time = false,
     .power_words = kPower,
     .sent_fields = kSent,
     .sent_count = 3,

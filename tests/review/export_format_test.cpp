@@ -255,6 +255,19 @@ TEST(FieldDayFiles, ParseBackWithAnIndependentAdifParser) {
                         expected);
 }
 
+TEST(FieldDayOrder, ContactsGoByTheirTimeStampsEqualOnesAsTheyCame) {
+  std::vector<ExportContact> contacts = fd_contacts();  // 18:05, 19:30, 20:00, 01:15 next day
+  std::swap(contacts[0], contacts[3]);
+  std::swap(contacts[1], contacts[2]);
+  ExportContact same = contacts[2];  // a second contact stamped 19:30:00
+  same.call = "K2SAME";
+  contacts.push_back(same);
+  export_order_by_time(&contacts);
+  std::vector<std::string> calls;
+  for (const ExportContact& c : contacts) calls.push_back(c.call);
+  EXPECT_EQ(calls, (std::vector<std::string>{"K1ABC", "G4XYZ", "K2SAME", "W1XYZ", "N1ABC"}));
+}
+
 TEST(ExportValuesTest, AContactWithoutBandOrWithABadStampIsNotWritten) {
   ExportContact c = fd_contacts()[0];
   ExportValues v;
