@@ -4,6 +4,7 @@
 // running one.
 #include "fieldday/rules.h"
 
+#include "fieldday/fd_export.h"
 #include "fieldday/fd_log.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
@@ -40,7 +41,7 @@ const ContestRules fieldday_rules = {
     .choose_qsos = nullptr,
     .print_all_qsos = nullptr,
     .new_contest = new_contest,
-    .export_qsos = nullptr,
+    .export_qsos = fd_export_qsos,
     .mine_entry = mine_entry_screen,
     .save_notepad = save_notepad_file,
     .write_options = fieldday::write_options,

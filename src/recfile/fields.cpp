@@ -146,6 +146,11 @@ int table_count(const FieldDesc* table) {
   return n;
 }
 
+int variable_bytes(const FieldDesc& d) {
+  const int n = fixed_size(d.type);
+  return n ? n : d.length;
+}
+
 int check_table(const FieldDesc* table, bool for_writing) {
   int count = table_count(table);
   if (count >= kMaxTableEntries) return KF_BAD_TYPE;

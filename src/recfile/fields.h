@@ -9,6 +9,8 @@
 
 // Checks a field table (the length test only when `for_writing`). 0 or -22..-27.
 int check_table(const FieldDesc* table, bool for_writing);
+// Bytes of the program variable a table entry names ('S' and 'B': its length).
+int variable_bytes(const FieldDesc& d);
 // Number of entries before the end entry.
 int table_count(const FieldDesc* table);
 // Table checksum: type, key and duplicates letters and key number of every entry.

@@ -12,6 +12,7 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "sweepstakes/qso_record.h"
+#include "sweepstakes/ss_export.h"
 #include "sweepstakes/ss_log.h"
 
 const ContestRules sweepstakes_rules = {
@@ -41,7 +42,7 @@ const ContestRules sweepstakes_rules = {
     .choose_qsos = choose_qsos,
     .print_all_qsos = print_all_qsos,
     .new_contest = new_contest,
-    .export_qsos = nullptr,
+    .export_qsos = ss_export_qsos,
     .mine_entry = mine_entry_screen,
     .save_notepad = save_notepad_file,
     .write_options = ss_write_options,

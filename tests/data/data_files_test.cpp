@@ -26,9 +26,9 @@ std::string read_data_file(const std::string& name) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Key legends: 8 records of 83 bytes, the first 80 a screen line, then CR LF.
+// Key legends: 9 records of 83 bytes, the first 80 a screen line, then CR LF.
 
-constexpr int kLegendRecords = 8;
+constexpr int kLegendRecords = 9;
 constexpr int kLegendRecordSize = 83;
 constexpr int kLegendColumns = 80;
 
@@ -82,12 +82,13 @@ const std::vector<LegendUse> kLegendUses = {
     {6, {"F1-Help", "Enter-Select", "PgUp/PgDn-Page", "Esc-Close"}},  // lists and viewers
     {7,
      {"F1-Help", "F2-Stop", "F3-Add", "F4-Edit", "F5-Find", "F6-Erase", "F7-Order", "F8-Mine",
-      "F9-New", "F10-Pad"}},  // QSO entry, running
+      "F9-New", "F10-Pad"}},                                   // QSO entry, running
+    {8, {"F1-Help", "F2-Write", "Esc-Cancel", "Ins-Insert"}},  // export dialogue
 };
 
 class LegendFile : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(LegendFile, HoldsEightRecordsOfEightyColumnsAndCrLf) {
+TEST_P(LegendFile, HoldsNineRecordsOfEightyColumnsAndCrLf) {
   const std::string bytes = read_data_file(GetParam());
   ASSERT_EQ(bytes.size(), static_cast<size_t>(kLegendRecords * kLegendRecordSize));
   for (int r = 0; r < kLegendRecords; ++r) {
@@ -161,6 +162,7 @@ const std::vector<HelpPlace> kHelpPlaces = {
     {"rename  ", {{1, 7}}},  {"screen  ", {{12, 4}}},         {"time    ", {{11, 4}}},
     {"gmt     ", {{11, 4}}}, {"date2   ", {{1, 7}}},          {"freq    ", {{38, 8}}},
     {"notepad ", {{1, 5}}},  {"1prt    ", {{45, 8}}},         {"2prt    ", {{35, 4}}},
+    {"export  ", {{2, 2}}},
 };
 
 struct HelpTopic {

@@ -155,8 +155,6 @@ TEST(MainLoop, ChosenItemReturnsToItsPullDownHighlighted) {
   const Case cases[] = {
       // D runs the " DOS Shell " item; the pull-down comes back on it.
       {{"Esc", "T", "Down", "Down", "D"}, 13, " DOS Shell ", 3},
-      // " Export QSOs " is present and does nothing yet.
-      {{"Esc", "L", "E"}, 52, " New Contest ", 4},
       {{"Esc", "F", "Up", "Enter"}, 39, " Band Layout ", 7},
       {{"Esc", "O", "v"}, 63, " Mine Entry ", 7},
   };

@@ -1,0 +1,129 @@
+// The Sweepstakes export table: the contest names of the CW and phone weekends, the fixed
+// columns of the sponsor's QSO-line template, the ADIF fields of the exchange, the contact read
+// from the record variables, and the exchange sent read from the mine entry shown (or the first
+// one stored when none is shown).
+#include "sweepstakes/ss_export.h"
+
+#include <array>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "log/log_files.h"
+#include "shell/startup.h"
+#include "sweepstakes/qso_record.h"
+#include "sweepstakes/score.h"
+
+namespace {
+
+// The template's columns after "QSO:": freq 6-10, mo 12-13, date 15-24, time 26-29, call
+// 31-40, nr 42-45, p 47, ck 49-50, sec 52-54, call 56-65, nr 67-70, p 72, ck 74-75, sec 77-79.
+const ExportColumn kColumns[] = {
+    {kItemFrequency, 5, true}, {kItemMode, 2, false},    {kItemDate, 10, false},
+    {kItemTime, 4, false},     {kItemMyCall, 10, false}, {kItemSentNumber, 4, true},
+    {kItemSent1, 1, false},    {kItemSent2, 2, false},   {kItemSent3, 3, false},
+    {kItemCall, 10, false},    {kItemNumber, 4, true},   {kItemPrecedence, 1, false},
+    {kItemCheck, 2, false},    {kItemSection, 3, false},
+};
+
+const ExportSentField kSent[] = {{"Prec:", 1, 'A'}, {"Chek:", 2, 'N'}, {"Sect:", 3, 'A'}};
+
+const char* const kModes[] = {"CW", "SSB", nullptr};
+const char* const kPower[] = {"QRP", "LOW", "HIGH", nullptr};
+
+constexpr std::array<const char*, kItemCount> kAdif = [] {
+  std::array<const char*, kItemCount> a{};
+  a[kItemNumber] = "SRX";
+  a[kItemSentNumber] = "STX";
+  a[kItemPrecedence] = "PRECEDENCE";
+  a[kItemCheck] = "CHECK";
+  a[kItemSection] = "ARRL_SECT";
+  a[kItemSentExchange] = "STX_STRING";
+  return a;
+}();
+
+void read_contact(ExportContact* c) {
+  c->call = export_text_of(qso.call);
+  c->frequency = export_text_of(qso.frequency);
+  c->band = export_text_of(qso.band);
+  c->date_time = std::string(qso.date_time, strnlen(qso.date_time, sizeof qso.date_time));
+  c->number_sent = export_text_of(qso.number_sent);
+  c->number_received = export_text_of(qso.number_received);
+  c->precedence = export_text_of(qso.precedence);
+  c->check = export_text_of(qso.check);
+  c->section = export_text_of(qso.section);
+  c->points = export_text_of(qso.points);
+}
+
+void read_sent(ExportSettings* s) {
+  MineEntry shown = mine;
+  if (export_text_of(mine.my_call).empty()) {
+    const FieldSnapshot keep(mine_table);
+    if (kf_step(&mine_file, 1, KF_STEP_FIRST) == 0 && kf_read(&mine_file, mine_table) == 0)
+      shown = mine;
+  }
+  std::string call = export_text_of(shown.my_call);
+  if (call.empty()) call = export_handed_over_call();
+  const std::string precedence = export_text_of(shown.my_precedence);
+  export_set_text(s->call, 12, call);
+  export_set_text(s->sent[0], 1, precedence);
+  export_set_text(s->sent[1], 2, export_text_of(shown.my_check));
+  export_set_text(s->sent[2], 3, export_text_of(shown.my_section));
+  // The precedence tells the power (Q, A, B) and a multi-operator entry (M).
+  if (precedence == "Q") export_set_text(s->power, 4, "QRP");
+  if (precedence == "A") export_set_text(s->power, 4, "LOW");
+  if (precedence == "B") export_set_text(s->power, 4, "HIGH");
+  if (precedence == "M") export_set_text(s->op_category, 9, "MULTI-OP");
+  const std::string mode = export_mode_code(export_text_of(shown.my_mode));
+  if (mode == "CW") export_set_text(s->mode, 4, "CW");
+  if (mode == "PH" || mode == "FM") export_set_text(s->mode, 4, "SSB");
+}
+
+// Precedence U is the single operator with spotting assistance.
+bool assisted(const ExportSettings& s) {
+  return s.sent[0][0] == 'U';
+}
+
+// The score counted from the contacts themselves, as the QSO window counts it while the
+// contest runs: contact points times the sections worked by counting contacts. (The figure on
+// the screen is blank while the contest is stopped.)
+long claimed_score(const std::vector<ExportContact>& contacts) {
+  long points = 0;
+  std::set<std::string> sections;
+  for (const ExportContact& c : contacts) {
+    if (c.points == "0") continue;
+    points += static_cast<long>(kPointsPerContact);
+    if (export_section_in_grid(c.section)) sections.insert(c.section);
+  }
+  return points * static_cast<long>(sections.size());
+}
+
+}  // namespace
+
+const ExportRules sweepstakes_export = {
+    .program_name = "Pellow-SS",
+    .cabrillo_file = "sweep.log",
+    .adif_file = "sweep.adi",
+    .settings_file = "export.ss",
+    .help_topic = "export  ",
+    .cabrillo_contest = {"ARRL-SS-CW", "ARRL-SS-SSB"},
+    .adif_contest = {"ARRL-SS-CW", "ARRL-SS-SSB"},
+    .modes = kModes,
+    .contact_modes = false,
+    .order_by_time = false,
+    .power_words = kPower,
+    .sent_fields = kSent,
+    .sent_count = 3,
+    .section_item = 2,
+    .columns = kColumns,
+    .column_count = sizeof kColumns / sizeof kColumns[0],
+    .adif_fields = kAdif.data(),
+    .read_contact = read_contact,
+    .read_sent = read_sent,
+    .assisted = assisted,
+    .claimed_score = claimed_score,
+};
+
+void ss_export_qsos(int, int) {
+  export_qsos(sweepstakes_export);
+}
