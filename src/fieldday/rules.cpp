@@ -34,4 +34,7 @@ const ContestRules fieldday_rules = {
     .save_notepad = nullptr,
     .write_options = nullptr,
     .close_data_files = nullptr,
+    .utc_refused = "Invalid UTC.",
+    .shell_hint = "Pellow: Type 'exit' to return.",
+    .rebuild_main_screen = nullptr,
 };

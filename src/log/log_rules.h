@@ -80,6 +80,11 @@ struct LogRules {
   const char* log_reopened;            // after "DOS Error 2": the old log is in use again
   const char* log_recreated;           // after "DOS Error 2": a fresh log was made
   const char* log_lost;                // after "DOS Error 2": neither worked
+
+  // --- The date and time change of the shown contact (Alt+F4) ---
+  // The stamped change of the shown contact: it takes the clock's date and time. nullptr: the
+  // dialogue sets and puts back the clock and changes nothing.
+  void (*change_stamped)();
 };
 
 extern const LogRules* log_rules;  // the running contest's table; set before start-up

@@ -50,4 +50,9 @@ struct ContestRules {
   void (*save_notepad)();     // write the notepad text
   void (*write_options)();    // write the options file
   int (*close_data_files)();  // close the log and the mine file; sum of the results
+
+  // --- Options dialogues and the DOS shell (nullptr: the Pellow-SS text) ---
+  const char* utc_refused;        // message for a UTC offset outside -12..12
+  const char* shell_hint;         // line shown above the DOS shell's prompt
+  void (*rebuild_main_screen)();  // the working windows anew in the colour scheme (colours)
 };

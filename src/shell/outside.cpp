@@ -15,8 +15,7 @@
 
 namespace {
 constexpr int kHiddenRow = 26;
-constexpr int kShellBannerAttr = 0x1F;  // bright white on blue
-constexpr const char* kShellBanner = " Pellow:  Type 'exit' to return.";
+constexpr const char* kShellHint = " Pellow:  Type 'exit' to return.";
 
 std::uint8_t screen_save[kVideoBytes];  // video page 0 while the screen is left
 
@@ -54,13 +53,12 @@ void dos_shell(int /*title*/, int /*item*/) {
   add_operating_time_now();
   screen_leave();
   screen_clear();
-  unsigned offset = 0;
-  for (const char* p = kShellBanner; *p; ++p, offset += 2)
-    vid_put_cell(
-        video_segment, offset,
-        static_cast<std::uint16_t>(static_cast<unsigned char>(*p) | kShellBannerAttr << 8));
+  // The way back is shown where the operator sees it: on the terminal's own screen, above
+  // the shell's first prompt.
+  const char* hint =
+      program_rules && program_rules->shell_hint ? program_rules->shell_hint : kShellHint;
   static const char* const kNoArgs[] = {nullptr};
-  pc_run_program("command.com", kNoArgs, true);
+  pc_run_program("command.com", kNoArgs, true, hint);
   // Whatever the operator did in the shell, the program goes on in its own directory.
   pc_dirs_restore();
   screen_back();

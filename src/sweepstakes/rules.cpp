@@ -5,6 +5,7 @@
 #include "sweepstakes/rules.h"
 
 #include "log/lifecycle.h"
+#include "log/log_settings.h"
 #include "log/qso_entry.h"
 #include "shell/options.h"
 #include "sweepstakes/qso_record.h"
@@ -42,4 +43,7 @@ const ContestRules sweepstakes_rules = {
     .save_notepad = nullptr,
     .write_options = ss_write_options,
     .close_data_files = close_log_files,
+    .utc_refused = nullptr,
+    .shell_hint = nullptr,
+    .rebuild_main_screen = rebuild_main_screen,
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "log/lifecycle.h"
+#include "log/log_settings.h"
 #include "log/qso_entry.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/score.h"
@@ -96,7 +97,7 @@ const LogRules sweepstakes_log = {
     .next_mine = nullptr,
     .page_up = nullptr,
     .page_down = nullptr,
-    .change_date_time = nullptr,
+    .change_date_time = change_date_time,
     .locate_saved_qso = ss_locate_saved_qso,
     .on_off = qso.on_off,
     .remember_shown = ss_remember_shown,
@@ -119,6 +120,7 @@ const LogRules sweepstakes_log = {
     .log_reopened = "DOS Error 2: log reopened.",
     .log_recreated = "DOS Error 2: new log made.",
     .log_lost = "DOS Error 2: ERROR SWEEP.DAT",
+    .change_stamped = nullptr,
 };
 
 void ss_open_log_files() {

@@ -183,20 +183,21 @@ TEST(DosShell, OperatingTimeIsAddedBeforeLeavingAndRestartsOnReturn) {
                                  kBack + "restart\n");
   }
 
-  // While the shell runs the screen is blank, with the way back on the top row.
+  // While the shell runs the program's screen is blank; the way back is written to the
+  // terminal's own screen, before the shell starts.
   TempDir dir;
   prepare_dir(dir);
   Outside outside(dir);
-  run_with_keys(
+  outside.shell_script("echo 'shell prompt'\n");
+  ScenarioResult run = run_with_keys(
       dir, {"Esc", "T", "D"}, &rules, [&](HeadlessConsole&) { outside.use(); }, "y");
+  ASSERT_TRUE(run.script_ended) << run.err;
+  const std::string hint = " Pellow:  Type 'exit' to return.";
+  EXPECT_NE(run.out.find("\r\n" + hint + "\r\nshell prompt\n"), std::string::npos) << run.out;
   ScenarioResult away;
   away.screen = dir.read("away.screen");
   ASSERT_EQ(away.screen.size(), kVideoBytes);
-  const std::string hint = " Pellow:  Type 'exit' to return.";
-  EXPECT_EQ(away.row_text(0), hint + std::string(80 - hint.size(), ' '));
-  for (int col = 0; col < 80; ++col)
-    EXPECT_EQ(away.attr_at(col, 0), col < static_cast<int>(hint.size()) ? 0x1F : 0x07) << col;
-  for (int row = 1; row < 25; ++row) {
+  for (int row = 0; row < 25; ++row) {
     EXPECT_EQ(away.row_text(row), std::string(80, ' ')) << "row " << row;
     EXPECT_EQ(away.attr_at(0, row), 0x07);
     EXPECT_EQ(away.attr_at(79, row), 0x07);
