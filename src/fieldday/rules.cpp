@@ -36,5 +36,6 @@ const ContestRules fieldday_rules = {
     .close_data_files = nullptr,
     .utc_refused = "Invalid UTC.",
     .shell_hint = "Pellow: Type 'exit' to return.",
+    .results_file = "printfd.dat",
     .rebuild_main_screen = nullptr,
 };

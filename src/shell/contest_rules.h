@@ -54,5 +54,6 @@ struct ContestRules {
   // --- Options dialogues and the DOS shell (nullptr: the Pellow-SS text) ---
   const char* utc_refused;        // message for a UTC offset outside -12..12
   const char* shell_hint;         // line shown above the DOS shell's prompt
+  const char* results_file;       // what " View Results " shows ("printss.dat")
   void (*rebuild_main_screen)();  // the working windows anew in the colour scheme (colours)
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/console.h"
 #include "platform/programs.h"
@@ -15,6 +16,7 @@
 
 namespace {
 constexpr int kHiddenRow = 26;
+constexpr const char* kResults = "printss.dat";  // the print results of Pellow-SS
 constexpr const char* kShellHint = " Pellow:  Type 'exit' to return.";
 
 std::uint8_t screen_save[kVideoBytes];  // video page 0 while the screen is left
@@ -68,8 +70,11 @@ void dos_shell(int /*title*/, int /*item*/) {
 void view_document(int /*title*/, int /*item*/) {
   screen_leave();
   const bool manual = menu_title == 2;
-  const char* document = manual ? "manual.doc" : "printss.dat";
-  const char* argument = manual ? "1" : "4";
+  const char* results =
+      program_rules && program_rules->results_file ? program_rules->results_file : kResults;
+  const char* document = manual ? "manual.doc" : results;
+  // The viewer knows the manual as "1" and printss.dat as "4"; another file goes by its name.
+  const char* argument = manual ? "1" : std::strcmp(results, kResults) == 0 ? "4" : results;
   const char* missing = manual ? "ERROR: MANUAL.DOC" : "No QSOs to View";
   if (!document_exists(document)) {
     show_message(missing, kMessageError, 0, kMessageShow);

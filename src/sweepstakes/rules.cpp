@@ -45,5 +45,6 @@ const ContestRules sweepstakes_rules = {
     .close_data_files = close_log_files,
     .utc_refused = nullptr,
     .shell_hint = nullptr,
+    .results_file = nullptr,
     .rebuild_main_screen = rebuild_main_screen,
 };

@@ -320,6 +320,20 @@ TEST(Viewer, ShowsTheDocumentOfItsItem) {
   }
 }
 
+TEST(Viewer, ResultsOfAnotherProgramGoByTheirName) {
+  ContestRules rules = sweepstakes_rules;
+  rules.results_file = "printfd.dat";
+  TempDir dir;
+  prepare_dir(dir);
+  dir.write("printfd.dat", "W1AW 2A CT\r\n");
+  dir.write("printss.dat", "not this one\r\n");
+  Outside outside(dir);
+  ScenarioResult r =
+      run_with_keys(dir, {"Esc", "P", "V"}, &rules, [&](HeadlessConsole&) { outside.use(); });
+  ASSERT_TRUE(r.script_ended) << r.err;
+  EXPECT_EQ(outside.log(), std::string(kAtStart) + kLeaving + "view.pgm 1:printfd.dat\n" + kBack);
+}
+
 TEST(Viewer, TimeAwayIsNotOperatingTime) {
   // Each key takes half an hour; the key that closes the message is read while the screen is
   // left, so its half hour is not counted: six of the seven keys after the start are.
