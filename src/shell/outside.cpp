@@ -3,6 +3,10 @@
 // comes back exactly as it was. The DOS shell and the document viewer are built on it.
 #include "shell/outside.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -25,11 +29,15 @@ void add_operating_time_now() {
   if (program_rules && program_rules->add_operating_time) program_rules->add_operating_time();
 }
 
+// True when the document can be opened for reading (without waiting: a FIFO in its place
+// cannot hang the program) and is a regular file.
 bool document_exists(const char* name) {
-  std::FILE* f = std::fopen(name, "r");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+  const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular;
 }
 }  // namespace
 

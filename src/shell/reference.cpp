@@ -146,7 +146,8 @@ void run_list(const SubjectList& list, int title, int item, const char* fallback
 bool screens_open() {
   screens_close();
   screens_damaged = false;
-  const int fd = ::open("screens.scr", O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a special file in its place (a FIFO) cannot hang the open.
+  const int fd = ::open("screens.scr", O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size % kScreenImageBytes != 0 ||

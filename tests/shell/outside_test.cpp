@@ -302,6 +302,49 @@ TEST(Viewer, MissingDocumentShowsItsMessageAndStartsNothing) {
   }
 }
 
+TEST(OutsidePrograms, ProgramsThatCannotStartGiveTheScreenBackWhole) {
+  struct Case {
+    std::initializer_list<std::string_view> keys, to_item;
+    const char* document;
+  };
+  const Case cases[] = {
+      {{"Esc", "T", "D"}, {"Esc", "T"}, nullptr},
+      {{"Esc", "T", "M"}, {"Esc", "T", "Down", "Down", "Down"}, "manual.doc"},
+  };
+  for (const Case& c : cases) {
+    auto nothing_runs = [](HeadlessConsole&) {
+      setenv("SHELL", "/no/such/shell", 1);
+      setenv("PAGER", "no-such-pager", 1);
+    };
+    TempDir dir, menu_dir;
+    prepare_dir(dir);
+    prepare_dir(menu_dir);
+    if (c.document) {
+      dir.write(c.document, "text\r\n");
+      menu_dir.write(c.document, "text\r\n");
+    }
+    ScenarioResult r = run_with_keys(dir, c.keys, nullptr, nothing_runs);
+    ScenarioResult menu = run_with_keys(menu_dir, c.to_item, nullptr, nothing_runs);
+    ASSERT_TRUE(r.script_ended) << r.err;
+    EXPECT_TRUE(r.screen.substr(160) == menu.screen.substr(160)) << r.screen_text() << "\n\n"
+                                                                 << menu.screen_text();
+    EXPECT_TRUE(r.beeps.empty());
+  }
+}
+
+TEST(Viewer, AFifoInPlaceOfTheDocumentCountsAsMissing) {
+  TempDir dir;
+  prepare_dir(dir);
+  messages_wait_for_a_key(dir);
+  ASSERT_EQ(mkfifo(dir.file("manual.doc").c_str(), 0644), 0);
+  Outside outside(dir);
+  ScenarioResult r =
+      run_with_keys(dir, {"Esc", "T", "M"}, nullptr, [&](HeadlessConsole&) { outside.use(); });
+  ASSERT_TRUE(r.script_ended) << r.err;
+  EXPECT_NE(r.screen_text().find("ERROR: MANUAL.DOC"), std::string::npos) << r.screen_text();
+  EXPECT_EQ(outside.log(), std::string(kAtStart) + kLeaving);
+}
+
 TEST(Viewer, ShowsTheDocumentOfItsItem) {
   for (const DocumentCase& c : kDocuments) {
     TempDir dir;

@@ -5,6 +5,7 @@
 #include "shell/reference.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -66,6 +67,13 @@ TEST(ReferencePages, EachSubjectShowsItsImagesAndBeepsAtItsEnds) {
       {{"Esc", "F", "B", "Down", "Down", "Enter", "PgUp", "PgUp"}, 0, 0, 0},
       {{"Esc", "F", "B", "Down", "Down", "Enter", "PgUp", "PgUp", "PgUp"}, 0, 1, 0},
       {{"Esc", "F", "B", "Up", "Enter", "PgDn"}, 17, 0, 1},
+      // From image 0 seventeen PgDn walk through every band image without a beep.
+      {{"Esc",  "F",    "B",    "Down", "Down", "Enter", "PgUp", "PgUp", "PgDn",
+        "PgDn", "PgDn", "PgDn", "PgDn", "PgDn", "PgDn",  "PgDn", "PgDn", "PgDn",
+        "PgDn", "PgDn", "PgDn", "PgDn", "PgDn", "PgDn",  "PgDn"},
+       17,
+       0,
+       0},
       // Dist/Prefix: Prefix has 7 pages from image 18, Time 2 from 26.
       {{"Esc", "F", "D", "Enter", "PgDn", "PgDn", "PgDn", "PgDn", "PgDn", "PgDn"}, 24, 0, 0},
       {{"Esc", "F", "D", "Enter", "PgDn", "PgDn", "PgDn", "PgDn", "PgDn", "PgDn", "PgDn"},
@@ -153,6 +161,18 @@ TEST(ReferencePages, MissingOrDamagedFileGivesAMessageAndTheListStays) {
   }
   ScenarioResult about = run_reference({"Esc", "F", "A"}, "");
   EXPECT_NE(about.screen_text().find("ERROR: SCREENS.SCR."), std::string::npos);
+}
+
+TEST(ReferencePages, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
+  TempDir dir;
+  prepare_dir(dir);
+  std::string opt = {0, 7, 0, 5, 0, 15, 18, 'E', 'F'};
+  opt.resize(25, '\0');
+  dir.write("pelss.opt", opt);
+  ASSERT_EQ(mkfifo(dir.file("screens.scr").c_str(), 0644), 0);
+  ScenarioResult r = run_with_keys(dir, {"Esc", "F", "A"});
+  ASSERT_TRUE(r.script_ended) << r.err;
+  EXPECT_NE(r.screen_text().find("SCREENS.SCR is damaged."), std::string::npos) << r.screen_text();
 }
 
 TEST(ReferencePages, TheShippedPagesAreShown) {
