@@ -143,6 +143,8 @@ TEST(Logger, DosShellHandsTheTerminalOverAndTheScreenComesBack) {
   // The shell runs on the ordinary screen in cooked mode: what is typed is echoed and run.
   ASSERT_TRUE(t.wait_for("dos> ")) << t.describe();
   EXPECT_EQ(t.display("#{alternate_on}"), "0");
+  // The way back is written on the terminal's own screen, above the shell's prompt.
+  EXPECT_TRUE(t.wait_for(" Pellow:  Type 'exit' to return.")) << t.describe();
   ASSERT_TRUE(t.send_text("cd /; echo dos-$((6*7))"));
   ASSERT_TRUE(t.send_keys({"Enter"}));
   ASSERT_TRUE(t.wait_for("dos-42")) << t.describe();
