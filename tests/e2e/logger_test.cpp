@@ -164,6 +164,9 @@ TEST(Logger, DosShellHandsTheTerminalOverAndTheScreenComesBack) {
   ASSERT_TRUE(t.wait_exit(5000, &status)) << t.describe();
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(contest.exists("temp.$$$"));
+  // The launcher shipped the reference pages the build compiled, and the manual.
+  EXPECT_EQ(contest.read("screens.scr").size(), 70u * 4000u);
+  EXPECT_TRUE(contest.exists("manual.doc"));
 }
 
 TEST(Logger, GarbageUnknownKeysATinyTerminalAndTerminationLeaveAllIntact) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fieldday/rules.h"
 #include "log/lifecycle.h"
 #include "platform/console.h"
 #include "platform/handover.h"
@@ -194,6 +195,18 @@ TEST(DosShell, OperatingTimeIsAddedBeforeLeavingAndRestartsOnReturn) {
   ASSERT_TRUE(run.script_ended) << run.err;
   const std::string hint = " Pellow:  Type 'exit' to return.";
   EXPECT_NE(run.out.find("\r\n" + hint + "\r\nshell prompt\n"), std::string::npos) << run.out;
+  // Pellow-FD's own text.
+  ContestRules fd_hint = rules;
+  fd_hint.shell_hint = fieldday_rules.shell_hint;
+  TempDir fd_dir;
+  prepare_dir(fd_dir);
+  Outside fd_outside(fd_dir);
+  fd_outside.shell_script("echo 'shell prompt'\n");
+  ScenarioResult fd_run = run_with_keys(
+      fd_dir, {"Esc", "T", "D"}, &fd_hint, [&](HeadlessConsole&) { fd_outside.use(); }, "y");
+  EXPECT_NE(fd_run.out.find("\r\nPellow: Type 'exit' to return.\r\nshell prompt\n"),
+            std::string::npos)
+      << fd_run.out;
   ScenarioResult away;
   away.screen = dir.read("away.screen");
   ASSERT_EQ(away.screen.size(), kVideoBytes);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "fieldday/rules.h"
 #include "log/lifecycle.h"
 #include "log/log_rules.h"
 #include "log/log_settings.h"
@@ -282,6 +283,18 @@ TEST(UtcSetting, OutOfRangeIsRefusedAndTheWindowStays) {
   ScenarioResult w = run_with_keys(again, {"Esc", "O", "U", "13", "F2", "x", "Esc", "Alt+X", "y"});
   EXPECT_EQ(w.exit_code, 0) << w.err;
   EXPECT_EQ(options_of(again)[4], 0) << "the offset is unchanged";
+}
+
+TEST(UtcSetting, TheProgramsOwnRefusalText) {
+  ContestRules rules = sweepstakes_rules;
+  rules.utc_refused = fieldday_rules.utc_refused;
+  TempDir dir;
+  prepare_dir(dir);
+  messages_wait_for_a_key(dir);
+  ScenarioResult r = run_with_keys(dir, {"Esc", "O", "U", "-13", "F2"}, &rules);
+  ASSERT_TRUE(r.script_ended) << r.err;
+  EXPECT_TRUE(screen_has(r, "Invalid UTC.")) << r.screen_text();
+  EXPECT_FALSE(screen_has(r, "Incorrect UTC value."));
 }
 
 // Pellow-SS whose stamped change notes the clock it sees in stamp.log.
