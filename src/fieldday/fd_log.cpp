@@ -11,6 +11,7 @@
 #include "fieldday/fd_texts.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
+#include "log/log_settings.h"
 #include "log/qso_entry.h"
 #include "shell/message.h"
 
@@ -101,7 +102,7 @@ const LogRules fieldday_log = {
     .next_mine = next_mine_entry,
     .page_up = nullptr,
     .page_down = nullptr,
-    .change_date_time = nullptr,
+    .change_date_time = change_date_time,
     .locate_saved_qso = locate_saved_qso,
     .on_off = qso.on_off,
     .remember_shown = remember_shown,
@@ -127,6 +128,7 @@ const LogRules fieldday_log = {
     .write_sections_figure = write_sections_text,
     .mine_screen = &mine_screen,
     .print = nullptr,  // the printouts join with the shared print table
+    .change_stamped = nullptr,
 };
 
 void open_files() {

@@ -7,6 +7,7 @@
 #include "fieldday/fd_export.h"
 #include "fieldday/fd_log.h"
 #include "log/lifecycle.h"
+#include "log/log_settings.h"
 #include "log/log_files.h"
 #include "log/mine_entry.h"
 #include "log/qso_entry.h"
@@ -49,4 +50,8 @@ const ContestRules fieldday_rules = {
     .notepad_file = "note.fd",
     .printer_ready = wait_printer_ready,
     .printer_done = print_end_job,
+    .utc_refused = "Invalid UTC.",
+    .shell_hint = "Pellow: Type 'exit' to return.",
+    .results_file = "printfd.dat",
+    .rebuild_main_screen = rebuild_main_screen,
 };

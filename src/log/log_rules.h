@@ -94,6 +94,10 @@ struct LogRules {
 
   // --- Printouts and Choose QSOs (review/print.h) ---
   const PrintRules* print;  // the log and dupe sheets, their lines and the Choose QSOs fields
+  // --- The date and time change of the shown contact (Alt+F4) ---
+  // The stamped change of the shown contact: it takes the clock's date and time. nullptr: the
+  // dialogue sets and puts back the clock and changes nothing.
+  void (*change_stamped)();
 };
 
 extern const LogRules* log_rules;  // the running contest's table; set before start-up

@@ -110,6 +110,11 @@ bool resolve(const char* name, const char* const* args, bool search_cwd, Launch*
   if (equals_ignore_case(name, "command.com")) {
     // The user's interactive shell. A command line for it ("/c ...") is not carried out.
     if (!extra.empty()) return false;
+    out->path = find_program(name, search_cwd);  // the stand-in, where it is installed
+    if (!out->path.empty()) {
+      out->argv = {base_name(name)};
+      return true;
+    }
     const char* shell = std::getenv("SHELL");
     std::string sh = shell && *shell ? shell : "/bin/sh";
     out->path = find_program(sh, false);
@@ -118,6 +123,12 @@ bool resolve(const char* name, const char* const* args, bool search_cwd, Launch*
     return true;
   }
   if (equals_ignore_case(name, "view.pgm")) {
+    out->path = find_program(name, search_cwd);  // the stand-in, where it is installed
+    if (!out->path.empty()) {
+      out->argv = {base_name(name)};
+      out->argv.insert(out->argv.end(), extra.begin(), extra.end());
+      return true;
+    }
     // The pager: $PAGER (words split at blanks, no shell), else less, else more.
     std::vector<std::string> words = split_words(std::getenv("PAGER"));
     if (words.empty()) {
@@ -157,6 +168,17 @@ void child_default_signals() {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// A line of its own on the terminal's normal screen, in bright white on blue on a terminal.
+void write_note(const char* note) {
+  const bool colour = isatty(STDOUT_FILENO);
+  std::string line = "\r\n";
+  if (colour) line += "\x1b[97;44m";
+  line += note;
+  if (colour) line += "\x1b[0m";
+  line += "\r\n";
+  pc_write_all(STDOUT_FILENO, line.data(), line.size());
 }
 
 std::vector<char*> c_argv(std::vector<std::string>& words) {
@@ -251,7 +273,7 @@ bool pc_copy_stream(int in, int out) {
   }
 }
 
-int pc_run_program(const char* name, const char* const* args, bool search_cwd) {
+int pc_run_program(const char* name, const char* const* args, bool search_cwd, const char* note) {
   Launch launch;
   if (!resolve(name, args, search_cwd, &launch)) return -1;
   std::vector<char*> argv = c_argv(launch.argv);
@@ -282,6 +304,7 @@ int pc_run_program(const char* name, const char* const* args, bool search_cwd) {
   ConsoleBackend* console = pc_console();
   if (console) console->suspend();
   std::fflush(nullptr);
+  if (note && *note) write_note(note);
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -338,6 +361,14 @@ int pc_run_program(const char* name, const char* const* args, bool search_cwd) {
   return result;
 }
 
+std::string pc_find_program(const std::string& name, bool search_cwd) {
+  return find_program(name, search_cwd);
+}
+
+std::vector<std::string> pc_split_words(const char* text) {
+  return split_words(text);
+}
+
 bool pc_plain_file_name(const char* name) {
   if (!name || !*name) return false;
   std::size_t n = std::strlen(name);
@@ -392,14 +423,6 @@ void pc_dirs_remember() {
 bool pc_dirs_restore() {
   if (saved_dir_fd >= 0 && fchdir(saved_dir_fd) == 0) return true;
   return !saved_dir.empty() && chdir(saved_dir.c_str()) == 0;
-}
-
-std::string pc_find_program(const std::string& name) {
-  return find_program(name, false);
-}
-
-std::vector<std::string> pc_split_words(const char* text) {
-  return split_words(text);
 }
 
 void pc_child_default_signals() {

@@ -11,13 +11,23 @@ inline constexpr int kDosRefused = 2;  // the line was refused: unknown command 
 
 // Runs the program `name` with the arguments `args` (nullptr-terminated, not counting the
 // name), searched along PATH and, when `search_cwd` is set, first in the current directory.
-// "command.com" is the user's shell ($SHELL, else /bin/sh; arguments are refused) and
-// "view.pgm" the pager ($PAGER, else less, else more) on its arguments, "1" standing for
-// manual.doc and "4" for printss.dat. The terminal is handed over while it runs and taken
-// back (and redrawn) afterwards; SIGINT and SIGQUIT are ignored meanwhile.
+// "command.com" (never given arguments) and "view.pgm" are the stand-ins installed beside the
+// programs when they are found; otherwise "command.com" is the user's shell ($SHELL, else
+// /bin/sh) and "view.pgm" the pager ($PAGER, else less, else more) on its arguments, "1"
+// standing for manual.doc and "4" for printss.dat. The terminal is handed over while it runs
+// and taken back (and redrawn) afterwards; SIGINT and SIGQUIT are ignored meanwhile. A `note`
+// is written as a line of its own to the terminal's normal screen once it is handed over,
+// before the program starts (bright white on blue when standard output is a terminal).
 // Returns its exit code (128 + the signal number when a signal ended it), or -1 at once,
 // without touching the terminal, when it is not found; -1 also when it cannot be started.
-int pc_run_program(const char* name, const char* const* args, bool search_cwd);
+int pc_run_program(const char* name, const char* const* args, bool search_cwd,
+                   const char* note = nullptr);
+
+// The executable a program name stands for: a name with '/' as it is, otherwise the current
+// directory first (when `search_cwd`), then each entry of PATH; empty when there is none.
+std::string pc_find_program(const std::string& name, bool search_cwd = false);
+// The words of `text` split at blanks and tabs (no quoting: nothing is ever given to a shell).
+std::vector<std::string> pc_split_words(const char* text);
 
 // Carries out one DOS command line on files of the current directory, never through a shell:
 // "del F", "copy A B", "ren A B", each optionally followed by ">NUL" (command words and NUL in
@@ -44,11 +54,6 @@ bool pc_plain_file_name(const char* name);
 void pc_dirs_remember();
 bool pc_dirs_restore();
 
-// The executable for `name` along PATH (a name holding '/' is taken as it is); empty when none.
-std::string pc_find_program(const std::string& name);
-// The words of a command line split at blanks and tabs (no shell: quotes, '$', '|' and the
-// like are ordinary characters).
-std::vector<std::string> pc_split_words(const char* text);
 // In a child process before exec: the signals the logger changed back to their defaults and
 // nothing blocked (async-signal-safe).
 void pc_child_default_signals();

@@ -56,4 +56,9 @@ struct ContestRules {
   int (*printer_ready)();    // printer check of the notepad's print: 0 ready, 27 given up
                              // (nullptr: the printer's status alone decides)
   void (*printer_done)();    // ends the notepad's print job and delivers it (nullptr: closed)
+  // --- Options dialogues and the DOS shell (nullptr: the Pellow-SS text) ---
+  const char* utc_refused;        // message for a UTC offset outside -12..12
+  const char* shell_hint;         // line shown above the DOS shell's prompt
+  const char* results_file;       // what " View Results " shows ("printss.dat")
+  void (*rebuild_main_screen)();  // the working windows anew in the colour scheme (colours)
 };

@@ -11,6 +11,8 @@
 #include "screen/window.h"
 #include "shell/message.h"
 #include "shell/outside.h"
+#include "shell/reference.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 
 namespace {
@@ -76,7 +78,7 @@ const MenuTitle MenuBar[kMenuTitles] = {
     {" Facts ",
      {" Band Layout ", " Dist/Prefix ", " Reference ", " Component ", " About "},
      "BDRCA",
-     {nullptr, nullptr, nullptr, nullptr, nullptr}},
+     {band_layout, dist_prefix, reference_list, component_list, about_page}},
     {" Logs ",
      {" New Contest ", " Export QSOs ", nullptr},
      "NE",
@@ -84,7 +86,8 @@ const MenuTitle MenuBar[kMenuTitles] = {
     {" Options ",
      {" Mine Entry ", " Adjust Time ", " Color Setting ", " UTC +/- ", verify_item_text},
      "MACUV",
-     {contest_item<&ContestRules::mine_entry>, nullptr, nullptr, nullptr, nullptr}},
+     {contest_item<&ContestRules::mine_entry>, adjust_time, color_setting, utc_setting,
+      toggle_verify}},
 };
 
 int menu_item_count(int k) {

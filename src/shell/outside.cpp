@@ -3,8 +3,13 @@
 // comes back exactly as it was. The DOS shell and the document viewer are built on it.
 #include "shell/outside.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/console.h"
 #include "platform/programs.h"
@@ -15,8 +20,8 @@
 
 namespace {
 constexpr int kHiddenRow = 26;
-constexpr int kShellBannerAttr = 0x1F;  // bright white on blue
-constexpr const char* kShellBanner = " Pellow:  Type 'exit' to return.";
+constexpr const char* kResults = "printss.dat";  // the print results of Pellow-SS
+constexpr const char* kShellHint = " Pellow:  Type 'exit' to return.";
 
 std::uint8_t screen_save[kVideoBytes];  // video page 0 while the screen is left
 
@@ -24,11 +29,15 @@ void add_operating_time_now() {
   if (program_rules && program_rules->add_operating_time) program_rules->add_operating_time();
 }
 
+// True when the document can be opened for reading (without waiting: a FIFO in its place
+// cannot hang the program) and is a regular file.
 bool document_exists(const char* name) {
-  std::FILE* f = std::fopen(name, "r");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+  const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular;
 }
 }  // namespace
 
@@ -54,13 +63,12 @@ void dos_shell(int /*title*/, int /*item*/) {
   add_operating_time_now();
   screen_leave();
   screen_clear();
-  unsigned offset = 0;
-  for (const char* p = kShellBanner; *p; ++p, offset += 2)
-    vid_put_cell(
-        video_segment, offset,
-        static_cast<std::uint16_t>(static_cast<unsigned char>(*p) | kShellBannerAttr << 8));
+  // The way back is shown where the operator sees it: on the terminal's own screen, above
+  // the shell's first prompt.
+  const char* hint =
+      program_rules && program_rules->shell_hint ? program_rules->shell_hint : kShellHint;
   static const char* const kNoArgs[] = {nullptr};
-  pc_run_program("command.com", kNoArgs, true);
+  pc_run_program("command.com", kNoArgs, true, hint);
   // Whatever the operator did in the shell, the program goes on in its own directory.
   pc_dirs_restore();
   screen_back();
@@ -70,8 +78,11 @@ void dos_shell(int /*title*/, int /*item*/) {
 void view_document(int /*title*/, int /*item*/) {
   screen_leave();
   const bool manual = menu_title == 2;
-  const char* document = manual ? "manual.doc" : "printss.dat";
-  const char* argument = manual ? "1" : "4";
+  const char* results =
+      program_rules && program_rules->results_file ? program_rules->results_file : kResults;
+  const char* document = manual ? "manual.doc" : results;
+  // The viewer knows the manual as "1" and printss.dat as "4"; another file goes by its name.
+  const char* argument = manual ? "1" : std::strcmp(results, kResults) == 0 ? "4" : results;
   const char* missing = manual ? "ERROR: MANUAL.DOC" : "No QSOs to View";
   if (!document_exists(document)) {
     show_message(missing, kMessageError, 0, kMessageShow);

@@ -12,5 +12,5 @@ void screen_back();
 // "exit"; then the start-up directory, the screen and the title line come back.
 void dos_shell(int title, int item);
 // The " Manual " (title 2) and " View Results " items: the outside viewer on manual.doc or on
-// printss.dat; a missing document gives a message instead.
+// the program's print results (printss.dat); a missing document gives a message instead.
 void view_document(int title, int item);

@@ -6,6 +6,7 @@
 
 #include "log/lifecycle.h"
 #include "log/mine_entry.h"
+#include "log/log_settings.h"
 #include "log/qso_entry.h"
 #include "review/choose.h"
 #include "review/print.h"
@@ -50,4 +51,8 @@ const ContestRules sweepstakes_rules = {
     .notepad_file = "note.ss",
     .printer_ready = wait_printer_ready,
     .printer_done = print_end_job,
+    .utc_refused = nullptr,
+    .shell_hint = nullptr,
+    .results_file = nullptr,
+    .rebuild_main_screen = rebuild_main_screen,
 };

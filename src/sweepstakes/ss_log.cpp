@@ -7,6 +7,7 @@
 
 #include "log/lifecycle.h"
 #include "log/mine_entry.h"
+#include "log/log_settings.h"
 #include "log/qso_entry.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/score.h"
@@ -98,7 +99,7 @@ const LogRules sweepstakes_log = {
     .next_mine = next_mine_entry,
     .page_up = nullptr,
     .page_down = nullptr,
-    .change_date_time = nullptr,
+    .change_date_time = change_date_time,
     .locate_saved_qso = ss_locate_saved_qso,
     .on_off = qso.on_off,
     .remember_shown = ss_remember_shown,
@@ -124,6 +125,7 @@ const LogRules sweepstakes_log = {
     .write_sections_figure = write_sections_text,
     .mine_screen = &ss_mine_screen,
     .print = &ss_print_rules,
+    .change_stamped = nullptr,
 };
 
 void ss_open_log_files() {

@@ -148,6 +148,8 @@ TEST(Logger, DosShellHandsTheTerminalOverAndTheScreenComesBack) {
   // The shell runs on the ordinary screen in cooked mode: what is typed is echoed and run.
   ASSERT_TRUE(t.wait_for("dos> ")) << t.describe();
   EXPECT_EQ(t.display("#{alternate_on}"), "0");
+  // The way back is written on the terminal's own screen, above the shell's prompt.
+  EXPECT_TRUE(t.wait_for(" Pellow:  Type 'exit' to return.")) << t.describe();
   ASSERT_TRUE(t.send_text("cd /; echo dos-$((6*7))"));
   ASSERT_TRUE(t.send_keys({"Enter"}));
   ASSERT_TRUE(t.wait_for("dos-42")) << t.describe();
@@ -167,6 +169,9 @@ TEST(Logger, DosShellHandsTheTerminalOverAndTheScreenComesBack) {
   ASSERT_TRUE(t.wait_exit(5000, &status)) << t.describe();
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(contest.exists("temp.$$$"));
+  // The launcher shipped the reference pages the build compiled, and the manual.
+  EXPECT_EQ(contest.read("screens.scr").size(), 70u * 4000u);
+  EXPECT_TRUE(contest.exists("manual.doc"));
 }
 
 TEST(Logger, GarbageUnknownKeysATinyTerminalAndTerminationLeaveAllIntact) {

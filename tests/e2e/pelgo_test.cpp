@@ -110,6 +110,20 @@ TEST_F(Pelgo, CopiesOnlyTheDataFilesOfTheProgramStarted) {
   }
 }
 
+TEST_F(Pelgo, CopiesTheDataTheBuildMadeBesideThePrograms) {
+  // screens.scr is compiled into data/ of the build, beside the programs.
+  fs::create_directory(root_.file("bin/data"));
+  root_.write("bin/data/screens.scr", std::string(4000, 's'));
+  root_.write("bin/data/section.dat", "not this one");
+  std::string out;
+  EXPECT_EQ(pelgo("ss W1AW", &out), 42) << out;
+  EXPECT_EQ(contest("screens.scr"), std::string(4000, 's'));
+  EXPECT_EQ(contest("section.dat"), "sections\r\n") << "the shipped data come first";
+  root_.write("contest/screens.scr", "mine");
+  EXPECT_EQ(pelgo("ss W1AW", &out), 42) << out;
+  EXPECT_EQ(contest("screens.scr"), "mine") << "never overwritten";
+}
+
 TEST_F(Pelgo, FindsTheDataBesideItsOwnDirectoryWithoutTheSetting) {
   std::string out;
   EXPECT_EQ(pelgo("ss W1AW", &out, "", false), 42) << out;
@@ -167,6 +181,68 @@ TEST_F(Pelgo, LoggerEndedBySignalOrMissingIsReported) {
 TEST(Companion, BothNamesRunAndSucceed) {
   EXPECT_EQ(run_command(bin_path("pel1.pgm")), 0);
   EXPECT_EQ(run_command(bin_path("pel2.pgm") + " /"), 0);
+}
+
+// The viewer stand-in in a directory holding the two documents.
+class Viewer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string manual;
+    for (int i = 1; i <= 30; ++i) manual += "manual line " + std::to_string(i) + "\r\n";
+    dir_.write("manual.doc", manual);
+    dir_.write("printss.dat", "W1AW  123 A 99 CT\r\n");
+  }
+  int view(const std::string& env, const std::string& arg, std::string* out,
+           const std::string& keys = "") {
+    return run_command("cd " + dir_.path() + " && printf '" + keys + "' | env " + env + " " +
+                           bin_path("view.pgm") + " " + arg + " 2>&1",
+                       out);
+  }
+  TempDir dir_;
+};
+
+TEST_F(Viewer, ShowsTheManualForOneAndTheResultsForFourWithThePager) {
+  std::string out;
+  EXPECT_EQ(view("PAGER=cat", "1", &out), 0);
+  EXPECT_EQ(out.substr(0, 15), "manual line 1\r\n");
+  EXPECT_NE(out.find("manual line 30"), std::string::npos);
+  EXPECT_EQ(view("PAGER=cat", "4", &out), 0);
+  EXPECT_EQ(out, "W1AW  123 A 99 CT\r\n");
+  // The pager's words are split at blanks and run without a shell.
+  EXPECT_EQ(view("'PAGER=head -n 1'", "4", &out), 0);
+  EXPECT_EQ(out, "W1AW  123 A 99 CT\r\n");
+  // A pager that cannot be started gives way to the next viewer; no shell sees the text.
+  view("'PAGER=cat;touch owned'", "4", &out);
+  EXPECT_FALSE(fs::exists(dir_.file("owned")));
+}
+
+TEST_F(Viewer, PlainPagerWithoutLessPagesAndEndsOnQ) {
+  std::string out;
+  // No PAGER and no less on PATH: the viewer's own pager, a screen at a time.
+  EXPECT_EQ(view("-u PAGER PATH=/nonexistent", "1", &out, "q"), 0);
+  EXPECT_NE(out.find("manual line 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("manual line 23\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("manual line 24\n"), std::string::npos) << "one screen, then q";
+  EXPECT_NE(out.find("line 23 of 30"), std::string::npos) << out;
+  EXPECT_EQ(view("-u PAGER PATH=/nonexistent", "1", &out, " "), 0);
+  EXPECT_NE(out.find("manual line 30\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("End of manual.doc"), std::string::npos) << out;
+  // A missing document and a wrong call are reported.
+  EXPECT_EQ(view("-u PAGER PATH=/nonexistent", "nothere.txt", &out, "q"), 1);
+  EXPECT_NE(out.find("cannot open nothere.txt"), std::string::npos) << out;
+  EXPECT_EQ(run_command(bin_path("view.pgm") + " 2>&1", &out), 2);
+}
+
+TEST(CommandInterpreter, BecomesTheUsersShellAndRefusesCommandLines) {
+  TempDir dir;
+  std::string out;
+  EXPECT_EQ(run_command("cd " + dir.path() + " && SHELL=/bin/pwd " + bin_path("command.com"), &out),
+            0);
+  EXPECT_EQ(out, fs::canonical(dir.path()).string() + "\n");
+  EXPECT_EQ(run_command("echo 'echo from-sh' | env -u SHELL " + bin_path("command.com"), &out), 0);
+  EXPECT_EQ(out, "from-sh\n");
+  EXPECT_EQ(run_command(bin_path("command.com") + " /c 'touch owned' 2>&1", &out), 1);
+  EXPECT_NE(out.find("not carried out"), std::string::npos);
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ TEST(PullDown, LeftAndRightWrapAroundTheBar) {
   for (const Case& c : cases) {
     TempDir dir;
     prepare_dir(dir);
+    copy_screens(dir);
     ScenarioResult r = run_with_keys(dir, c.keys);
     EXPECT_TRUE(pull_down_open_at(r, c.col, c.first_item)) << r.screen_text();
     expect_only_marked(r, c.title);
@@ -155,12 +156,14 @@ TEST(MainLoop, ChosenItemReturnsToItsPullDownHighlighted) {
   const Case cases[] = {
       // D runs the " DOS Shell " item; the pull-down comes back on it.
       {{"Esc", "T", "Down", "Down", "D"}, 13, " DOS Shell ", 3},
-      {{"Esc", "F", "Up", "Enter"}, 39, " Band Layout ", 7},
+      // " About " shows its page; Esc comes back.
+      {{"Esc", "F", "Up", "Enter", "Esc"}, 39, " Band Layout ", 7},
       {{"Esc", "O", "v"}, 63, " Mine Entry ", 7},
   };
   for (const Case& c : cases) {
     TempDir dir;
     prepare_dir(dir);
+    copy_screens(dir);
     ScenarioResult r = run_with_keys(dir, c.keys);
     EXPECT_TRUE(pull_down_open_at(r, c.col, c.first_item)) << r.screen_text();
     EXPECT_EQ(highlighted_row(r, c.col), c.row) << c.first_item;

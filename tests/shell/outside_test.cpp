@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fieldday/rules.h"
 #include "log/lifecycle.h"
 #include "platform/console.h"
 #include "platform/handover.h"
@@ -183,20 +184,33 @@ TEST(DosShell, OperatingTimeIsAddedBeforeLeavingAndRestartsOnReturn) {
                                  kBack + "restart\n");
   }
 
-  // While the shell runs the screen is blank, with the way back on the top row.
+  // While the shell runs the program's screen is blank; the way back is written to the
+  // terminal's own screen, before the shell starts.
   TempDir dir;
   prepare_dir(dir);
   Outside outside(dir);
-  run_with_keys(
+  outside.shell_script("echo 'shell prompt'\n");
+  ScenarioResult run = run_with_keys(
       dir, {"Esc", "T", "D"}, &rules, [&](HeadlessConsole&) { outside.use(); }, "y");
+  ASSERT_TRUE(run.script_ended) << run.err;
+  const std::string hint = " Pellow:  Type 'exit' to return.";
+  EXPECT_NE(run.out.find("\r\n" + hint + "\r\nshell prompt\n"), std::string::npos) << run.out;
+  // Pellow-FD's own text.
+  ContestRules fd_hint = rules;
+  fd_hint.shell_hint = fieldday_rules.shell_hint;
+  TempDir fd_dir;
+  prepare_dir(fd_dir);
+  Outside fd_outside(fd_dir);
+  fd_outside.shell_script("echo 'shell prompt'\n");
+  ScenarioResult fd_run = run_with_keys(
+      fd_dir, {"Esc", "T", "D"}, &fd_hint, [&](HeadlessConsole&) { fd_outside.use(); }, "y");
+  EXPECT_NE(fd_run.out.find("\r\nPellow: Type 'exit' to return.\r\nshell prompt\n"),
+            std::string::npos)
+      << fd_run.out;
   ScenarioResult away;
   away.screen = dir.read("away.screen");
   ASSERT_EQ(away.screen.size(), kVideoBytes);
-  const std::string hint = " Pellow:  Type 'exit' to return.";
-  EXPECT_EQ(away.row_text(0), hint + std::string(80 - hint.size(), ' '));
-  for (int col = 0; col < 80; ++col)
-    EXPECT_EQ(away.attr_at(col, 0), col < static_cast<int>(hint.size()) ? 0x1F : 0x07) << col;
-  for (int row = 1; row < 25; ++row) {
+  for (int row = 0; row < 25; ++row) {
     EXPECT_EQ(away.row_text(row), std::string(80, ' ')) << "row " << row;
     EXPECT_EQ(away.attr_at(0, row), 0x07);
     EXPECT_EQ(away.attr_at(79, row), 0x07);
@@ -301,6 +315,49 @@ TEST(Viewer, MissingDocumentShowsItsMessageAndStartsNothing) {
   }
 }
 
+TEST(OutsidePrograms, ProgramsThatCannotStartGiveTheScreenBackWhole) {
+  struct Case {
+    std::initializer_list<std::string_view> keys, to_item;
+    const char* document;
+  };
+  const Case cases[] = {
+      {{"Esc", "T", "D"}, {"Esc", "T"}, nullptr},
+      {{"Esc", "T", "M"}, {"Esc", "T", "Down", "Down", "Down"}, "manual.doc"},
+  };
+  for (const Case& c : cases) {
+    auto nothing_runs = [](HeadlessConsole&) {
+      setenv("SHELL", "/no/such/shell", 1);
+      setenv("PAGER", "no-such-pager", 1);
+    };
+    TempDir dir, menu_dir;
+    prepare_dir(dir);
+    prepare_dir(menu_dir);
+    if (c.document) {
+      dir.write(c.document, "text\r\n");
+      menu_dir.write(c.document, "text\r\n");
+    }
+    ScenarioResult r = run_with_keys(dir, c.keys, nullptr, nothing_runs);
+    ScenarioResult menu = run_with_keys(menu_dir, c.to_item, nullptr, nothing_runs);
+    ASSERT_TRUE(r.script_ended) << r.err;
+    EXPECT_TRUE(r.screen.substr(160) == menu.screen.substr(160)) << r.screen_text() << "\n\n"
+                                                                 << menu.screen_text();
+    EXPECT_TRUE(r.beeps.empty());
+  }
+}
+
+TEST(Viewer, AFifoInPlaceOfTheDocumentCountsAsMissing) {
+  TempDir dir;
+  prepare_dir(dir);
+  messages_wait_for_a_key(dir);
+  ASSERT_EQ(mkfifo(dir.file("manual.doc").c_str(), 0644), 0);
+  Outside outside(dir);
+  ScenarioResult r =
+      run_with_keys(dir, {"Esc", "T", "M"}, nullptr, [&](HeadlessConsole&) { outside.use(); });
+  ASSERT_TRUE(r.script_ended) << r.err;
+  EXPECT_NE(r.screen_text().find("ERROR: MANUAL.DOC"), std::string::npos) << r.screen_text();
+  EXPECT_EQ(outside.log(), std::string(kAtStart) + kLeaving);
+}
+
 TEST(Viewer, ShowsTheDocumentOfItsItem) {
   for (const DocumentCase& c : kDocuments) {
     TempDir dir;
@@ -317,6 +374,20 @@ TEST(Viewer, ShowsTheDocumentOfItsItem) {
     EXPECT_TRUE(r.screen == menu.screen) << r.screen_text() << "\n\n" << menu.screen_text();
     EXPECT_EQ(highlighted_row(r, c.menu_col), c.item_row);
   }
+}
+
+TEST(Viewer, ResultsOfAnotherProgramGoByTheirName) {
+  ContestRules rules = sweepstakes_rules;
+  rules.results_file = "printfd.dat";
+  TempDir dir;
+  prepare_dir(dir);
+  dir.write("printfd.dat", "W1AW 2A CT\r\n");
+  dir.write("printss.dat", "not this one\r\n");
+  Outside outside(dir);
+  ScenarioResult r =
+      run_with_keys(dir, {"Esc", "P", "V"}, &rules, [&](HeadlessConsole&) { outside.use(); });
+  ASSERT_TRUE(r.script_ended) << r.err;
+  EXPECT_EQ(outside.log(), std::string(kAtStart) + kLeaving + "view.pgm 1:printfd.dat\n" + kBack);
 }
 
 TEST(Viewer, TimeAwayIsNotOperatingTime) {

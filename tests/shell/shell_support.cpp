@@ -82,6 +82,16 @@ void copy_program_data(const TempDir& dir, const std::string& key_file) {
   write_key_file(dir, key_file);
 }
 
+void copy_screens(const TempDir& dir) {
+  std::FILE* f = std::fopen(bin_path("data/screens.scr").c_str(), "rb");
+  ASSERT_NE(f, nullptr) << "screens.scr is built into data/ of the build";
+  std::string bytes;
+  char buf[8192];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+  std::fclose(f);
+  dir.write("screens.scr", bytes);
+}
+
 void prepare_dir(const TempDir& dir, const std::string& call, const std::string& key_file) {
   write_handover(dir, call);
   copy_program_data(dir, key_file);

@@ -23,6 +23,8 @@ void write_key_records(const TempDir& dir, const std::string& name,
 // section.dat, prec.dat and pelss.hlp; Pellow-FD: pelfd.hlp), then writes the test key file
 // over the shipped one, so that each legend line on screen names its record.
 void copy_program_data(const TempDir& dir, const std::string& key_file = "pelss.key");
+// Copies the built screens.scr (the reference pages) into the directory.
+void copy_screens(const TempDir& dir);
 // A contest directory ready for a run: temp.$$$ with `call`, the shipped data files and the
 // test key file.
 void prepare_dir(const TempDir& dir, const std::string& call = "W1AW",

@@ -239,8 +239,9 @@ TEST(EntryKeys, OnlyKeysWithoutAnyActionBeep) {
   prepare_contest(dir);
   Keys keys;
   keys.text("y");
-  // (F8 has its own beep with "Setup Mine Entry first.": see the mine entry tests.)
-  for (const char* k : {"F4", "F5", "F6", "F7", "PgUp", "PgDn", "Alt+F4"}) keys.key(k);
+  // (F8 has its own beep with "Setup Mine Entry first.": see the mine entry tests; Alt+F4 has
+  // its dialogue: see ChangeDateTime in the shell tests.)
+  for (const char* k : {"F4", "F5", "F6", "F7", "PgUp", "PgDn"}) keys.key(k);
   ScenarioResult quiet = run_ss(dir, keys);
   EXPECT_EQ(beeps_of(quiet, kLow), 0) << "these keys belong to later screens";
   Keys more;

@@ -90,6 +90,12 @@ bool is_dir(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool same_dir(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 // The directory this program was started from.
 std::string own_dir(const char* argv0) {
   char buf[PATH_MAX];
@@ -342,6 +348,12 @@ int main(int argc, char** argv) {
   if (data.empty()) {
     std::fputs("pelgo: warning: no data directory found (set PELLOW_DATA_DIR)\n", stderr);
   } else if (!copy_data_files(data, contest, &error)) {
+    std::fprintf(stderr, "pelgo: %s\n", error.c_str());
+    return kFailure;
+  }
+  // Data files made by the build (screens.scr) live beside the programs.
+  const std::string built = dir + "/data";
+  if (is_dir(built) && !same_dir(built, data) && !copy_data_files(built, contest, &error)) {
     std::fprintf(stderr, "pelgo: %s\n", error.c_str());
     return kFailure;
   }
