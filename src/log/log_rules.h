@@ -7,6 +7,7 @@
 #include "recfile/keyfile.h"
 
 struct Window;
+struct BrowseRules;
 
 // One field of the QSO entry form, in cursor order.
 struct EntryField {
@@ -80,6 +81,9 @@ struct LogRules {
   const char* log_reopened;            // after "DOS Error 2": the old log is in use again
   const char* log_recreated;           // after "DOS Error 2": a fresh log was made
   const char* log_lost;                // after "DOS Error 2": neither worked
+
+  // --- Browse, change, erase and search (review/browse.h) ---
+  const BrowseRules* browse;  // the contest's keys, identity, checks and bookkeeping
 };
 
 extern const LogRules* log_rules;  // the running contest's table; set before start-up

@@ -6,6 +6,7 @@
 
 #include "log/lifecycle.h"
 #include "log/qso_entry.h"
+#include "review/browse.h"
 #include "shell/options.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/ss_log.h"
@@ -33,7 +34,7 @@ const ContestRules sweepstakes_rules = {
     .add_operating_time = add_operating_time,
     .qso_entry = qso_entry,
     .notepad = nullptr,
-    .begin_ending_qso = nullptr,
+    .begin_ending_qso = begin_ending_qso,
     .choose_qsos = nullptr,
     .print_all_qsos = nullptr,
     .new_contest = new_contest,

@@ -7,8 +7,11 @@
 
 #include "log/lifecycle.h"
 #include "log/qso_entry.h"
+#include "review/browse.h"
+#include "review/search.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/score.h"
+#include "sweepstakes/ss_browse.h"
 #include "sweepstakes/ss_entry.h"
 
 char first_worked_marks[122];
@@ -89,17 +92,17 @@ const LogRules sweepstakes_log = {
     .save_before_key = ss_save_before_key,
     .add_qso = add_qso,
     .clear_entry = clear_entry,
-    .change_qso = nullptr,
-    .search = nullptr,
-    .erase_qso = nullptr,
-    .next_browse_order = nullptr,
+    .change_qso = change_shown_qso,
+    .search = search_log,
+    .erase_qso = erase_qso,
+    .next_browse_order = next_browse_order,
     .next_mine = nullptr,
-    .page_up = nullptr,
-    .page_down = nullptr,
+    .page_up = previous_contact,
+    .page_down = next_contact,
     .change_date_time = nullptr,
-    .locate_saved_qso = ss_locate_saved_qso,
+    .locate_saved_qso = locate_saved_qso,
     .on_off = qso.on_off,
-    .remember_shown = ss_remember_shown,
+    .remember_shown = remember_shown_qso,
     .log_is_empty = log_is_empty,
     .reset_totals = reset_totals,
     .rebuild_counts = rebuild_sections,
@@ -119,6 +122,7 @@ const LogRules sweepstakes_log = {
     .log_reopened = "DOS Error 2: log reopened.",
     .log_recreated = "DOS Error 2: new log made.",
     .log_lost = "DOS Error 2: ERROR SWEEP.DAT",
+    .browse = &sweepstakes_browse,
 };
 
 void ss_open_log_files() {

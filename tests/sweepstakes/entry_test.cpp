@@ -201,7 +201,7 @@ TEST(EntryKeys, OnlyKeysWithoutAnyActionBeep) {
   prepare_contest(dir);
   Keys keys;
   keys.text("y");
-  for (const char* k : {"F4", "F5", "F6", "F7", "F8", "PgUp", "PgDn", "Alt+F4"}) keys.key(k);
+  for (const char* k : {"F8", "Alt+F4"}) keys.key(k);
   ScenarioResult quiet = run_ss(dir, keys);
   EXPECT_EQ(beeps_of(quiet, kLow), 0) << "these keys belong to later screens";
   Keys more;
