@@ -106,16 +106,15 @@ void page(int way, int back, const char* edge, int edge_beep) {
 // the variables hold).
 void keep_stored_marks() {
   char* on_off = log_rules->on_off;
-  if (!on_off) return;
   const RecordShadow edited(qso_fields());
   char stored[4] = {};
   const bool read = kf_read(&log_file, qso_fields()) == 0;
   if (read) {
-    copy_text(stored, on_off, 3);
+    if (on_off) copy_text(stored, on_off, 3);
     if (browse_rules().keep_stored) browse_rules().keep_stored();
   }
   edited.restore();
-  if (read) std::memcpy(on_off, stored, std::strlen(stored) + 1);
+  if (read && on_off) std::memcpy(on_off, stored, std::strlen(stored) + 1);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ constexpr int kSearchOperation = 4;  // show_error_code number of a failed posit
 constexpr int kHiddenRow = 26;
 constexpr int kIdBytes = 64;
 constexpr int kColumnBytes = 13;
+constexpr int kFieldBytes = 64;  // room for the widest search field
 
 struct Hit {
   char columns[4][kColumnBytes];
@@ -138,8 +139,12 @@ void search_log() {
   browse_order = f->order;
   draw_order_pointer();
 
+  // What the field holds, put back when the list is closed without a pick; the search text
+  // is its start.
+  char typed[kFieldBytes];
+  copy_text(typed, f->buffer, f->width < kFieldBytes - 1 ? f->width : kFieldBytes - 1);
   char text[kSearchTextMax + 1];
-  copy_text(text, f->buffer, f->width < kSearchTextMax ? f->width : kSearchTextMax);
+  copy_text(text, typed, kSearchTextMax);
   const int length = search_length(text);
   if (length == 0) {
     show_message("Blank search character.", kNormalBox, kLowBeep, kMessageShow);
@@ -174,7 +179,7 @@ void search_log() {
     previous_contact();
   } else if (!find_results()) {
     locate_saved_qso(browse_order);
-    std::memcpy(f->buffer, text, std::strlen(text));
+    std::memcpy(f->buffer, typed, std::strlen(typed));
     redraw_entry_fields();
   }
 }

@@ -83,6 +83,7 @@ TEST(Search, ASectionLetterFindsEverySectionThatBeginsWithIt) {
   EXPECT_EQ(list_text(r, 2), list_line("C1C", "3", "EPA", ""));
   EXPECT_EQ(r.char_at(38, kListRow + 3), 0xC0);
   EXPECT_EQ(r.char_at(0, kSectRow), 0x10) << "browsing by section";
+  EXPECT_EQ(dump_log(dir).size(), 4u);
 }
 
 TEST(Search, TwoLettersAndABlankMatchOnlyThatSection) {
@@ -100,6 +101,7 @@ TEST(Search, TwoLettersAndABlankMatchOnlyThatSection) {
   EXPECT_EQ(list_text(r, 0), list_line("A1A", "1", "SC", ""));
   EXPECT_EQ(list_text(r, 1), list_line("C1C", "3", "SC", ""));
   EXPECT_EQ(r.char_at(38, kListRow + 2), 0xC0) << "SCV is not a hit";
+  EXPECT_EQ(dump_log(dir).size(), 3u);
 }
 
 TEST(Search, OneHitIsShownAtOnce) {
