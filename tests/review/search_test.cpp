@@ -65,6 +65,34 @@ TEST(Search, ACallPrefixListsItsHitsAndEnterShowsOneWhileTheListStays) {
   EXPECT_EQ(dump_log(dir).size(), 5u);
 }
 
+TEST(Search, TheListTakesNoLettersAndLeftGoesBackToTheFirstLine) {
+  TempDir dir;
+  prepare_contest(dir);
+  Keys keys;
+  keys.text("y")
+      .contact("W1AA", "1")
+      .contact("W1BB", "2")
+      .contact("W1CC", "3")
+      .text("W1")
+      .key("F5");
+  ScenarioResult r = run_ss(dir, Keys(keys).key("Down").key("Down").key("Left").key("Enter"));
+  EXPECT_EQ(call_shown(r), "W1AA        ");
+  EXPECT_TRUE(screen_has(r, " Find Results "));
+  EXPECT_EQ(r.attr_at(kListCol + 1, kListRow), 0x07) << "the highlight: the scheme's colours";
+  EXPECT_EQ(r.attr_at(kListCol + 1, kListRow + 1), 0x78) << "the other lines inverted";
+  EXPECT_EQ(dump_log(dir).size(), 3u);
+  TempDir again;
+  prepare_contest(again);
+  ScenarioResult up = run_ss(again, Keys(keys).key("Up").key("Enter"));
+  EXPECT_EQ(call_shown(up), "W1CC        ") << "Up from the first line wraps to the last";
+  // E is an item letter of the Window menu: here it picks nothing, so Esc puts back the
+  // typed text.
+  TempDir letters;
+  prepare_contest(letters);
+  ScenarioResult e = run_ss(letters, Keys(keys).text("E").key("Esc"));
+  EXPECT_EQ(call_shown(e), "W1          ");
+}
+
 TEST(Search, ASectionLetterFindsEverySectionThatBeginsWithIt) {
   TempDir dir;
   prepare_contest(dir);
