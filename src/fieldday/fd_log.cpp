@@ -129,6 +129,7 @@ const LogRules fieldday_log = {
     .mine_screen = &mine_screen,
     .print = nullptr,  // the printouts join with the shared print table
     .change_stamped = nullptr,
+    .browse = nullptr,  // paging, change, erase and search join with the shared browse table
 };
 
 void open_files() {

@@ -9,6 +9,7 @@
 struct Window;
 struct MineScreen;
 struct PrintRules;
+struct BrowseRules;
 
 // One field of the QSO entry form, in cursor order.
 struct EntryField {
@@ -98,6 +99,8 @@ struct LogRules {
   // The stamped change of the shown contact: it takes the clock's date and time. nullptr: the
   // dialogue sets and puts back the clock and changes nothing.
   void (*change_stamped)();
+  // --- Browse, change, erase and search (review/browse.h) ---
+  const BrowseRules* browse;  // the contest's keys, identity, checks and bookkeeping
 };
 
 extern const LogRules* log_rules;  // the running contest's table; set before start-up

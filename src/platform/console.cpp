@@ -72,6 +72,22 @@ void pc_idle() {
   if (key_queue.empty()) backend->wait_keys(-1, key_queue);
 }
 
+void ConsoleBackend::discard_typeahead() {
+  // Whatever a poll finds now was typed before the program asked; a bound keeps a stream of
+  // keys (a stuck key) from holding the program here.
+  std::deque<std::uint16_t> keys;
+  for (int polls = 0; polls < 256; ++polls) {
+    keys.clear();
+    wait_keys(0, keys);
+    if (keys.empty()) return;
+  }
+}
+
+void pc_key_discard() {
+  key_queue.clear();
+  if (backend) backend->discard_typeahead();
+}
+
 std::uint16_t pc_key_read() {
   while (key_queue.empty()) pc_idle();
   std::uint16_t k = key_queue.front();

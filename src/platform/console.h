@@ -24,6 +24,8 @@ class ConsoleBackend {
   // Appends decoded BIOS key words (scan code << 8 | ASCII) to `keys`, waiting up to timeout_ms
   // (-1: until a key or a signal). Returns without keys when interrupted.
   virtual void wait_keys(int timeout_ms, std::deque<std::uint16_t>& keys) = 0;
+  // Drops the keys the operator has typed ahead and the program has not read yet.
+  virtual void discard_typeahead();
   // Sounds (or records) a beep of `freq` Hz for `ms` milliseconds.
   virtual void beep(int freq, int ms) = 0;
   // Lets `ms` milliseconds pass with the screen shown.
@@ -63,6 +65,8 @@ void pc_present();
 bool pc_key_waiting();
 // Takes the next key word (scan << 8 | ASCII), waiting in pc_idle while there is none.
 std::uint16_t pc_key_read();
+// Empties the keyboard buffer: every key typed ahead and not read yet is dropped.
+void pc_key_discard();
 // The idle call: shows the screen and sleeps until input or a signal arrives.
 void pc_idle();
 

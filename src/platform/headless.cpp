@@ -23,6 +23,9 @@ constexpr NamedKey kNamedKeys[] = {
     {"PgDn", 209},    {"Ins", 210},       {"Del", 211},       {"Shift+F1", 212}, {"Alt+F4", 235},
 };
 
+// Flag of a script key typed ahead (above the 16 bits of the key word).
+constexpr std::uint32_t kTypedAhead = 0x10000;
+
 // A get_key code as the BIOS word the keyboard would give.
 std::uint16_t bios_word(int code) {
   if (code >= 128) return static_cast<std::uint16_t>((code - 128) << 8);
@@ -78,6 +81,14 @@ void HeadlessConsole::press_code(int code) {
   script_.push_back(bios_word(code));
 }
 
+void HeadlessConsole::type_ahead(std::string_view text) {
+  for (char c : text) script_.push_back(bios_word(static_cast<unsigned char>(c)) | kTypedAhead);
+}
+
+void HeadlessConsole::discard_typeahead() {
+  while (!script_.empty() && (script_.front() & kTypedAhead)) script_.pop_front();
+}
+
 std::uint8_t HeadlessConsole::char_at(int col, int row) const {
   return pc_video_page()[row * 160 + col * 2];
 }
@@ -114,7 +125,7 @@ void HeadlessConsole::wait_keys(int timeout_ms, std::deque<std::uint16_t>& keys)
     _exit(86);
   }
   if (timeout_ms != 0 || !script_.empty()) {
-    keys.push_back(script_.front());
+    keys.push_back(static_cast<std::uint16_t>(script_.front()));
     script_.pop_front();
     now_us_ += static_cast<std::int64_t>(key_step_ms_) * 1000;
   }

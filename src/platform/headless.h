@@ -32,6 +32,9 @@ class HeadlessConsole : public ConsoleBackend {
   void type(std::string_view text);
   void press(std::string_view key_name);
   void press_code(int code);  // a get_key code: 1-127 ASCII, 128-255 scan code + 128
+  // Text the operator has typed ahead, before the program reads it: a discard of the keyboard
+  // buffer drops it (other script keys count as typed when the program waits for them).
+  void type_ahead(std::string_view text);
   std::size_t keys_left() const { return script_.size(); }
   // Called when a key is wanted and the script is empty; it must not return. The default
   // prints the screen to stderr and exits with code 86.
@@ -60,6 +63,7 @@ class HeadlessConsole : public ConsoleBackend {
   // ConsoleBackend
   void present(const std::uint8_t* page, int col, int row, std::uint16_t shape) override;
   void wait_keys(int timeout_ms, std::deque<std::uint16_t>& keys) override;
+  void discard_typeahead() override;
   void beep(int freq, int ms) override { beeps_.push_back({freq, ms}); }
   void delay(int ms) override;
   std::int64_t host_time_us() override { return now_us_; }
@@ -71,7 +75,7 @@ class HeadlessConsole : public ConsoleBackend {
   void on_shutdown(std::function<void(int)> handler) { on_shutdown_ = std::move(handler); }
 
  private:
-  std::deque<std::uint16_t> script_;
+  std::deque<std::uint32_t> script_;  // BIOS key words; kTypedAhead marks typed-ahead keys
   std::function<void()> on_end_;
   std::function<void(int)> on_shutdown_;
   std::vector<BeepRecord> beeps_;

@@ -5,9 +5,10 @@
 #include "sweepstakes/rules.h"
 
 #include "log/lifecycle.h"
-#include "log/mine_entry.h"
 #include "log/log_settings.h"
+#include "log/mine_entry.h"
 #include "log/qso_entry.h"
+#include "review/browse.h"
 #include "review/choose.h"
 #include "review/print.h"
 #include "shell/options.h"
@@ -39,7 +40,7 @@ const ContestRules sweepstakes_rules = {
     .add_operating_time = add_operating_time,
     .qso_entry = qso_entry,
     .notepad = notepad_activity,
-    .begin_ending_qso = nullptr,
+    .begin_ending_qso = begin_ending_qso,
     .choose_qsos = choose_qsos,
     .print_all_qsos = print_all_qsos,
     .new_contest = new_contest,

@@ -64,6 +64,10 @@ void write_sections_text() {
 }
 
 int section_still_worked() {
+  return section_still_worked_besides(nullptr);
+}
+
+int section_still_worked_besides(const char* sequence) {
   std::memcpy(saved_section, qso.section, 3);
   saved_section[3] = '\0';
   int result = kf_find(&log_file, 2, saved_section, 'S', KF_FIND_EXACT);
@@ -71,7 +75,9 @@ int section_still_worked() {
     result = kf_read(&log_file, qso_table);
     if (result != 0) break;
     if (std::strncmp(qso.section, saved_section, 3) != 0) break;
-    if (qso.points[0] == '1') return 99;
+    if (qso.points[0] != '0' &&
+        (!sequence || std::strncmp(qso.sequence, sequence, kSequenceDigits) != 0))
+      return 99;
     result = kf_step(&log_file, 2, KF_STEP_NEXT);
   }
   return result;
@@ -83,14 +89,15 @@ void update_score(int kind, int position) {
   } else if (kind == 2) {
     if (saved_points[0] != '0') points_total -= kPointsPerContact;
   } else if (kind == 3) {
+    // A contact counts unless its points are '0' (as when it is added or erased).
     const char new_points = qso.points[0];
     if (same_section(saved_section, qso.section)) {
-      if (saved_points[0] == new_points) {
+      if ((saved_points[0] != '0') == (new_points != '0')) {
         // nothing changed that counts
-      } else if (new_points == '1') {
+      } else if (new_points != '0') {
         mark_section(position, 1);
         points_total += kPointsPerContact;
-      } else if (new_points == '0') {
+      } else {
         if (section_still_worked() != 99) mark_section(position, 0);
         points_total -= kPointsPerContact;
       }

@@ -22,6 +22,8 @@ std::int32_t rate_value();
 // 99 when another counting contact of the section in qso.section exists, otherwise the
 // engine's last result (0 when the section's contacts ended). Reads records into qso.
 int section_still_worked();
+// The same, passing over the contact with this entry number (one about to be erased).
+int section_still_worked_besides(const char* sequence);
 // Updates the points and the figures: kind 1 after an add, 2 after an erase, 3 after a change
 // (position: the changed contact's section position; saved_points and saved_section hold the
 // values before the change).

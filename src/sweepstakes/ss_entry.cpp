@@ -267,28 +267,3 @@ void ss_save_before_key() {
     saved_section[3] = '\0';
   }
 }
-
-void ss_remember_shown() {
-  std::memcpy(saved_sequence, qso.sequence, kSavedSequenceBytes - 1);
-  saved_sequence[kSavedSequenceBytes - 1] = '\0';
-}
-
-int ss_locate_saved_qso(int order) {
-  std::memcpy(qso.sequence, saved_sequence, kSavedSequenceBytes - 1);
-  qso.sequence[kSavedSequenceBytes - 1] = '\0';
-  if (kf_find(&log_file, 3, qso.sequence, 'S', KF_FIND_EXACT) != 0) return -1;
-  kf_read(&log_file, qso_table);
-  const char* key = order == 1 ? qso.call : order == 2 ? qso.section : qso.sequence;
-  char value[kSavedSequenceBytes] = {};
-  copy_upto(value, key, sizeof value - 1);
-  const int index = order == 1 || order == 2 ? order : 3;
-  if (kf_find(&log_file, index, value, 'S', KF_FIND_EXACT) == 0) {
-    for (;;) {
-      kf_read(&log_file, qso_table);
-      if (std::strncmp(qso.sequence, saved_sequence, kSavedSequenceBytes - 1) == 0) break;
-      if (kf_step(&log_file, index, KF_STEP_NEXT) != 0) break;
-    }
-  }
-  show_record();
-  return 0;
-}

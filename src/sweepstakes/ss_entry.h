@@ -37,8 +37,3 @@ void keep_band_and_frequency();
 void clear_entry();
 // Values kept before each key of the entry loop (entry number, points, valid section).
 void ss_save_before_key();
-// Keeps the entry number of the contact shown in saved_sequence.
-void ss_remember_shown();
-// Shows the contact of saved_sequence again, positioned in `order` (1 call, 2 section,
-// 3 entry order); 0 when found, -1 when it is not in the log.
-int ss_locate_saved_qso(int order);

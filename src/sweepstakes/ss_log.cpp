@@ -6,11 +6,14 @@
 #include <cstring>
 
 #include "log/lifecycle.h"
-#include "log/mine_entry.h"
 #include "log/log_settings.h"
+#include "log/mine_entry.h"
 #include "log/qso_entry.h"
+#include "review/browse.h"
+#include "review/search.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/score.h"
+#include "sweepstakes/ss_browse.h"
 #include "sweepstakes/ss_entry.h"
 #include "sweepstakes/ss_print.h"
 
@@ -68,6 +71,13 @@ const OptionsLayout sweepstakes_options = {
     .load_totals = load_totals,
 };
 
+namespace {
+// The stamped change of the date/time dialogue: the shown contact takes the clock's time.
+void ss_change_stamped() {
+  change_qso(1);
+}
+}  // namespace
+
 const LogRules sweepstakes_log = {
     .log_name = "sweep.dat",
     .mine_name = "rigss.dat",
@@ -92,17 +102,17 @@ const LogRules sweepstakes_log = {
     .save_before_key = ss_save_before_key,
     .add_qso = add_qso,
     .clear_entry = clear_entry,
-    .change_qso = nullptr,
-    .search = nullptr,
-    .erase_qso = nullptr,
-    .next_browse_order = nullptr,
+    .change_qso = change_shown_qso,
+    .search = search_log,
+    .erase_qso = erase_qso,
+    .next_browse_order = next_browse_order,
     .next_mine = next_mine_entry,
-    .page_up = nullptr,
-    .page_down = nullptr,
+    .page_up = previous_contact,
+    .page_down = next_contact,
     .change_date_time = change_date_time,
-    .locate_saved_qso = ss_locate_saved_qso,
+    .locate_saved_qso = locate_saved_qso,
     .on_off = qso.on_off,
-    .remember_shown = ss_remember_shown,
+    .remember_shown = remember_shown_qso,
     .log_is_empty = log_is_empty,
     .reset_totals = reset_totals,
     .rebuild_counts = rebuild_sections,
@@ -125,7 +135,8 @@ const LogRules sweepstakes_log = {
     .write_sections_figure = write_sections_text,
     .mine_screen = &ss_mine_screen,
     .print = &ss_print_rules,
-    .change_stamped = nullptr,
+    .change_stamped = ss_change_stamped,
+    .browse = &sweepstakes_browse,
 };
 
 void ss_open_log_files() {

@@ -234,21 +234,14 @@ TEST(NextContact, TheBandAndFrequencyTypedSurviveTheDuplicateShownAndARestart) {
   }
 }
 
-TEST(EntryKeys, OnlyKeysWithoutAnyActionBeep) {
-  TempDir dir;
-  prepare_contest(dir);
-  Keys keys;
-  keys.text("y");
-  // (F8 has its own beep with "Setup Mine Entry first.": see the mine entry tests; Alt+F4 has
-  // its dialogue: see ChangeDateTime in the shell tests.)
-  for (const char* k : {"F4", "F5", "F6", "F7", "PgUp", "PgDn"}) keys.key(k);
-  ScenarioResult quiet = run_ss(dir, keys);
-  EXPECT_EQ(beeps_of(quiet, kLow), 0) << "these keys belong to later screens";
+TEST(EntryKeys, AKeyWithoutAnyActionBeeps) {
+  // Every F-key, PgUp, PgDn and Alt+F4 has its action (see their own tests); a key that ends
+  // the form without one gives the low beep.
   Keys more;
   more.text("y").key("Ctrl+Enter");
-  TempDir dir2;
-  prepare_contest(dir2);
-  ScenarioResult loud = run_ss(dir2, more);
+  TempDir dir;
+  prepare_contest(dir);
+  ScenarioResult loud = run_ss(dir, more);
   EXPECT_EQ(beeps_of(loud, kLow), 1);
 }
 

@@ -30,12 +30,17 @@ void prepare_contest(const TempDir& dir, const std::string& call) {
 }
 
 Keys& Keys::key(const std::string& name) {
-  items_.emplace_back(true, name);
+  items_.emplace_back(kKey, name);
   return *this;
 }
 
 Keys& Keys::text(const std::string& text) {
-  items_.emplace_back(false, text);
+  items_.emplace_back(kText, text);
+  return *this;
+}
+
+Keys& Keys::ahead(const std::string& text) {
+  items_.emplace_back(kAhead, text);
   return *this;
 }
 
@@ -71,9 +76,11 @@ Keys& Keys::append(const Keys& other) {
 }
 
 void Keys::feed(HeadlessConsole& con) const {
-  for (const auto& [is_key, item] : items_) {
-    if (is_key)
+  for (const auto& [kind, item] : items_) {
+    if (kind == kKey)
       con.press(item);
+    else if (kind == kAhead)
+      con.type_ahead(item);
     else
       con.type(item);
   }

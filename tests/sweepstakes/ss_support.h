@@ -31,8 +31,9 @@ void prepare_contest(const TempDir& dir, const std::string& call = "W1AW");
 // A key script: key names and typed text, in order.
 class Keys {
  public:
-  Keys& key(const std::string& name);   // a key name such as "F3" or "Alt+X"
-  Keys& text(const std::string& text);  // typed one character at a time
+  Keys& key(const std::string& name);    // a key name such as "F3" or "Alt+X"
+  Keys& text(const std::string& text);   // typed one character at a time
+  Keys& ahead(const std::string& text);  // typed ahead: a discard of the keyboard buffer drops it
   // Types a contact from the Call field on: each value into its field (Tab after a value
   // shorter than its field), then F3. Empty values are passed over with Tab where a later
   // field follows. `then` is pressed afterwards ("F9" clears for the next contact).
@@ -46,7 +47,8 @@ class Keys {
   void feed(HeadlessConsole& con) const;
 
  private:
-  std::vector<std::pair<bool, std::string>> items_;  // (is a key name, item)
+  enum Kind { kText, kKey, kAhead };
+  std::vector<std::pair<Kind, std::string>> items_;  // (what the item is, item)
 };
 
 // Runs Pellow-SS started as the launcher does, in `dir`, with the keys; `setup` may set the

@@ -1,0 +1,253 @@
+// Browsing, changing and erasing the log from the QSO entry screen. Paging follows the key of
+// browse_order; a contact is found again by its identity (the entry number in Pellow-SS). The
+// contest's own checks and bookkeeping come from its BrowseRules.
+#include "review/browse.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "log/lifecycle.h"
+#include "log/log_files.h"
+#include "log/log_rules.h"
+#include "log/qso_entry.h"
+#include "platform/console.h"
+#include "shell/message.h"
+#include "shell/startup.h"
+
+namespace {
+
+constexpr int kNormalBox = 0;
+constexpr int kLowBeep = 0;
+constexpr int kHighBeep = 1;
+constexpr int kSilent = 2;
+constexpr int kChangeOperation = 3;  // show_error_code number of a failed rewrite
+constexpr int kPagingOperation = 5;  // ... of a failed step while paging
+constexpr int kKeyValueBytes = 64;   // room for the value of any browse key
+
+// Bytes of the program variable a field table entry names: the log records are made of
+// strings (and byte blocks), whose table length is the variable's size.
+std::size_t field_bytes(const FieldDesc& d) {
+  return d.type == 'S' || d.type == 'B' ? d.length : 0;
+}
+
+// A copy of every record variable of the log's field table, put back by restore.
+class RecordShadow {
+ public:
+  explicit RecordShadow(const FieldDesc* table) : table_(table) {
+    for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
+      const auto* p = static_cast<const unsigned char*>(d->address);
+      bytes_.insert(bytes_.end(), p, p + field_bytes(*d));
+    }
+  }
+  void restore() const {
+    std::size_t at = 0;
+    for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
+      std::memcpy(d->address, bytes_.data() + at, field_bytes(*d));
+      at += field_bytes(*d);
+    }
+  }
+
+ private:
+  const FieldDesc* table_;
+  std::vector<unsigned char> bytes_;
+};
+
+const FieldDesc* qso_fields() {
+  return log_rules->qso_table;
+}
+
+// Copies at most n characters of src (to its terminator) into dst and terminates it.
+void copy_text(char* dst, const char* src, int n) {
+  int i = 0;
+  for (; i < n && src[i] != '\0'; ++i) dst[i] = src[i];
+  dst[i] = '\0';
+}
+
+bool same_id(const char* a, const char* b) {
+  return std::strncmp(a, b, static_cast<std::size_t>(browse_rules().id_length)) == 0;
+}
+
+// Puts the log's position back on the contact with this identity; 0, or the engine's result.
+// The variables are those of that contact afterwards.
+int find_contact(const char* id) {
+  const BrowseRules& b = browse_rules();
+  int rc = kf_find(&log_file, b.id_key, id, 'S', KF_FIND_EXACT);
+  while (rc == 0) {
+    rc = kf_read(&log_file, qso_fields());
+    if (rc != 0 || same_id(b.shown_id, id)) return rc;
+    rc = kf_step(&log_file, b.id_key, KF_STEP_NEXT);
+  }
+  return rc;
+}
+
+// One step of paging: `way` in the key of browse_order; at the end of the log `back` puts the
+// log on its last (first) contact again and `edge` is said.
+void page(int way, int back, const char* edge, int edge_beep) {
+  const int rc = kf_step(&log_file, browse_order, way);
+  if (rc == 0) {
+    show_record();
+    return;
+  }
+  if (rc != KF_NOT_FOUND) {
+    show_error_code(kPagingOperation);
+    return;
+  }
+  if (kf_step(&log_file, browse_order, back) != 0)
+    show_message("No QSOs in log.", kNormalBox, kLowBeep, kMessageShow);
+  else
+    show_message(edge, kNormalBox, edge_beep, kMessageShow);
+  pc_key_discard();
+  show_record();
+}
+
+// Before a rewrite: the stored contact's values for the bookkeeping, and the fields the form
+// does not edit kept as stored (the ON/OFF mark stays as the contest clock wrote it, whatever
+// the variables hold).
+void keep_stored_marks() {
+  char* on_off = log_rules->on_off;
+  const RecordShadow edited(qso_fields());
+  char stored[4] = {};
+  const bool read = kf_read(&log_file, qso_fields()) == 0;
+  if (read) {
+    if (on_off) copy_text(stored, on_off, 3);
+    if (browse_rules().keep_stored) browse_rules().keep_stored();
+  }
+  edited.restore();
+  if (read && on_off) std::memcpy(on_off, stored, std::strlen(stored) + 1);
+}
+
+}  // namespace
+
+const BrowseRules& browse_rules() {
+  return *log_rules->browse;
+}
+
+bool stored_contact_shown() {
+  const char c = browse_rules().date_time[0];
+  return c != ' ' && c != '\0';
+}
+
+void remember_shown_qso() {
+  const BrowseRules& b = browse_rules();
+  copy_text(b.saved_id, b.shown_id, b.id_length);
+}
+
+int locate_saved_qso(int order) {
+  const BrowseRules& b = browse_rules();
+  copy_text(b.shown_id, b.saved_id, b.id_length);
+  if (kf_find(&log_file, b.id_key, b.shown_id, 'S', KF_FIND_EXACT) != 0) return -1;
+  kf_read(&log_file, qso_fields());
+  const char* key = order >= 1 && order <= 4 ? b.order_value[order] : nullptr;
+  if (key) {
+    char value[kKeyValueBytes];
+    copy_text(value, key, kKeyValueBytes - 1);
+    // A key with duplicates lands on the first contact of that value: step on to this one.
+    if (kf_find(&log_file, order, value, 'S', KF_FIND_EXACT) == 0) {
+      for (;;) {
+        kf_read(&log_file, qso_fields());
+        if (same_id(b.shown_id, b.saved_id)) break;
+        if (kf_step(&log_file, order, KF_STEP_NEXT) != 0) break;
+      }
+    }
+  }
+  show_record();
+  return 0;
+}
+
+void next_contact() {
+  page(KF_STEP_NEXT, KF_STEP_PREV, "End of log.", kLowBeep);
+}
+
+void previous_contact() {
+  page(KF_STEP_PREV, KF_STEP_NEXT, "Start of log.", kHighBeep);
+}
+
+void begin_ending_qso(int /*title*/, int /*item*/) {
+  const BrowseRules& b = browse_rules();
+  const int key = b.begin_end_key > 0 ? b.begin_end_key : browse_order;
+  if (kf_step(&log_file, key, menu_result == 2 ? KF_STEP_FIRST : KF_STEP_LAST) != 0) {
+    show_message("No QSOs in log.", kNormalBox, kLowBeep, kMessageShow);
+    return;
+  }
+  kf_read(&log_file, qso_fields());
+  remember_shown_qso();
+  locate_saved_qso(browse_order);
+}
+
+void next_browse_order() {
+  browse_order = log_rules->next_order ? log_rules->next_order(browse_order) : 1;
+  if (stored_contact_shown()) locate_saved_qso(browse_order);
+  draw_order_pointer();
+  // Also when the form holds a new entry: the contact last shown comes back in the new order.
+  locate_saved_qso(browse_order);
+}
+
+void change_qso(int stamp) {
+  const BrowseRules& b = browse_rules();
+  if (new_entry) {
+    show_message("Use F3 to Add QSO.", kMessageError, kHighBeep, kMessageShow);
+    return;
+  }
+  const int check = b.change_check ? b.change_check() : 0;
+  if (check < 0) return;
+  if (stamp && b.stamp) b.stamp();
+  keep_stored_marks();
+  const int rc = kf_rewrite(&log_file, qso_fields());
+  show_record();
+  remember_shown_qso();
+  if (rc == 0) {
+    show_message("QSO entry Changed.", kNormalBox, kLowBeep, kMessageShow);
+    if (b.changed) b.changed(check);
+    save_progress();
+  } else if (rc == KF_NO_CURRENT) {
+    show_message("Use F3 to Add QSO.", kMessageError, kHighBeep, kMessageShow);
+  } else if (rc == KF_DUPLICATE && b.duplicate_text) {
+    show_message(b.duplicate_text, kMessageError, kHighBeep, kMessageShow);
+  } else {
+    show_message(nullptr, kNormalBox, -1, kMessageShow);
+    show_error_code(kChangeOperation);
+  }
+}
+
+void change_shown_qso() {
+  change_qso(0);
+}
+
+void erase_qso() {
+  const BrowseRules& b = browse_rules();
+  if (!stored_contact_shown()) {
+    show_message("No QSO to Erase.", kNormalBox, kSilent, kMessageShow);
+    return;
+  }
+  std::snprintf(prompt_text, sizeof prompt_text, "%s", "  Erase current QSO.");
+  if (!confirm_action(1)) return;
+
+  // The contest's bookkeeping looks at the stored contact and at the other contacts while
+  // this one is still in the log, so that the delete is the last thing to move the log's
+  // position: afterwards PgDn goes on to the contact that followed the erased one and PgUp to
+  // the one before it, in every order.
+  const RecordShadow shown(qso_fields());
+  int rc = kf_read(&log_file, qso_fields());
+  if (rc == 0) {
+    char id[kKeyValueBytes];
+    copy_text(id, b.shown_id, b.id_length);
+    if (b.keep_stored) b.keep_stored();
+    if (b.erase_prepare) {
+      b.erase_prepare();
+      rc = find_contact(id);
+    }
+  }
+  shown.restore();
+  if (rc == 0) rc = kf_delete(&log_file, qso_fields());
+  if (rc != 0) {
+    char text[kPromptBytes];
+    std::snprintf(text, sizeof text, b.erase_error_pattern, rc);
+    show_message(text, kMessageError, kHighBeep, kMessageShow);
+    return;
+  }
+  show_message("QSO Erased.", kNormalBox, kSilent, kMessageShow);
+  if (b.erased) b.erased();
+  redraw_entry_fields();
+  save_progress();
+}
