@@ -274,7 +274,9 @@ std::string export_qso_line(const ExportColumn* columns, int count, const Export
 }
 
 std::string export_adif_field(const char* name, const std::string& value) {
-  return "<" + std::string(name) + ":" + std::to_string(value.size()) + ">" + value;
+  std::string field = "<";
+  field.append(name).append(":").append(std::to_string(value.size())).append(">");
+  return field.append(value);
 }
 
 std::string export_clean(const std::string& value, bool token) {
