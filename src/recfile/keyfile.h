@@ -86,6 +86,10 @@ int kf_create(KeyFile* file, const char* name, void* buffer, int capacity);
 int kf_close(KeyFile* file);
 // True when the last kf_open of this handle failed because another program has the file open.
 bool kf_in_use(const KeyFile* file);
+// True when the last kf_open of this handle found the file had not been closed cleanly (its
+// journal was left beside it): what the journal held is replayed, but the file's structure
+// should be checked before it is trusted (kf_check).
+bool kf_unclean(const KeyFile* file);
 
 // Stores the record held in the table's variables under a new record number, which becomes the
 // current record. 0, -1 a unique key exists, -18, -28, -22..-27, lower-layer codes. After a

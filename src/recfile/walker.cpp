@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "recfile/fields.h"
+#include "recfile/journal.h"
 
 namespace {
 
@@ -433,6 +434,9 @@ bool walk(const std::string& path, const FieldDesc* table, bool records, WalkRep
     report->fault = "cannot read " + path;
     return false;
   }
+  // A journal left beside the file (a program still running or stopped by a crash): the file
+  // is walked as its next open will see it.
+  report->journaled = journal_overlay(path, &file);
   Walker w(file, table, records, report);
   return w.run();
 }
