@@ -38,6 +38,38 @@ constexpr int kRunBlocks = 32;                // blocks written in place by one 
 constexpr int kJournals = 32;
 constexpr std::int64_t kJournalReserve = 256 * 1024;  // zero bytes written at the start
 
+// The images of one operation: a handful of blocks, kept without allocating once warm.
+class PendingImages {
+ public:
+  Image* find(int block) {
+    for (std::size_t i = 0; i < count_; i++) {
+      if (blocks_[i] == block) return &images_[i];
+    }
+    return nullptr;
+  }
+  const Image* find(int block) const { return const_cast<PendingImages*>(this)->find(block); }
+  Image& put(int block) {
+    Image* p = find(block);
+    if (p) return *p;
+    if (count_ == blocks_.size()) {
+      blocks_.push_back(block);
+      images_.emplace_back();
+    }
+    blocks_[count_] = block;
+    return images_[count_++];
+  }
+  void clear() { count_ = 0; }
+  bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
+  int block(std::size_t i) const { return blocks_[i]; }
+  const Image& image(std::size_t i) const { return images_[i]; }
+
+ private:
+  std::vector<int> blocks_;
+  std::vector<Image> images_;
+  std::size_t count_ = 0;
+};
+
 struct Journal {
   bool used = false;
   int handle = -1;                         // the journal file
@@ -47,7 +79,7 @@ struct Journal {
   std::int64_t end = 0;                    // where the next record goes
   std::uint32_t base_counter = 0;          // header change counter at the last checkpoint
   std::map<int, Image> committed;          // journaled images not yet in the record file
-  std::map<int, Image> pending;            // images of the operation under way
+  PendingImages pending;                   // images of the operation under way
   std::uint8_t header[kHeaderBytes] = {};  // the newest header image
   bool header_dirty = false;               // the record file does not hold that header yet
   int operations = 0;                      // journaled since the last checkpoint
@@ -268,9 +300,9 @@ int append_record(Journal& j) {
   put16(r + 20, static_cast<int>(j.pending.size()));
   std::memcpy(r + 22, j.header, kHeaderBytes);
   std::uint8_t* p = r + kRecordHead;
-  for (const auto& [block, image] : j.pending) {
-    put16(p, block);
-    std::memcpy(p + 2, image.data(), kBlockBytes);
+  for (std::size_t i = 0; i < j.pending.size(); i++) {
+    put16(p, j.pending.block(i));
+    std::memcpy(p + 2, j.pending.image(i).data(), kBlockBytes);
     p += kImageBytes;
   }
   put32(p, checksum(r, len - 4));
@@ -377,9 +409,8 @@ bool journal_active(const KeyFileState& f) {
 bool journal_lookup(const KeyFileState& f, int block, std::uint8_t* dest) {
   const Journal* j = journal_of(f);
   if (!j) return false;
-  auto p = j->pending.find(block);
-  if (p != j->pending.end()) {
-    std::memcpy(dest, p->second.data(), kBlockBytes);
+  if (const Image* p = j->pending.find(block)) {
+    std::memcpy(dest, p->data(), kBlockBytes);
     return true;
   }
   auto c = j->committed.find(block);
@@ -390,7 +421,7 @@ bool journal_lookup(const KeyFileState& f, int block, std::uint8_t* dest) {
 
 void journal_put(KeyFileState& f, int block, const std::uint8_t* data) {
   Journal* j = journal_of(f);
-  if (j) std::memcpy(j->pending[block].data(), data, kBlockBytes);
+  if (j) std::memcpy(j->pending.put(block).data(), data, kBlockBytes);
 }
 
 void journal_header(KeyFileState& f, const std::uint8_t* bytes) {
@@ -422,7 +453,9 @@ int journal_commit(KeyFileState& f, int result) {
     undo(f, *j);
     return rc;
   }
-  for (auto& [block, image] : j->pending) j->committed[block] = image;
+  for (std::size_t i = 0; i < j->pending.size(); i++) {
+    j->committed[j->pending.block(i)] = j->pending.image(i);
+  }
   j->pending.clear();
   if (header_new) j->header_dirty = true;
   j->operations++;
@@ -459,7 +492,9 @@ int journal_checkpoint(KeyFileState& f) {
 int journal_close(KeyFileState& f) {
   Journal* j = journal_of(f);
   if (!j) return 0;
-  for (auto& [block, image] : j->pending) j->committed[block] = image;
+  for (std::size_t i = 0; i < j->pending.size(); i++) {
+    j->committed[j->pending.block(i)] = j->pending.image(i);
+  }
   j->pending.clear();
   if (std::memcmp(j->header, j->header_before, kHeaderBytes) != 0) j->header_dirty = true;
   std::memcpy(j->header_before, j->header, kHeaderBytes);
