@@ -30,7 +30,8 @@ bool durable = true;  // flushes really go to the disk
 int write_fault_at = 0;  // countdown to a failing write (0 = none)
 bool write_fault_short = false;
 bool disk_full = false;
-int read_fault_at = 0;  // countdown to a failing read
+bool writes_fail = false;  // every write fails
+int read_fault_at = 0;     // countdown to a failing read
 bool read_fault_short = false;
 int sync_fault_at = 0;  // countdown to a failing flush
 int crash_at = 0;       // countdown to the write at which the machine stops
@@ -202,6 +203,7 @@ int pc_file_write(int handle, const void* src, int count) {
   FileSlot* s = slot_of(handle);
   if (!s || count < 0) return -1;
   writes_done++;
+  if (writes_fail) return -1;
   if (fault_fires(&write_fault_at)) {
     if (!write_fault_short) return -1;
     count /= 2;
@@ -295,6 +297,10 @@ void pc_fault_disk_full(bool on) {
   disk_full = on;
 }
 
+void pc_fault_write_always(bool on) {
+  writes_fail = on;
+}
+
 void pc_fault_read(int nth, bool short_read) {
   read_fault_at = nth;
   read_fault_short = short_read;
@@ -319,7 +325,7 @@ void pc_fault_clear() {
   crash_torn = -1;
   crashed = false;
   write_fault_at = read_fault_at = sync_fault_at = 0;
-  write_fault_short = read_fault_short = disk_full = false;
+  write_fault_short = read_fault_short = disk_full = writes_fail = false;
 }
 
 std::int64_t pc_file_write_count() {
