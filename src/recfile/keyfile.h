@@ -114,3 +114,14 @@ int kf_delete(KeyFile* file, const FieldDesc* table);
 // Steps index 1..20 (KF_STEP_NEXT, _PREV, _FIRST, _LAST); the record reached becomes the
 // current record. 0, -1 no such entry, lower-layer codes.
 int kf_step(KeyFile* file, int index, int kind);
+
+// Counts the records of a (possibly damaged) file whose bodies can still be read with the
+// table, and the record numbers named in the file whose records cannot. 0, or -1 (unreadable).
+int kf_salvage_count(const char* name, const FieldDesc* table, int* readable, int* unreadable);
+// Rebuilds a damaged record file that is not open: a new file under `name` holds every record
+// whose body can still be read with the table (its keys derived from the table's key fields,
+// record numbers issued anew in the old order); the damaged file is kept as `bad_name`, which
+// must not exist. *kept and *lost count the records kept and those named but not readable.
+// 0; -29 `bad_name` exists; -1, -4, -8 the new file could not be written (nothing is renamed).
+int kf_repair(const char* name, const char* bad_name, const FieldDesc* table, void* buffer,
+              int capacity, int* kept, int* lost);
