@@ -17,6 +17,7 @@
 #include "recfile/keyfile.h"
 #include "recfile/layout.h"
 #include "recfile/state.h"
+#include "recfile/walker.h"
 
 namespace {
 
@@ -32,17 +33,6 @@ struct Salvage {
   std::map<std::int32_t, Bytes> bodies;  // records that read back whole, by record number
   std::set<std::int32_t> seen;           // every record number named by a key or body entry
 };
-
-bool read_file(const char* name, Bytes* out) {
-  std::FILE* fp = std::fopen(name, "rb");
-  if (!fp) return false;
-  std::uint8_t buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) out->insert(out->end(), buf, buf + n);
-  bool ok = !std::ferror(fp);
-  std::fclose(fp);
-  return ok;
-}
 
 // Searches every block for leaf entries: body chunks and the record numbers of key entries.
 void salvage_file(const Bytes& file, const FieldDesc* table, Salvage* out) {
@@ -117,7 +107,7 @@ void sync_directory_of(const char* name) {
 
 int kf_salvage_count(const char* name, const FieldDesc* table, int* readable, int* unreadable) {
   Bytes file;
-  if (!name || !read_file(name, &file)) return KF_OPEN_FAILED;
+  if (!name || !read_whole_file(name, &file)) return KF_OPEN_FAILED;
   Salvage s;
   salvage_file(file, table, &s);
   if (readable) *readable = static_cast<int>(s.bodies.size());
@@ -130,7 +120,7 @@ int kf_repair(const char* name, const char* bad_name, const FieldDesc* table, vo
   if (kept) *kept = 0;
   if (lost) *lost = 0;
   Bytes file;
-  if (!name || !bad_name || !read_file(name, &file)) return KF_OPEN_FAILED;
+  if (!name || !bad_name || !read_whole_file(name, &file)) return KF_OPEN_FAILED;
   Salvage s;
   salvage_file(file, table, &s);
   if (exists(bad_name)) return KF_FILE_EXISTS;  // an older damaged log is never replaced

@@ -9,6 +9,9 @@
 #include "recfile/keyfile.h"
 #include "recfile/layout.h"
 
+// Reads a whole file into `out`. False when it cannot be read.
+bool read_whole_file(const std::string& path, std::vector<std::uint8_t>* out);
+
 // One stored record as the walker found it.
 struct WalkRecord {
   std::int32_t number = 0;
