@@ -17,18 +17,18 @@
 namespace {
 
 constexpr int kBoxCol = 7, kBoxRow = 8, kBoxWidth = 66;
+constexpr int kHiddenRow = 26;
 constexpr int kEmptyFileBytes = 4096;  // a new record file
 constexpr int kBodyIndex = 19;
-constexpr int kHiddenRow = 26;
+constexpr long kAlwaysWalkBytes = 1024L * 1024;  // files up to this size are walked every start
 
 // True when the file's first reads fail, or it reads as empty although it is larger than a new
-// file: a damaged header or root, met although the file was closed cleanly.
-bool reads_badly(KeyFile* file, const char* name) {
+// file: a damaged header or root.
+bool reads_badly(KeyFile* file, long size) {
   int rc = kf_step(file, kBodyIndex, KF_STEP_FIRST);
   if (rc != 0 && rc != KF_NOT_FOUND) return true;
   if (kf_step(file, 1, KF_STEP_FIRST) < KF_NOT_FOUND) return true;
-  struct stat st;
-  return rc == KF_NOT_FOUND && stat(name, &st) == 0 && st.st_size > kEmptyFileBytes;
+  return rc == KF_NOT_FOUND && size > kEmptyFileBytes;
 }
 
 // A box of text lines; returns the key that closes it.
@@ -58,11 +58,16 @@ bool suspect = false;  // the last file checked was unclean or damaged
 }  // namespace
 
 void check_record_file(KeyFile* file, const char* name, const FieldDesc* table, const char* noun) {
-  suspect = false;
-  if (!kf_unclean(file) && !reads_badly(file, name)) return;
-  suspect = true;
+  // The whole file is walked (about 5 ms per thousand records) when it was not closed cleanly,
+  // when its first reads fail, and at every start while it is small enough for the start-up to
+  // stay quick: damage met in silence would show fewer contacts than the file holds.
+  suspect = kf_unclean(file);
+  struct stat st;
+  const long size = stat(name, &st) == 0 ? static_cast<long>(st.st_size) : 0;
+  if (!suspect && size > kAlwaysWalkBytes && !reads_badly(file, size)) return;
   WalkReport report;
   if (walk_file(name, table, &report)) return;
+  suspect = true;
   std::string bad = name;
   std::size_t dot = bad.rfind('.');
   bad = (dot == std::string::npos ? bad : bad.substr(0, dot)) + ".bad";
@@ -74,10 +79,13 @@ void check_record_file(KeyFile* file, const char* name, const FieldDesc* table, 
       " " + std::to_string(readable) + " " + noun + " can be read, " + std::to_string(unreadable) +
           " cannot.",
       " Rebuild it from those that can be read? The damaged file",
-      " is kept as " + bad + ".                               (y/n)",
+      " is kept as " + bad + ". (y/n; n uses it as it is)",
   };
   int key = box(ask, 4, " Damaged file ");
   if (key >= 128 || std::toupper(key) != 'Y') {
+    // Used as it is, unless it would pass for an empty log: one that holds records is never
+    // taken for a new contest.
+    if (readable == 0 || kf_step(file, 1, KF_STEP_FIRST) == 0) return;
     kf_close(file);
     leave("\n " + std::string(name) + " is damaged and was left as it is.\n");
   }

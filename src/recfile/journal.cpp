@@ -36,6 +36,7 @@ constexpr std::int64_t kMaxRecord = 8 << 20;  // a longer record is damage
 constexpr int kCheckpointImages = 512;        // images held in memory that force a checkpoint
 constexpr int kRunBlocks = 32;                // blocks written in place by one write
 constexpr int kJournals = 32;
+constexpr int kMaxZeroTail = 64 * kBlockBytes;        // longest tail of zero blocks cut at open
 constexpr std::int64_t kJournalReserve = 256 * 1024;  // zero bytes written at the start
 
 // The images of one operation: a handful of blocks, kept without allocating once warm.
@@ -83,6 +84,7 @@ struct Journal {
   std::uint8_t header[kHeaderBytes] = {};  // the newest header image
   bool header_dirty = false;               // the record file does not hold that header yet
   int operations = 0;                      // journaled since the last checkpoint
+  bool bulk = false;                       // not journaled one by one (a file being built)
   // What undoing the operation under way needs.
   FileHeader before;
   bool changed_before = false;
@@ -174,7 +176,7 @@ void trim_zero_tail(int handle) {
   std::int64_t length = pc_file_length(handle);
   if (length <= want) return;
   std::vector<std::uint8_t> tail(static_cast<std::size_t>(length - want));
-  if (tail.size() > static_cast<std::size_t>(64) * kBlockBytes) return;
+  if (tail.size() > static_cast<std::size_t>(kMaxZeroTail)) return;
   if (!read_at(handle, want, tail.data(), static_cast<int>(tail.size()))) return;
   for (std::uint8_t c : tail) {
     if (c != 0) return;
@@ -399,6 +401,7 @@ void journal_start(KeyFileState& f, const char* name, const std::uint8_t* header
   std::memcpy(j.header, header_bytes, kHeaderBytes);
   j.header_dirty = false;
   j.operations = 0;
+  j.bulk = false;
   f.journal = slot;
 }
 
@@ -448,7 +451,7 @@ int journal_commit(KeyFileState& f, int result) {
     undo(f, *j);
     return 0;  // the operation's own code says what went wrong
   }
-  int rc = append_record(*j);
+  int rc = j->bulk ? 0 : append_record(*j);
   if (rc != 0) {
     undo(f, *j);
     return rc;
@@ -522,30 +525,42 @@ bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file) {
   char path[64];
   std::vector<std::uint8_t> bytes;
   FileHeader on_disk;
-  Replay r;
   if (!journal_name(name.c_str(), path, sizeof path) || !read_journal(path, &bytes) ||
       file->size() < static_cast<std::size_t>(kHeaderBytes) ||
-      !header_parse(file->data(), &on_disk) || !parse_records(bytes.data(), bytes.size(), &r) ||
-      !replay_matches(r, on_disk.change_counter)) {
+      !header_parse(file->data(), &on_disk)) {
     return false;
   }
-  for (const auto& [block, image] : r.images) {
-    std::size_t at = static_cast<std::size_t>(block_offset(block));
-    if (file->size() < at + kBlockBytes) file->resize(at + kBlockBytes, 0);
-    std::memcpy(file->data() + at, image.data(), kBlockBytes);
+  Replay r;
+  bool replayed =
+      parse_records(bytes.data(), bytes.size(), &r) && replay_matches(r, on_disk.change_counter);
+  if (replayed) {
+    for (const auto& [block, image] : r.images) {
+      std::size_t at = static_cast<std::size_t>(block_offset(block));
+      if (file->size() < at + kBlockBytes) file->resize(at + kBlockBytes, 0);
+      std::memcpy(file->data() + at, image.data(), kBlockBytes);
+    }
+    std::memcpy(file->data(), r.header, kHeaderBytes);
   }
-  std::memcpy(file->data(), r.header, kHeaderBytes);
-  int present = header_present(r.header, 0);
-  std::size_t want = static_cast<std::size_t>(block_offset(present));
-  bool zero_tail = true;
-  for (std::size_t i = want; i < file->size() && zero_tail; i++) zero_tail = (*file)[i] == 0;
-  if (file->size() < want || zero_tail) file->resize(want, 0);
+  // As the open does: a replay adds the zero blocks its header counts, and zero blocks the
+  // header does not count are cut off.
+  int present = header_present(file->data(), 0);
+  std::size_t want = static_cast<std::size_t>(block_offset(present < 0 ? 0 : present));
+  if (replayed && file->size() < want) file->resize(want, 0);
+  if (file->size() > want && file->size() - want <= static_cast<std::size_t>(kMaxZeroTail)) {
+    bool zero_tail = true;
+    for (std::size_t i = want; i < file->size() && zero_tail; i++) zero_tail = (*file)[i] == 0;
+    if (zero_tail) file->resize(want);
+  }
   return true;
 }
 
 void journal_remove_stale(const char* name) {
   char path[64];
   if (journal_name(name, path, sizeof path)) pc_file_remove(path);
+}
+
+void journal_set_bulk(KeyFileState& f, bool on) {
+  if (Journal* j = journal_of(f)) j->bulk = on;
 }
 
 void journal_set_enabled(bool on) {

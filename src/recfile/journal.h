@@ -73,6 +73,9 @@ void journal_drop(KeyFileState& f);
 bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file);
 // A new record file is being made under `name`: a journal left beside an old one goes.
 void journal_remove_stale(const char* name);
+// Bulk building of a file that is not yet in use (a rebuild): operations are not journaled
+// one by one; the checkpoints and kf_close write them in place and flush.
+void journal_set_bulk(KeyFileState& f, bool on);
 // Test and benchmark switches: journals on or off for files opened from now on, and the number
 // of operations between checkpoints.
 void journal_set_enabled(bool on);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "recfile/fields.h"
+#include "recfile/journal.h"
 #include "recfile/keyfile.h"
 #include "recfile/layout.h"
 #include "recfile/state.h"
@@ -131,6 +132,7 @@ int kf_repair(const char* name, const char* bad_name, const FieldDesc* table, vo
   KeyFile f;
   int rc = kf_create(&f, fresh.c_str(), buffer, capacity);
   if (rc != 0) return rc;
+  journal_set_bulk(KeyFileAccess::state(&f), true);  // not in use: flushed once it is complete
   int stored = 0;
   std::uint8_t tag = 0;
   for (const auto& [record, body] : s.bodies) {
