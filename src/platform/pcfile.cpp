@@ -31,6 +31,7 @@ int write_fault_at = 0;  // countdown to a failing write (0 = none)
 bool write_fault_short = false;
 bool disk_full = false;
 bool writes_fail = false;  // every write fails
+bool reads_fail = false;   // every read fails
 int read_fault_at = 0;     // countdown to a failing read
 bool read_fault_short = false;
 int sync_fault_at = 0;  // countdown to a failing flush
@@ -158,6 +159,7 @@ int pc_file_read(int handle, void* dest, int count) {
   FileSlot* s = slot_of(handle);
   if (!s || count < 0) return -1;
   reads_done++;
+  if (reads_fail) return -1;
   if (fault_fires(&read_fault_at)) {
     if (!read_fault_short) return -1;
     count /= 2;
@@ -301,6 +303,10 @@ void pc_fault_write_always(bool on) {
   writes_fail = on;
 }
 
+void pc_fault_read_always(bool on) {
+  reads_fail = on;
+}
+
 void pc_fault_read(int nth, bool short_read) {
   read_fault_at = nth;
   read_fault_short = short_read;
@@ -325,7 +331,7 @@ void pc_fault_clear() {
   crash_torn = -1;
   crashed = false;
   write_fault_at = read_fault_at = sync_fault_at = 0;
-  write_fault_short = read_fault_short = disk_full = writes_fail = false;
+  write_fault_short = read_fault_short = disk_full = writes_fail = reads_fail = false;
 }
 
 std::int64_t pc_file_write_count() {

@@ -50,6 +50,8 @@ void pc_fault_write(int nth, bool short_write);
 void pc_fault_disk_full(bool on);
 // While on, every write fails (a disk that has gone bad).
 void pc_fault_write_always(bool on);
+// While on, every read fails.
+void pc_fault_read_always(bool on);
 // The nth read from now fails (returns -1) or, with `short_read`, returns half its bytes.
 void pc_fault_read(int nth, bool short_read);
 // The nth flush (disk reset or commit) from now fails.

@@ -299,13 +299,14 @@ TEST_F(Crash, FilesAfterCheckpointsAndCloseAreTheBytesWrittenInPlace) {
 TEST_F(Crash, FailedJournalWriteOrFlushUndoesTheOperation) {
   struct Case {
     const char* what;
-    int kind;  // 0 write fails, 1 short write, 2 flush fails, 3 the disk is full
+    int kind;  // 0 write fails, 1 short write, 2 flush fails, 3 the disk is full, 4 every
+               // write fails, 5 every read fails (the cache emptied first)
     int code;
   };
-  const Case cases[] = {{"failed write", 0, KF_WRITE_ERROR},
-                        {"short write", 1, KF_DISK_FULL},
-                        {"failed flush", 2, KF_WRITE_ERROR},
-                        {"full disk", 3, KF_DISK_FULL}};
+  const Case cases[] = {
+      {"failed write", 0, KF_WRITE_ERROR},      {"short write", 1, KF_DISK_FULL},
+      {"failed flush", 2, KF_WRITE_ERROR},      {"full disk", 3, KF_DISK_FULL},
+      {"every write fails", 4, KF_WRITE_ERROR}, {"every read fails", 5, KF_SHORT_READ}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -334,6 +335,11 @@ TEST_F(Crash, FailedJournalWriteOrFlushUndoesTheOperation) {
     }
     if (c.kind < 2) pc_fault_write(1, c.kind == 1);
     if (c.kind == 2) pc_fault_sync(1);
+    if (c.kind == 4) pc_fault_write_always(true);
+    if (c.kind == 5) {
+      cache_reset();
+      pc_fault_read_always(true);
+    }
     int rc = 0;
     for (int i = 0; i < 200 && rc == 0; i++) {
       row.fill("LOST" + std::to_string(i), "CT ", 1000 + i);
@@ -343,6 +349,9 @@ TEST_F(Crash, FailedJournalWriteOrFlushUndoesTheOperation) {
     }
     EXPECT_EQ(rc, c.code);
     std::string refused = row.field(0);
+    if (c.kind >= 4) {
+      EXPECT_EQ(kf_add(&f, row.t), c.code) << "the fault stays: so does the refusal";
+    }
     pc_fault_clear();
     journal_set_interval(kCheckpointOps);
     // Nothing of the record stays, in no index; the header is the one before it.
