@@ -135,3 +135,45 @@ TEST(KillLoop, EveryAcknowledgedContactSurvivesSigkill) {
 }
 
 }  // namespace
+
+namespace {
+
+// A storm of keys typed into the pane and the terminal closed under it at a random moment:
+// the program ends through its quit steps (temp.$$$ removed, files closed) every time.
+TEST(KillLoop, AHangUpDuringAKeyStormEndsTheProgram) {
+  std::mt19937 rng(1225);
+  const std::string command = shell_quote(bin_path("pelgo")) + " ss W1AW";
+  const char* storm_keys[] = {"F3",     "F9", "Tab",  "Enter", "Escape", "F2", "F10", "Up",
+                              "PageUp", "F7", "Down", "F1",    "BSpace", "y",  "n"};
+  for (int round = 0; round < 5; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempDir contest;
+    contest.write("pelss.opt", options_bytes(1, 0.0, 0.0));
+    TmuxSession t;
+    ASSERT_TRUE(t.start(command, contest.path(), logger_pane_env())) << t.error();
+    ASSERT_TRUE(t.wait_for("Start New Contest.", 8000)) << t.describe();
+    ASSERT_TRUE(t.send_keys({"y"}));
+    ASSERT_TRUE(t.wait_gone("Start New Contest.")) << t.describe();
+    const pid_t pane = static_cast<pid_t>(std::atol(t.display("#{pane_pid}").c_str()));
+    const pid_t logger = descendant_named(pane, "pellow-ss");
+    ASSERT_GT(logger, 0);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(100 + rng() % 600);
+    while (std::chrono::steady_clock::now() < until) {
+      t.send_text("K" + std::to_string(rng() % 1000) + "A");
+      t.send_keys({storm_keys[rng() % std::size(storm_keys)], storm_keys[rng() % 3]});
+    }
+    t.kill();  // the terminal goes away under the storm
+    bool ended = false;
+    for (int waited = 0; waited < 5000 && !ended; waited += 20) {
+      ended = ::kill(logger, 0) != 0;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(ended) << "pellow-ss still runs after the hang-up";
+    EXPECT_FALSE(contest.exists("temp.$$$")) << "the quit steps did not run";
+    EXPECT_FALSE(contest.exists("sweep.jnl")) << "the log was not closed";
+    dump_log(contest);  // sound
+  }
+}
+
+}  // namespace
