@@ -145,6 +145,10 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     kill(pid, SIGKILL);  // at the question nothing is being written
     waitpid(pid, nullptr, 0);
     close(master);
+    // The kill leaves the journals beside the files: the next start would check the whole log
+    // as after a crash. Without them it starts as after a clean close.
+    fs::remove(dir + "/sweep.jnl");
+    fs::remove(dir + "/rigss.jnl");
     if (!found) {
       state.SkipWithError("no first frame");
       break;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "log/log_check.h"
 #include "log/log_rules.h"
 #include "platform/console.h"
 #include "platform/programs.h"
@@ -122,6 +123,7 @@ void open_log_files() {
       pc_exit(255);
     }
   }
+  check_record_file(&log_file, r.log_name, r.qso_table, "contacts");
   if (r.read_last_record) r.read_last_record();
 
   if (kf_open(&mine_file, r.mine_name, record_buffer, kRecordBufferBytes) != 0) {
@@ -139,6 +141,7 @@ void open_log_files() {
       pc_exit(255);
     }
   }
+  check_record_file(&mine_file, r.mine_name, r.mine_table, "mine entries");
   mine_exists = kf_step(&mine_file, 1, KF_STEP_FIRST);
   if (mine_exists == 0) kf_read(&mine_file, r.mine_table);
 }

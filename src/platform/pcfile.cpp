@@ -31,9 +31,14 @@ bool durable = true;  // flushes really go to the disk
 int write_fault_at = 0;  // countdown to a failing write (0 = none)
 bool write_fault_short = false;
 bool disk_full = false;
-int read_fault_at = 0;  // countdown to a failing read
+bool writes_fail = false;  // every write fails
+bool reads_fail = false;   // every read fails
+int read_fault_at = 0;     // countdown to a failing read
 bool read_fault_short = false;
 int sync_fault_at = 0;  // countdown to a failing flush
+int crash_at = 0;       // countdown to the write at which the machine stops
+int crash_torn = -1;    // bytes that write stores (-1: all)
+bool crashed = false;   // the machine has stopped: nothing more reaches the disk
 std::int64_t writes_done = 0, reads_done = 0, syncs_done = 0;
 
 FileSlot* slot_of(int handle) {
@@ -140,6 +145,7 @@ int pc_file_close(int handle) {
 }
 
 int pc_file_remove(const char* name) {
+  if (crashed) return 0;
   return ::unlink(name) == 0 ? 0 : -1;
 }
 
@@ -172,6 +178,7 @@ int pc_file_read(int handle, void* dest, int count) {
   FileSlot* s = slot_of(handle);
   if (!s || count < 0) return -1;
   reads_done++;
+  if (reads_fail) return -1;
   if (fault_fires(&read_fault_at)) {
     if (!read_fault_short) return -1;
     count /= 2;
@@ -191,20 +198,10 @@ int pc_file_read(int handle, void* dest, int count) {
   return done;
 }
 
-int pc_file_write(int handle, const void* src, int count) {
-  FileSlot* s = slot_of(handle);
-  if (!s || count < 0) return -1;
-  writes_done++;
-  if (fault_fires(&write_fault_at)) {
-    if (!write_fault_short) return -1;
-    count /= 2;
-  }
-  if (disk_full) {
-    struct stat st;
-    if (::fstat(s->fd, &st) != 0) return -1;
-    std::int64_t room = st.st_size - s->pos;
-    if (room < count) count = room < 0 ? 0 : static_cast<int>(room);
-  }
+namespace {
+
+// Writes the bytes at the slot's position. Bytes written, or -1.
+int store(FileSlot* s, const void* src, int count) {
   int done = 0;
   const auto* in = static_cast<const unsigned char*>(src);
   while (done < count) {
@@ -221,11 +218,60 @@ int pc_file_write(int handle, const void* src, int count) {
   return done;
 }
 
+}  // namespace
+
+int pc_file_write(int handle, const void* src, int count) {
+  FileSlot* s = slot_of(handle);
+  if (!s || count < 0) return -1;
+  writes_done++;
+  if (writes_fail) return -1;
+  if (fault_fires(&write_fault_at)) {
+    if (!write_fault_short) return -1;
+    count /= 2;
+  }
+  if (crashed) {
+    s->pos += count;
+    return count;
+  }
+  if (fault_fires(&crash_at)) {
+    // The machine stops during this write: only its first bytes reach the disk.
+    crashed = true;
+    std::int64_t end = s->pos + count;
+    if (crash_torn < 0 || crash_torn >= count) {
+      store(s, src, count);
+    } else if (crash_torn > 0) {
+      store(s, src, crash_torn);
+    }
+    s->pos = end;
+    return count;
+  }
+  if (disk_full) {
+    struct stat st;
+    if (::fstat(s->fd, &st) != 0) return -1;
+    std::int64_t room = st.st_size - s->pos;
+    if (room < count) count = room < 0 ? 0 : static_cast<int>(room);
+  }
+  return store(s, src, count);
+}
+
 std::int64_t pc_file_length(int handle) {
   FileSlot* s = slot_of(handle);
   struct stat st;
   if (!s || ::fstat(s->fd, &st) != 0) return -1;
   return st.st_size;
+}
+
+int pc_file_truncate(int handle, std::int64_t length) {
+  FileSlot* s = slot_of(handle);
+  if (!s || length < 0) return -1;
+  if (crashed) return 0;
+  int rc;
+  do {
+    rc = ::ftruncate(s->fd, static_cast<off_t>(length));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return -1;
+  s->unsynced = true;
+  return 0;
 }
 
 int pc_disk_reset() {
@@ -272,6 +318,14 @@ void pc_fault_disk_full(bool on) {
   disk_full = on;
 }
 
+void pc_fault_write_always(bool on) {
+  writes_fail = on;
+}
+
+void pc_fault_read_always(bool on) {
+  reads_fail = on;
+}
+
 void pc_fault_read(int nth, bool short_read) {
   read_fault_at = nth;
   read_fault_short = short_read;
@@ -281,9 +335,22 @@ void pc_fault_sync(int nth) {
   sync_fault_at = nth;
 }
 
+void pc_fault_crash(int nth, int torn_bytes) {
+  crash_at = nth;
+  crash_torn = torn_bytes;
+  crashed = false;
+}
+
+bool pc_fault_crashed() {
+  return crashed;
+}
+
 void pc_fault_clear() {
+  crash_at = 0;
+  crash_torn = -1;
+  crashed = false;
   write_fault_at = read_fault_at = sync_fault_at = 0;
-  write_fault_short = read_fault_short = disk_full = false;
+  write_fault_short = read_fault_short = disk_full = writes_fail = reads_fail = false;
 }
 
 std::int64_t pc_file_write_count() {

@@ -31,6 +31,8 @@ int pc_file_read(int handle, void* dest, int count);
 int pc_file_write(int handle, const void* src, int count);
 // Length of the open file in bytes, or -1.
 std::int64_t pc_file_length(int handle);
+// Cuts (or extends with zero bytes) the open file to `length` bytes. 0 or -1.
+int pc_file_truncate(int handle, std::int64_t length);
 
 // DOS disk reset: every open file with writes not yet on the disk is flushed (fdatasync).
 // 0, or -1 when a flush failed.
@@ -50,10 +52,20 @@ void pc_file_set_durable(bool durable);
 void pc_fault_write(int nth, bool short_write);
 // While on, a write stores nothing beyond the current end of its file (a full disk).
 void pc_fault_disk_full(bool on);
+// While on, every write fails (a disk that has gone bad).
+void pc_fault_write_always(bool on);
+// While on, every read fails.
+void pc_fault_read_always(bool on);
 // The nth read from now fails (returns -1) or, with `short_read`, returns half its bytes.
 void pc_fault_read(int nth, bool short_read);
 // The nth flush (disk reset or commit) from now fails.
 void pc_fault_sync(int nth);
+// A crash at a write: the nth write from now stores only its first `torn_bytes` bytes (all of
+// them when negative), and from then on writes, truncations and removals store nothing while
+// reporting success, as though the machine had stopped there.
+void pc_fault_crash(int nth, int torn_bytes);
+// True once the crash set up with pc_fault_crash has happened.
+bool pc_fault_crashed();
 // Removes every fault set up.
 void pc_fault_clear();
 // Writes, reads and flushes done so far (for tests and benchmarks).

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/pcfile.h"
+#include "recfile/journal.h"
 
 CacheBuffer* cache_head = nullptr;
 std::uint8_t node_buffer[kWorkBytes];
@@ -102,6 +103,13 @@ int read_block(KeyFileState& f, int block, std::uint8_t* dest) {
     if (rc != 0) return rc;
   }
   untag(b);
+  if (journal_lookup(f, block, b->data)) {
+    // A block changed since the last checkpoint: the journal holds it, the file not yet.
+    b->handle = f.handle;
+    b->block = block;
+    std::memcpy(dest, b->data, kBlockBytes);
+    return 0;
+  }
   if (pc_file_seek(f.handle, block_offset(block)) != block_offset(block)) return KF_SEEK_ERROR;
   if (pc_file_read(f.handle, b->data, kBlockBytes) != kBlockBytes) return KF_SHORT_READ;
   b->handle = f.handle;
@@ -127,6 +135,17 @@ int write_block(KeyFileState& f, int block, const std::uint8_t* src) {
     b->changed = true;
     return 0;
   }
+  if (journal_active(f)) {
+    b->changed = false;
+    if (f.update_depth > 0) {
+      journal_put(f, block, b->data);
+      return 0;
+    }
+    // A write outside any operation is an operation of its own.
+    begin_update(f);
+    journal_put(f, block, b->data);
+    return end_update(f);
+  }
   int rc = write_raw(f.handle, block, b->data);
   if (rc != 0) {
     // The file does not hold these bytes: the buffer must not pass for the block on disk.
@@ -141,6 +160,13 @@ int write_header(KeyFileState& f) {
   f.header.change_counter++;
   std::uint8_t bytes[kHeaderBytes];
   header_build(f.header, bytes);
+  if (journal_active(f)) {
+    bool alone = f.update_depth == 0;
+    if (alone) begin_update(f);
+    journal_header(f, bytes);
+    f.header_changed = false;
+    return alone ? end_update(f) : 0;
+  }
   if (pc_file_seek(f.handle, 0) != 0) return KF_WRITE_ERROR;
   int n = pc_file_write(f.handle, bytes, kHeaderBytes);
   if (n < 0) return KF_WRITE_ERROR;
@@ -183,7 +209,12 @@ int reserve_blocks(KeyFileState& f) {
     if (rc != 0) break;
     h.blocks_present++;
   }
-  if (f.grown && f.policy == kPolicyImmediate && rc == 0) {
+  if (f.grown && journal_active(f)) {
+    // The zero blocks lie beyond what the header counts; they are flushed with the checkpoint
+    // that writes the header counting them.
+    f.grown = false;
+    if (rc == 0) rc = write_header(f);
+  } else if (f.grown && f.policy == kPolicyImmediate && rc == 0) {
     rc = commit_file(f);
     f.grown = false;
     if (rc == 0) rc = write_header(f);
@@ -210,11 +241,13 @@ int commit_file(KeyFileState& f) {
 }
 
 void begin_update(KeyFileState& f) {
+  if (f.update_depth == 0) journal_begin(f);
   f.update_depth++;
 }
 
-int end_update(KeyFileState& f) {
+int end_update(KeyFileState& f, int result) {
   if (f.update_depth > 0) f.update_depth--;
+  if (f.update_depth == 0 && journal_active(f)) return journal_commit(f, result);
   if (f.update_depth == 0 && f.policy == kPolicyImmediate) {
     if (pc_disk_reset() != 0) return KF_WRITE_ERROR;
   }

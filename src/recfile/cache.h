@@ -52,9 +52,11 @@ int flush_file(KeyFileState& f);
 int reserve_blocks(KeyFileState& f);
 // Makes the new file length durable (commit file, or flush and reopen on DOS before 3.30).
 int commit_file(KeyFileState& f);
-// Brackets of an updating operation; the outermost end resets the disk buffers. 0 or -4.
+// Brackets of an updating operation; the outermost end makes the operation durable: in the
+// file's journal (an operation that ended with an I/O or damage `result` is undone instead),
+// or, without one, by resetting the disk buffers. 0, -4 or -8 (the operation was undone).
 void begin_update(KeyFileState& f);
-int end_update(KeyFileState& f);
+int end_update(KeyFileState& f, int result = 0);
 // Takes the next block number for a new node; with the immediate policy the header is written.
 // The block number, or -4 (header not written), -31 (block numbers exhausted).
 int allocate_block(KeyFileState& f);

@@ -296,7 +296,7 @@ template <typename Op>
 int updating(KeyFileState& f, Op op) {
   begin_update(f);
   int rc = op();
-  int e = end_update(f);
+  int e = end_update(f, rc);
   if (e != 0) rc = e;
   f.status = rc;
   return rc;

@@ -2,6 +2,19 @@
 // record operations and their result codes. A record file is one B-tree holding up to 15 key
 // indexes, the record bodies and the free record numbers; the engine gathers a record from the
 // program variables named by a field table and scatters a stored record back into them.
+//
+// Crash safety: every kf_add, kf_rewrite and kf_delete is atomic on disk. An opened file keeps
+// a redo journal beside it (sweep.dat: sweep.jnl). Write order: (1) the operation changes
+// blocks in memory only; (2) at its end the new images of every block it changed and the
+// header are appended to the journal in one write and the journal is flushed once: only then
+// does the operation return; (3) every 64 operations and at kf_close the images are written
+// into the record file, the record file is flushed, and only then is the journal emptied;
+// (4) kf_close removes the journal. kf_open replays a journal it finds (the previous run did not
+// close the file) from its start while each record is whole (CRC-32, sequence). Safe because
+// the record file only receives images already flushed in the journal, a replay writes whole
+// images again (doing it twice gives the same bytes), and a record torn by a crash fails its
+// check and was never acknowledged. After a checkpoint and after kf_close the file holds the
+// bytes the operations would have written in place (src/recfile/journal.h has the details).
 #pragma once
 
 #include <cstdint>
@@ -86,6 +99,10 @@ int kf_create(KeyFile* file, const char* name, void* buffer, int capacity);
 int kf_close(KeyFile* file);
 // True when the last kf_open of this handle failed because another program has the file open.
 bool kf_in_use(const KeyFile* file);
+// True when the last kf_open of this handle found the file had not been closed cleanly (its
+// journal was left beside it): what the journal held is replayed, but the file's structure
+// should be checked before it is trusted (kf_check).
+bool kf_unclean(const KeyFile* file);
 
 // Stores the record held in the table's variables under a new record number, which becomes the
 // current record. 0, -1 a unique key exists, -18, -28, -22..-27, lower-layer codes. After a
@@ -110,3 +127,14 @@ int kf_delete(KeyFile* file, const FieldDesc* table);
 // Steps index 1..20 (KF_STEP_NEXT, _PREV, _FIRST, _LAST); the record reached becomes the
 // current record. 0, -1 no such entry, lower-layer codes.
 int kf_step(KeyFile* file, int index, int kind);
+
+// Counts the records of a (possibly damaged) file whose bodies can still be read with the
+// table, and the record numbers named in the file whose records cannot. 0, or -1 (unreadable).
+int kf_salvage_count(const char* name, const FieldDesc* table, int* readable, int* unreadable);
+// Rebuilds a damaged record file that is not open: a new file under `name` holds every record
+// whose body can still be read with the table (its keys derived from the table's key fields,
+// record numbers issued anew in the old order); the damaged file is kept as `bad_name`, which
+// must not exist. *kept and *lost count the records kept and those named but not readable.
+// 0; -29 `bad_name` exists; -1, -4, -8 the new file could not be written (nothing is renamed).
+int kf_repair(const char* name, const char* bad_name, const FieldDesc* table, void* buffer,
+              int capacity, int* kept, int* lost);

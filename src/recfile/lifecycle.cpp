@@ -1,11 +1,12 @@
 // Opening, creating and closing record files. A new file is built with deferred writes (its
 // blocks stay in the cache until it is closed once), then opened like any other file; an opened
-// file writes every change at once. Each open file holds an advisory lock, so a second program
-// cannot open a log that is in use.
+// file keeps a redo journal beside it (journal.h), replayed here when a crash left one. Each
+// open file holds an advisory lock, so a second program cannot open a log that is in use.
 #include <cstring>
 
 #include "platform/pcfile.h"
 #include "recfile/cache.h"
+#include "recfile/journal.h"
 #include "recfile/keyfile.h"
 #include "recfile/state.h"
 
@@ -15,6 +16,8 @@ KeyFile::KeyFile() {
   f.state = 'C';
   f.handle = -1;
   f.current_record = -1;
+  f.journal = -1;
+  f.unclean = false;
   kf_prepare(f);
 }
 
@@ -34,6 +37,7 @@ constexpr char kMark[8] = {'V', 'A', 'L', 'I', 'D', 'A', 'T', 'E'};
 
 // Closes the platform handle of a file that failed to open or to be built.
 void drop_handle(KeyFileState& f) {
+  journal_drop(f);
   cache_drop(f.handle);
   pc_file_close(f.handle);
   f.handle = -1;
@@ -62,8 +66,13 @@ int kf_open(KeyFile* file, const char* name, void* buffer, int capacity) {
   }
   f.handle = handle;
   kf_prepare(f);
+  f.journal = -1;
+  int rc = journal_recover(f, name);
+  if (rc != 0) {
+    drop_handle(f);
+    return rc;
+  }
   begin_update(f);
-  int rc = 0;
   std::uint8_t bytes[kHeaderBytes];
   if (pc_file_seek(handle, 0) != 0) {
     rc = KF_SEEK_ERROR;
@@ -90,6 +99,7 @@ int kf_open(KeyFile* file, const char* name, void* buffer, int capacity) {
     drop_handle(f);
     return rc;
   }
+  journal_start(f, name, bytes);
   f.current_record = -1;
   f.record_buffer = static_cast<std::uint8_t*>(buffer);
   f.record_capacity = buffer && capacity > 0 ? capacity : 0;
@@ -103,6 +113,7 @@ int kf_create(KeyFile* file, const char* name, void* buffer, int capacity) {
     return KF_OPEN_FAILED;
   }
   if (pc_file_can_open(name)) return KF_FILE_EXISTS;
+  journal_remove_stale(name);
   int handle = pc_file_create(name);
   if (handle < 0) return KF_OPEN_FAILED;
   f.handle = handle;
@@ -154,14 +165,22 @@ int kf_close(KeyFile* file) {
   if (!kf_is_open(f)) return KF_NOT_OPEN;
   begin_update(f);
   int rc = 0;
-  if (f.header_changed) rc = write_header(f);
-  if (rc == 0) rc = flush_file(f);
-  if (rc != 0) {
-    end_update(f);
-    return KF_WRITE_ERROR;
+  if (journal_active(f)) {
+    // The last header write and every image not yet in place go out in one checkpoint.
+    if (f.header_changed) write_header(f);
+    rc = journal_close(f);
+    f.update_depth = 0;
+    if (rc != 0) return KF_WRITE_ERROR;
+  } else {
+    if (f.header_changed) rc = write_header(f);
+    if (rc == 0) rc = flush_file(f);
+    if (rc != 0) {
+      end_update(f);
+      return KF_WRITE_ERROR;
+    }
+    rc = end_update(f);
+    if (rc != 0) return rc;
   }
-  rc = end_update(f);
-  if (rc != 0) return rc;
   cache_drop(f.handle);
   if (pc_file_close(f.handle) != 0) return KF_OPEN_FAILED;
   f.handle = -1;
@@ -171,4 +190,8 @@ int kf_close(KeyFile* file) {
 
 bool kf_in_use(const KeyFile* file) {
   return KeyFileAccess::state(file).in_use;
+}
+
+bool kf_unclean(const KeyFile* file) {
+  return KeyFileAccess::state(file).unclean;
 }

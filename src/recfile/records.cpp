@@ -199,7 +199,7 @@ int kf_add(KeyFile* file, const FieldDesc* table) {
       }
     }
   }
-  int e = end_update(f);
+  int e = end_update(f, rc);
   return e != 0 ? e : rc;
 }
 
@@ -276,7 +276,7 @@ int kf_rewrite(KeyFile* file, const FieldDesc* table) {
       if (rc != 0) undo_key_changes(f, table, rewrite_old, len, f.current_record, INT32_MAX);
     }
   }
-  int e = end_update(f);
+  int e = end_update(f, rc);
   return e != 0 ? e : rc;
 }
 
@@ -293,7 +293,7 @@ int kf_delete(KeyFile* file, const FieldDesc* table) {
     if (rc == 0) rc = free_number(f, f.current_record);
   }
   f.current_record = -1;
-  int e = end_update(f);
+  int e = end_update(f, rc);
   return e != 0 ? e : rc;
 }
 

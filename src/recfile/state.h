@@ -48,6 +48,10 @@ struct KeyFileState {
   std::uint8_t tag;             // tag byte of the last record read, written into new records
   std::int32_t current_record;  // -1 = none
   bool in_use;                  // the last kf_open met another program's lock
+
+  // Crash safety.
+  int journal;   // slot of the file's redo journal, -1 when it has none
+  bool unclean;  // the last kf_open found the file had not been closed cleanly
 };
 
 static_assert(sizeof(KeyFileState) <= kKeyFileStateBytes, "KeyFile storage too small");

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "recfile/fields.h"
+#include "recfile/journal.h"
 
 namespace {
 
@@ -22,7 +23,9 @@ std::string format(const char* pattern, long a = 0, long b = 0, long c = 0) {
   return buf;
 }
 
-bool read_whole(const std::string& path, Bytes* out) {
+}  // namespace
+
+bool read_whole_file(const std::string& path, std::vector<std::uint8_t>* out) {
   FILE* fp = std::fopen(path.c_str(), "rb");
   if (!fp) return false;
   std::uint8_t buf[65536];
@@ -32,6 +35,8 @@ bool read_whole(const std::string& path, Bytes* out) {
   std::fclose(fp);
   return ok;
 }
+
+namespace {
 
 // A leaf entry found along the leaf chain.
 struct LeafEntry {
@@ -429,10 +434,13 @@ namespace {
 bool walk(const std::string& path, const FieldDesc* table, bool records, WalkReport* report) {
   *report = WalkReport{};
   Bytes file;
-  if (!read_whole(path, &file)) {
+  if (!read_whole_file(path, &file)) {
     report->fault = "cannot read " + path;
     return false;
   }
+  // A journal left beside the file (a program still running or stopped by a crash): the file
+  // is walked as its next open will see it.
+  report->journaled = journal_overlay(path, &file);
   Walker w(file, table, records, report);
   return w.run();
 }

@@ -9,6 +9,9 @@
 #include "recfile/keyfile.h"
 #include "recfile/layout.h"
 
+// Reads a whole file into `out`. False when it cannot be read.
+bool read_whole_file(const std::string& path, std::vector<std::uint8_t>* out);
+
 // One stored record as the walker found it.
 struct WalkRecord {
   std::int32_t number = 0;
@@ -23,12 +26,14 @@ struct WalkReport {
   int tree_blocks = 0;              // nodes in the tree
   std::vector<WalkRecord> records;  // in record-number order
   std::string fault;                // the first fault met; empty for a sound file
+  bool journaled = false;           // the journal beside the file was replayed into the walk
 };
 
 // Walks the file: signature and block counts, node headers and free bytes, level chains and
 // neighbour links, entry order and reachability, chunk chains, checksums, and that every key
 // entry names a stored record. With a table, also that every record was written with it and
-// that its key entries are exactly those of its key fields. True for a sound file.
+// that its key entries are exactly those of its key fields. True for a sound file. A journal
+// beside the file is replayed into what is walked (in memory), as the next open would.
 bool walk_file(const std::string& path, const FieldDesc* table, WalkReport* report);
 // Checks only the tree: everything above but the records themselves (record numbers, bodies,
 // key entries naming records), for files built by the index operations alone.

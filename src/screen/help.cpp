@@ -151,6 +151,17 @@ void help_load(const char* file_name) {
   selected_topic = topic_count;  // nothing selected until a screen names its topic
 }
 
+HelpSelection help_selection() {
+  return {selected_topic, help_col, help_row};
+}
+
+void help_restore(const HelpSelection& selection) {
+  selected_topic =
+      selection.topic >= 0 && selection.topic <= topic_count ? selection.topic : topic_count;
+  help_col = selection.col;
+  help_row = selection.row;
+}
+
 void help_select(const char* key, int col, int row) {
   help_col = col;
   help_row = row;

@@ -6,6 +6,13 @@
 void help_load(const char* file_name);
 // Selects the topic with this 8-character key and the position of the next help window.
 void help_select(const char* key, int col, int row);
+// The topic selected and its window position, kept to be selected again after a box that
+// selects its own.
+struct HelpSelection {
+  int topic, col, row;
+};
+HelpSelection help_selection();
+void help_restore(const HelpSelection& selection);
 // The F1 handler: shows the selected topic until Esc.
 void help_show();
 // Closes the help file and frees the index (at exit).

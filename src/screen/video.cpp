@@ -48,6 +48,9 @@ int video_mode() {
 
 int get_key() {
   for (;;) {
+    // A hang-up or a request to end is acted on before any key already typed: a storm of keys
+    // read before the terminal went away must not keep the program running.
+    if (pc_terminate_requested() && terminate_handler) terminate_handler();
     while (!pc_key_waiting()) {
       if (pc_terminate_requested() && terminate_handler) terminate_handler();
       pc_idle();

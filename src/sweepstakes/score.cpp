@@ -138,7 +138,11 @@ void rebuild_sections() {
     char name[4] = {table[p], table[p + 1], table[p + 2], '\0'};
     int result = kf_find(&log_file, 2, name, 'S', KF_FIND_EXACT);
     while (result == 0) {
-      if (kf_read(&log_file, qso_table) != 0) break;
+      // A contact that cannot be read says nothing of its section: the next one may.
+      if (kf_read(&log_file, qso_table) != 0) {
+        result = kf_step(&log_file, 2, KF_STEP_NEXT);
+        continue;
+      }
       if (std::strncmp(qso.section, name, 3) != 0) break;
       if (qso.points[0] != '0') {
         mark_section(p, 1);

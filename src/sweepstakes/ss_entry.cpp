@@ -9,6 +9,7 @@
 #include "log/qso_entry.h"
 #include "platform/console.h"
 #include "screen/form.h"
+#include "shell/file_error.h"
 #include "shell/message.h"
 #include "shell/startup.h"
 #include "sweepstakes/qso_record.h"
@@ -214,7 +215,7 @@ void add_qso() {
     if (kf_find(&log_file, 1, qso.call, 'S', KF_FIND_EXACT) == 0) show_record();
     next_serial = serial_before;
   } else if (result != 0) {
-    show_error_code(result);
+    show_file_error(log_rules->log_name, result, "The contact was NOT saved.");
     next_serial = serial_before;
   } else {
     show_record();

@@ -3,9 +3,11 @@
 #include "sweepstakes/ss_log.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "log/lifecycle.h"
+#include "log/log_check.h"
 #include "log/log_settings.h"
 #include "log/mine_entry.h"
 #include "log/qso_entry.h"
@@ -157,7 +159,22 @@ void ss_write_options() {
   options_file(1);
 }
 
-void ss_read_last_contact() {
+namespace {
+// After a crash or damage the last entry of the entry-number index may not be the highest: the
+// next number is one more than the highest number sent that any readable contact holds.
+void serial_after_every_contact() {
+  for (int rc = kf_step(&log_file, 3, KF_STEP_FIRST); rc == 0;
+       rc = kf_step(&log_file, 3, KF_STEP_NEXT)) {
+    if (kf_read(&log_file, qso_table) != 0) continue;
+    const std::int32_t sent = std::atoi(qso.number_sent);
+    if (sent >= next_serial) next_serial = sent + 1;
+    if (sequence_value(qso.sequence) > next_serial) next_serial = sequence_value(qso.sequence);
+  }
+  // The form holds the last readable contact, as without the scan: it is the current record.
+  kf_find(&log_file, 3, qso.sequence, 'S', KF_FIND_EXACT);
+}
+
+void read_last_contact() {
   if (kf_step(&log_file, 3, KF_STEP_LAST) != 0) return;  // an empty log: next_serial stays 1
   if (kf_read(&log_file, qso_table) == 0) {
     next_serial = sequence_value(qso.sequence);
@@ -176,6 +193,12 @@ void ss_read_last_contact() {
     ++after;
   }
   next_serial = after + 1;
+}
+}  // namespace
+
+void ss_read_last_contact() {
+  read_last_contact();
+  if (log_check_suspect()) serial_after_every_contact();
 }
 
 void ss_reset_first_worked() {

@@ -12,6 +12,7 @@
 #include "node_view.h"
 #include "platform/pcfile.h"
 #include "recfile/cache.h"
+#include "recfile/journal.h"
 #include "recfile_support.h"
 
 namespace {
@@ -21,7 +22,12 @@ std::uint8_t buffer[4000];
 class Faults : public ::testing::Test {
  protected:
   void SetUp() override { pc_file_set_durable(false); }
-  void TearDown() override { pc_fault_clear(); }
+  void TearDown() override {
+    pc_fault_clear();
+    journal_set_enabled(true);
+    journal_set_interval(kCheckpointOps);
+    pc_set_dos_version(3, 30);
+  }
   // A log of `count` records in the directory; the model maps record number to call.
   std::string make_log(int count, const std::string& name = "sweep.dat") {
     std::string path = dir_.file(name);
@@ -143,25 +149,34 @@ TEST_F(Faults, FailedWriteNeverLeavesABufferPassingForTheDisk) {
   }
 }
 
-TEST_F(Faults, FailedBodyWriteTakesBackTheKeys) {
-  std::string path = make_log(1);
-  KeyFile f;
-  ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
-  // One leaf: the header, the three keys and the body are five writes; the body's fails.
-  SsRow row;
-  row.fill("LOST", "CT ", 2);
-  pc_fault_write(5, false);
-  EXPECT_EQ(kf_add(&f, row.t), KF_BODY_NOT_STORED);
-  pc_fault_clear();
-  EXPECT_EQ(kf_find(&f, 1, "LOST", 'S', KF_FIND_EXACT), -1);
-  EXPECT_EQ(kf_find(&f, 3, row.field(2), 'S', KF_FIND_EXACT), -1);
-  row.fill("NEXT", "CT ", 3);
-  ASSERT_EQ(kf_add(&f, row.t), 0);
-  EXPECT_EQ(state_of(f).current_record, 3);  // number 2 is not given out again
-  model_[3] = row.line();
-  expect_all_readable(f);
-  ASSERT_EQ(kf_close(&f), 0);
-  EXPECT_EQ(walk_fault(path), "");
+TEST_F(Faults, ReadFailingInTheMiddleOfAnAddLeavesNothingOfIt) {
+  std::string path = make_log(120);
+  int failed = 0;
+  for (int nth = 1; nth <= 8; nth++) {
+    SCOPED_TRACE("read " + std::to_string(nth));
+    KeyFile f;
+    ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+    cache_reset();  // every block of the add is read from the disk
+    SsRow row;
+    row.fill("LOST" + std::to_string(nth), "CT ", 3000 + nth);
+    pc_fault_read(nth, nth % 2 == 0);
+    int rc = kf_add(&f, row.t);
+    pc_fault_clear();
+    if (rc == 0) {
+      model_[state_of(f).current_record] = row.line();
+    } else {
+      failed++;
+      // The keys stored before the failing read are taken back with the rest of it.
+      EXPECT_EQ(kf_find(&f, 1, row.field(0), 'S', KF_FIND_EXACT), -1);
+      EXPECT_EQ(kf_find(&f, 3, row.field(2), 'S', KF_FIND_EXACT), -1);
+      ASSERT_EQ(kf_add(&f, row.t), 0);  // tried again, it is stored
+      model_[state_of(f).current_record] = row.line();
+    }
+    expect_all_readable(f);
+    ASSERT_EQ(kf_close(&f), 0);
+    EXPECT_EQ(walk_fault(path), "");
+  }
+  EXPECT_GT(failed, 3);
 }
 
 TEST_F(Faults, FailedCreateRemovesThePartialFile) {
@@ -205,38 +220,50 @@ TEST_F(Faults, FailedReadsAreReportedAndForgotten) {
   EXPECT_EQ(kf_close(&f), 0);
 }
 
-TEST_F(Faults, FlushesAreCountedAndTheirFailureReported) {
+TEST_F(Faults, OneJournalWriteAndOneFlushPerAdd) {
   std::string path = make_log(10);
   pc_file_set_durable(true);
+  journal_set_interval(1000);
   KeyFile f;
   ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+  std::string on_disk = raw_file_bytes(path);
   SsRow row;
-  int plain_adds = 0;
-  for (int i = 0; i < 10; i++) {
-    row.fill(numbered("D", i), "CT ", 100 + i);
+  int splits = 0, growths = 0;
+  for (int i = 0; i < 60; i++) {
+    row.fill("D" + std::to_string(i), "CT ", 100 + i);
     std::int64_t syncs = pc_file_sync_count(), writes = pc_file_write_count();
-    int blocks = state_of(f).header.next_block;
+    int blocks = state_of(f).header.next_block, present = state_of(f).header.blocks_present;
     ASSERT_EQ(kf_add(&f, row.t), 0);
-    if (state_of(f).header.next_block != blocks) continue;  // a split: more blocks written
-    plain_adds++;
-    // One flush at the end; the header, three key leaves and the body leaf written at once.
+    if (state_of(f).header.next_block != blocks) splits++;
+    int grown = state_of(f).header.blocks_present - present;
+    if (grown > 0) growths++;
+    // Splits or not: one flush, one write of the journal (and the zero blocks of a growth,
+    // which lie beyond what the file's header counts).
     EXPECT_EQ(pc_file_sync_count() - syncs, 1);
-    EXPECT_EQ(pc_file_write_count() - writes, 5);
+    EXPECT_EQ(pc_file_write_count() - writes, 1 + grown);
   }
-  EXPECT_GT(plain_adds, 0);
+  EXPECT_GT(splits, 0);
+  EXPECT_GT(growths, 0);
+  // Until a checkpoint the record file's counted blocks and header are as they were.
+  std::string now = raw_file_bytes(path);
+  EXPECT_EQ(now.substr(0, on_disk.size()), on_disk);
   std::int64_t syncs = pc_file_sync_count(), writes = pc_file_write_count();
   ASSERT_EQ(kf_find(&f, 1, "D1", 'S', KF_FIND_EXACT), 0);
   ASSERT_EQ(kf_read(&f, row.t), 0);
   ASSERT_EQ(kf_step(&f, 2, KF_STEP_FIRST), 0);
   EXPECT_EQ(pc_file_sync_count(), syncs);
   EXPECT_EQ(pc_file_write_count(), writes);
-  pc_fault_sync(1);
-  row.fill("D2", "CT ", 101);
-  EXPECT_EQ(kf_add(&f, row.t), KF_WRITE_ERROR);
-  EXPECT_EQ(kf_close(&f), 0);
+  journal_set_interval(kCheckpointOps);
+  ASSERT_EQ(kf_close(&f), 0);
+  EXPECT_EQ(walk_fault(path), "");
+  EXPECT_EQ(header_at(raw_file_bytes(path)).blocks_present * 1024 + 1024,
+            static_cast<int>(raw_file_bytes(path).size()));
 }
 
-TEST_F(Faults, GrowthIsCommittedBeforeTheHeaderSaysSo) {
+TEST_F(Faults, GrowthOnOldDosAndWithoutAJournal) {
+  // Without a journal the file is written in place: a growth is committed before the header
+  // says so; on DOS before 3.30 the file is flushed, closed and opened again instead.
+  journal_set_enabled(false);
   std::string path = dir_.file("grow.dat");
   pc_file_set_durable(true);
   KeyFile f;
@@ -251,14 +278,21 @@ TEST_F(Faults, GrowthIsCommittedBeforeTheHeaderSaysSo) {
     if (state_of(f).header.blocks_present != present) {
       grown++;
       EXPECT_GE(pc_file_sync_count() - syncs, 2);  // the commit, then the disk reset
-      EXPECT_EQ(header_at(file_bytes(path)).blocks_present, state_of(f).header.blocks_present);
+      EXPECT_EQ(header_at(raw_file_bytes(path)).blocks_present, state_of(f).header.blocks_present);
     }
   }
   EXPECT_GT(grown, 0);
-  // On DOS before 3.30 the file is flushed, closed and opened again instead.
   pc_set_dos_version(3, 20);
   for (int i = 60; i < 120; i++) {
     row.fill(numbered("G", i), "CT ", i + 1);
+    ASSERT_EQ(kf_add(&f, row.t), 0);
+  }
+  ASSERT_EQ(kf_close(&f), 0);
+  journal_set_enabled(true);
+  // With the journal, the same adds on old DOS.
+  ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+  for (int i = 120; i < 240; i++) {
+    row.fill("G" + std::to_string(i), "CT ", i + 1);
     ASSERT_EQ(kf_add(&f, row.t), 0);
   }
   pc_set_dos_version(3, 30);

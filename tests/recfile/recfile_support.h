@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "recfile/cursor.h"
+#include "recfile/journal.h"
 #include "recfile/keyfile.h"
 #include "recfile/layout.h"
 #include "recfile/state.h"
@@ -102,9 +103,19 @@ inline std::string numbered(const char* prefix, long n) {
   return s;
 }
 
-inline std::string file_bytes(const std::string& path) {
+// The bytes of a file as they are on the disk.
+inline std::string raw_file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes of a record file as its next open sees them: with what its journal holds (the
+// changes since the last checkpoint of a file that is open) replayed into them.
+inline std::string file_bytes(const std::string& path) {
+  std::string raw = raw_file_bytes(path);
+  std::vector<std::uint8_t> bytes(raw.begin(), raw.end());
+  if (!journal_overlay(path, &bytes)) return raw;
+  return std::string(bytes.begin(), bytes.end());
 }
 
 inline void write_bytes(const std::string& path, const std::string& bytes) {

@@ -300,7 +300,8 @@ TEST(ExportScenario, WithoutAMineEntryTheLaunchersCallIsOfferedAndTheRestIsAsked
 TEST(ExportScenario, AContactThatCannotBeReadStopsTheExportWithTheEngineCode) {
   TempDir dir;
   prepare(dir);
-  ScenarioResult r = run_ss_with(dir, open_export().key("F2"), kClock, [] {
+  // Start-up finds the damage first: "n" goes on with the log as it is.
+  ScenarioResult r = run_ss_with(dir, Keys().text("n").append(open_export()).key("F2"), kClock, [] {
     write_log(kLog);
     // The number sent of a stored contact changed behind the engine's back (the record's
     // checksum keeps its last bytes): its field 11 follows the time text.

@@ -190,7 +190,8 @@ TEST(DamagedFiles, ALastContactThatCannotBeReadKeepsTheNumbersGoing) {
   dir.write("sweep.dat", bytes);
   prepare_contest(dir);
   Keys second;
-  second.text("y").contact("W3LPL").quit();
+  // n: the start-up names the damage and offers a rebuild; the log is used as it is.
+  second.text("n").text("y").contact("W3LPL").quit();
   ScenarioResult r = run_ss(dir, second);
   EXPECT_EQ(r.exit_code, 0);
   const std::string after = dir.read("sweep.dat");
@@ -213,7 +214,8 @@ TEST(DamagedFiles, ALastContactThatCannotBeReadIsNotOverwrittenByTheOffMark) {
   dir.write("pelss.opt", options_bytes(5, 0.0, 0.0));
   prepare_contest(dir);
   Keys second;
-  second.text("y").key("F2").text("y");  // continue, then stop at once
+  // n: the log is used as it is (not rebuilt); continue, then stop at once.
+  second.text("n").text("y").key("F2").text("y");
   ScenarioResult r = run_ss(dir, second);
   EXPECT_TRUE(screen_has(r, "ERROR: Writing 'OFF'")) << r.screen_text();
   EXPECT_EQ(dir.read("sweep.dat"), bytes) << "the damaged contact is left as it was";

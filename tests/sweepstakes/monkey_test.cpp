@@ -44,6 +44,7 @@ const MonkeyRun kRuns[] = {
     {8086, 3000, 784069200, 60000, Hands::kMixed},  // a minute a key: two days and more
     {6502, 3500, 784083000, 0, Hands::kBusy},       // Sunday 00:50, the clock standing still
     {1200, 2500, 784076400, 900, Hands::kWild},     // 23:00, crossing midnight
+    {1225, 100000, 784069200, 150, Hands::kMixed},  // a storm of 100,000 keys (also ASan)
 };
 
 const char* const kKeyNames[] = {

@@ -126,6 +126,29 @@ TEST_F(ScoreLog, RebuildMarksSectionsWithACountingContactOnly) {
   EXPECT_EQ(figure(sections_text), "2");
 }
 
+TEST_F(ScoreLog, AnUnreadableFirstContactOfASectionDoesNotUnmarkIt) {
+  log_contact("W1AW        ", "CT ", "1");
+  log_contact("W2XX        ", "NLI", "0");  // the first of its section in the section index
+  log_contact("W2YY        ", "NLI", "1");
+  ASSERT_EQ(kf_close(&log_file), 0);
+  // W2XX's points byte changes on the disk: its record no longer matches its checksum.
+  std::string bytes = dir_.read("sweep.dat");
+  const std::size_t at = bytes.find(std::string("\x06\x00"
+                                                "0\x00\xff\xff",
+                                                6),
+                                    bytes.find("W2XX"));
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 2] = '7';
+  dir_.write("sweep.dat", bytes);
+  ASSERT_EQ(kf_open(&log_file, "sweep.dat", record_buffer, kRecordBufferBytes), 0);
+  ASSERT_EQ(kf_find(&log_file, 1, "W2XX        ", 'S', KF_FIND_EXACT), 0);
+  ASSERT_EQ(kf_read(&log_file, qso_table), KF_RECORD_DAMAGED);
+  rebuild_sections();
+  EXPECT_TRUE(marked("NLI")) << "a later contact of the section reads fine";
+  EXPECT_TRUE(marked("CT "));
+  EXPECT_EQ(sections_count, 2);
+}
+
 TEST_F(ScoreLog, RebuildDoesNothingWhileStopped) {
   log_contact("W1AW        ", "CT ", "1");
   contest_running = 0;

@@ -1,0 +1,572 @@
+// The redo journal beside each opened record file: the images of each operation appended and
+// flushed once, written in place at checkpoints, replayed after a crash (protocol: journal.h).
+//
+// Journal record (little-endian):
+//   0  4  "PJNL"
+//   4  4  epoch (a new one after each checkpoint; records start again at offset 0)
+//   8  4  sequence number of the record in its epoch, from 0
+//  12  4  record length in bytes, CRC included
+//  16  4  change counter of the record file's header at the epoch's start
+//  20  2  number n of block images
+//  22 28  the header as the record file is to hold it
+//  50     n times: block number (2 bytes), the block's 1024 bytes
+//  end-4 4 CRC-32 of every byte before it
+#include "recfile/journal.h"
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "platform/pcfile.h"
+#include "recfile/cache.h"
+
+namespace {
+
+using Image = std::array<std::uint8_t, kBlockBytes>;
+
+constexpr char kMagic[4] = {'P', 'J', 'N', 'L'};
+constexpr int kRecordHead = 50;               // everything before the first image
+constexpr int kImageBytes = 2 + kBlockBytes;  // block number and block
+constexpr std::int64_t kMaxRecord = 8 << 20;  // a longer record is damage
+constexpr int kCheckpointImages = 512;        // images held in memory that force a checkpoint
+constexpr int kRunBlocks = 32;                // blocks written in place by one write
+constexpr int kJournals = 32;
+constexpr int kMaxZeroTail = 64 * kBlockBytes;        // longest tail of zero blocks cut at open
+constexpr std::int64_t kJournalReserve = 256 * 1024;  // zero bytes written at the start
+
+// The images of one operation: a handful of blocks, kept without allocating once warm.
+class PendingImages {
+ public:
+  Image* find(int block) {
+    for (std::size_t i = 0; i < count_; i++) {
+      if (blocks_[i] == block) return &images_[i];
+    }
+    return nullptr;
+  }
+  const Image* find(int block) const { return const_cast<PendingImages*>(this)->find(block); }
+  Image& put(int block) {
+    Image* p = find(block);
+    if (p) return *p;
+    if (count_ == blocks_.size()) {
+      blocks_.push_back(block);
+      images_.emplace_back();
+    }
+    blocks_[count_] = block;
+    return images_[count_++];
+  }
+  void clear() { count_ = 0; }
+  bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
+  int block(std::size_t i) const { return blocks_[i]; }
+  const Image& image(std::size_t i) const { return images_[i]; }
+
+ private:
+  std::vector<int> blocks_;
+  std::vector<Image> images_;
+  std::size_t count_ = 0;
+};
+
+struct Journal {
+  bool used = false;
+  int handle = -1;                         // the journal file
+  char path[64] = {};                      // its name
+  std::uint32_t epoch = 1;                 // records of this epoch are replayed
+  std::uint32_t sequence = 0;              // of the next record
+  std::int64_t end = 0;                    // where the next record goes
+  std::uint32_t base_counter = 0;          // header change counter at the last checkpoint
+  std::map<int, Image> committed;          // journaled images not yet in the record file
+  PendingImages pending;                   // images of the operation under way
+  std::uint8_t header[kHeaderBytes] = {};  // the newest header image
+  bool header_dirty = false;               // the record file does not hold that header yet
+  int operations = 0;                      // journaled since the last checkpoint
+  bool bulk = false;                       // not journaled one by one (a file being built)
+  // What undoing the operation under way needs.
+  FileHeader before;
+  bool changed_before = false;
+  std::uint8_t header_before[kHeaderBytes] = {};
+  bool header_dirty_before = false;
+};
+
+Journal journals[kJournals];
+bool journals_on = true;
+int checkpoint_interval = kCheckpointOps;
+std::vector<std::uint8_t> record;  // the record being built or read
+
+Journal* journal_of(const KeyFileState& f) {
+  if (f.journal < 0 || f.journal >= kJournals || !journals[f.journal].used) return nullptr;
+  return &journals[f.journal];
+}
+
+std::uint32_t le32u(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(le32s(p));
+}
+
+std::uint32_t checksum(const std::uint8_t* p, std::size_t n) {
+  return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), p, static_cast<uInt>(n)));
+}
+
+std::int64_t block_offset(int block) {
+  return static_cast<std::int64_t>(kBlockBytes) * (block + 1);
+}
+
+// Writes bytes at an offset of a file: 0, -4 (error) or -8 (fewer bytes: the disk is full).
+int write_at(int handle, std::int64_t offset, const void* data, int count) {
+  if (pc_file_seek(handle, offset) != offset) return KF_WRITE_ERROR;
+  int n = pc_file_write(handle, data, count);
+  if (n < 0) return KF_WRITE_ERROR;
+  return n < count ? KF_DISK_FULL : 0;
+}
+
+bool read_at(int handle, std::int64_t offset, void* data, int count) {
+  return pc_file_seek(handle, offset) == offset && pc_file_read(handle, data, count) == count;
+}
+
+int header_present(const std::uint8_t* bytes, int fallback) {
+  FileHeader h;
+  return header_parse(bytes, &h) ? h.blocks_present : fallback;
+}
+
+// Writes images, the zero blocks the header counts that the file lacks, and the header into
+// the record file, then flushes it. 0, -4 or -8; nothing is forgotten on failure.
+int write_in_place(int handle, const std::map<int, Image>& images, const std::uint8_t* header,
+                   bool with_header, int present) {
+  std::int64_t length = pc_file_length(handle);
+  if (length < 0) return KF_WRITE_ERROR;
+  static std::uint8_t run[kRunBlocks * kBlockBytes];
+  int in_file = length < kBlockBytes ? 0 : static_cast<int>(length / kBlockBytes - 1);
+  std::memset(run, 0, kBlockBytes);
+  for (int b = in_file; b < present && b <= kMaxBlock; b++) {
+    if (images.count(b)) continue;
+    int rc = write_at(handle, block_offset(b), run, kBlockBytes);
+    if (rc != 0) return rc;
+  }
+  // Neighbouring blocks go out in one write.
+  auto it = images.begin();
+  while (it != images.end()) {
+    int first = it->first, count = 0;
+    while (it != images.end() && it->first == first + count && count < kRunBlocks) {
+      std::memcpy(run + static_cast<std::size_t>(count) * kBlockBytes, it->second.data(),
+                  kBlockBytes);
+      ++it;
+      count++;
+    }
+    int rc = write_at(handle, block_offset(first), run, count * kBlockBytes);
+    if (rc != 0) return rc;
+  }
+  if (with_header) {
+    int rc = write_at(handle, 0, header, kHeaderBytes);
+    if (rc != 0) return rc;
+  }
+  return pc_file_commit(handle) == 0 ? 0 : KF_WRITE_ERROR;
+}
+
+// Cuts zero blocks off the end of the record file that its header does not count (a growth
+// whose operation did not become durable). A tail that is not all zero is left for the check.
+void trim_zero_tail(int handle) {
+  std::uint8_t bytes[kHeaderBytes];
+  FileHeader h;
+  if (!read_at(handle, 0, bytes, kHeaderBytes) || !header_parse(bytes, &h)) return;
+  if (h.blocks_present < 0) return;
+  std::int64_t want = block_offset(h.blocks_present);
+  std::int64_t length = pc_file_length(handle);
+  if (length <= want) return;
+  std::vector<std::uint8_t> tail(static_cast<std::size_t>(length - want));
+  if (tail.size() > static_cast<std::size_t>(kMaxZeroTail)) return;
+  if (!read_at(handle, want, tail.data(), static_cast<int>(tail.size()))) return;
+  for (std::uint8_t c : tail) {
+    if (c != 0) return;
+  }
+  if (pc_file_truncate(handle, want) == 0) pc_file_commit(handle);
+}
+
+// The records of a journal, as replay sees them.
+struct Replay {
+  std::map<int, Image> images;             // the newest image of each block
+  std::uint8_t header[kHeaderBytes] = {};  // the header of the last record
+  std::uint32_t base_counter = 0;          // the header counter at the epoch's start
+};
+
+// Parses the whole records of a journal's first epoch, in sequence, from its bytes. False when
+// there are none.
+bool parse_records(const std::uint8_t* data, std::size_t length, Replay* out) {
+  std::size_t at = 0;
+  std::uint32_t epoch = 0, sequence = 0;
+  bool any = false;
+  while (at + kRecordHead + 4 <= length) {
+    const std::uint8_t* head = data + at;
+    if (std::memcmp(head, kMagic, 4) != 0) break;
+    std::uint32_t rec_epoch = le32u(head + 4);
+    std::size_t len = le32u(head + 12);
+    int count = le16u(head + 20);
+    if (le32u(head + 8) != sequence || (any && rec_epoch != epoch)) break;
+    if (len > length - at ||
+        len != kRecordHead + static_cast<std::size_t>(count) * kImageBytes + 4) {
+      break;
+    }
+    if (checksum(head, len - 4) != le32u(head + len - 4)) break;
+    FileHeader h;
+    if (!header_parse(head + 22, &h)) break;
+    bool blocks_ok = true;
+    for (int i = 0; i < count; i++) {
+      int block = le16s(head + kRecordHead + static_cast<std::size_t>(i) * kImageBytes);
+      if (block < 0 || block > kMaxBlock) blocks_ok = false;
+    }
+    if (!blocks_ok) break;
+    if (!any) out->base_counter = le32u(head + 16);
+    for (int i = 0; i < count; i++) {
+      const std::uint8_t* p = head + kRecordHead + static_cast<std::size_t>(i) * kImageBytes;
+      std::memcpy(out->images[le16s(p)].data(), p + 2, kBlockBytes);
+    }
+    std::memcpy(out->header, head + 22, kHeaderBytes);
+    any = true;
+    epoch = rec_epoch;
+    sequence++;
+    at += len;
+  }
+  return any;
+}
+
+// True when the journal belongs to a record file whose header counter is `counter`: it lies
+// between the epoch's start and the last record's header (plus the header written at close).
+bool replay_matches(const Replay& r, std::uint32_t counter) {
+  FileHeader last;
+  header_parse(r.header, &last);
+  return counter - r.base_counter <= last.change_counter - r.base_counter + 1;
+}
+
+// Reads a whole journal file (at most kMaxRecord bytes beyond a checkpoint's worth).
+bool read_journal(const char* path, std::vector<std::uint8_t>* out) {
+  std::FILE* fp = std::fopen(path, "rb");
+  if (!fp) return false;
+  std::uint8_t buf[8192];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0 &&
+         out->size() < static_cast<std::size_t>(kCheckpointBytes + 2 * kMaxRecord)) {
+    out->insert(out->end(), buf, buf + n);
+  }
+  std::fclose(fp);
+  return true;
+}
+
+// Forgets the operation under way: its images, its header changes, and every cached block and
+// cursor that may come from it. Zero blocks it added to the file stay counted by the header.
+void undo(KeyFileState& f, Journal& j) {
+  j.pending.clear();
+  std::memcpy(j.header, j.header_before, kHeaderBytes);
+  j.header_dirty = j.header_dirty_before;
+  int present = f.header.blocks_present;
+  f.header = j.before;
+  f.header_changed = j.changed_before;
+  if (present > f.header.blocks_present) {
+    f.header.blocks_present = present;
+    header_build(f.header, j.header);
+    j.header_dirty = true;
+  }
+  cache_drop(f.handle);
+  for (IndexCursor& c : f.cursors) c = IndexCursor{};
+  current_clear(f);
+}
+
+// Codes that mean the operation was cut short by the disk or by damage: it is undone.
+bool cut_short(int result) {
+  switch (result) {
+    case KF_WRITE_ERROR:
+    case KF_SEEK_ERROR:
+    case KF_DISK_FULL:
+    case KF_SHORT_READ:
+    case KF_CHUNK_ORDER:
+    case KF_BODY_NOT_STORED:
+    case KF_INDEX_DAMAGED:
+    case KF_FILE_FULL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Appends the operation's record to the journal and flushes it. 0, -4 or -8.
+int append_record(Journal& j) {
+  std::size_t len = kRecordHead + j.pending.size() * kImageBytes + 4;
+  record.resize(len);
+  std::uint8_t* r = record.data();
+  std::memcpy(r, kMagic, 4);
+  put32(r + 4, j.epoch);
+  put32(r + 8, j.sequence);
+  put32(r + 12, static_cast<std::int64_t>(len));
+  put32(r + 16, j.base_counter);
+  put16(r + 20, static_cast<int>(j.pending.size()));
+  std::memcpy(r + 22, j.header, kHeaderBytes);
+  std::uint8_t* p = r + kRecordHead;
+  for (std::size_t i = 0; i < j.pending.size(); i++) {
+    put16(p, j.pending.block(i));
+    std::memcpy(p + 2, j.pending.image(i).data(), kBlockBytes);
+    p += kImageBytes;
+  }
+  put32(p, checksum(r, len - 4));
+  int rc = write_at(j.handle, j.end, r, static_cast<int>(len));
+  if (rc != 0) return rc;
+  if (pc_file_commit(j.handle) != 0) return KF_WRITE_ERROR;
+  j.end += static_cast<std::int64_t>(len);
+  j.sequence++;
+  return 0;
+}
+
+}  // namespace
+
+bool journal_name(const char* name, char* out, int size) {
+  std::size_t n = std::strlen(name);
+  std::size_t stem = n;
+  for (std::size_t i = n; i > 0; i--) {
+    if (name[i - 1] == '/') break;
+    if (name[i - 1] == '.') {
+      stem = i - 1;
+      break;
+    }
+  }
+  if (stem + 5 > static_cast<std::size_t>(size)) return false;
+  std::memcpy(out, name, stem);
+  std::memcpy(out + stem, ".jnl", 5);
+  return true;
+}
+
+int journal_recover(KeyFileState& f, const char* name) {
+  f.unclean = false;
+  char path[64];
+  if (!journal_name(name, path, sizeof path) || access(path, F_OK) != 0) return 0;
+  f.unclean = true;
+  int handle = pc_file_open(path);
+  if (handle < 0) return 0;
+  std::uint8_t disk[kHeaderBytes];
+  FileHeader on_disk;
+  if (!read_at(f.handle, 0, disk, kHeaderBytes) || !header_parse(disk, &on_disk)) {
+    pc_file_close(handle);  // a header the journal cannot be matched with: both are left alone
+    return 0;
+  }
+  std::vector<std::uint8_t> bytes;
+  Replay r;
+  if (read_journal(path, &bytes) && parse_records(bytes.data(), bytes.size(), &r) &&
+      replay_matches(r, on_disk.change_counter)) {
+    int rc = write_in_place(f.handle, r.images, r.header, true, header_present(r.header, 0));
+    if (rc != 0) {
+      pc_file_close(handle);
+      return KF_WRITE_ERROR;
+    }
+  }
+  trim_zero_tail(f.handle);
+  pc_file_close(handle);
+  return 0;
+}
+
+void journal_start(KeyFileState& f, const char* name, const std::uint8_t* header_bytes) {
+  f.journal = -1;
+  if (!journals_on) return;
+  int slot = 0;
+  while (slot < kJournals && journals[slot].used) slot++;
+  if (slot == kJournals) return;
+  Journal& j = journals[slot];
+  if (!journal_name(name, j.path, sizeof j.path)) return;
+  int handle = -1;
+  if (access(j.path, F_OK) == 0) {
+    handle = pc_file_open(j.path);
+    if (handle >= 0 && (pc_file_truncate(handle, 0) != 0 || pc_file_commit(handle) != 0)) {
+      pc_file_close(handle);
+      handle = -1;
+    }
+  } else {
+    handle = pc_file_create(j.path);
+  }
+  if (handle < 0) return;
+  // The journal's room is taken now: its appends then overwrite blocks the file already has
+  // (a flush need not record a new length), and a full disk shows at the record file's growth.
+  static const std::uint8_t zeros[16384] = {};
+  for (std::int64_t at = 0; at < kJournalReserve; at += sizeof zeros) {
+    if (write_at(handle, at, zeros, sizeof zeros) != 0) break;
+  }
+  pc_file_commit(handle);
+  FileHeader h;
+  header_parse(header_bytes, &h);
+  j.used = true;
+  j.handle = handle;
+  j.epoch = 1;
+  j.sequence = 0;
+  j.end = 0;
+  j.base_counter = h.change_counter;
+  j.committed.clear();
+  j.pending.clear();
+  std::memcpy(j.header, header_bytes, kHeaderBytes);
+  j.header_dirty = false;
+  j.operations = 0;
+  j.bulk = false;
+  f.journal = slot;
+}
+
+bool journal_active(const KeyFileState& f) {
+  return journal_of(f) != nullptr;
+}
+
+bool journal_lookup(const KeyFileState& f, int block, std::uint8_t* dest) {
+  const Journal* j = journal_of(f);
+  if (!j) return false;
+  if (const Image* p = j->pending.find(block)) {
+    std::memcpy(dest, p->data(), kBlockBytes);
+    return true;
+  }
+  auto c = j->committed.find(block);
+  if (c == j->committed.end()) return false;
+  std::memcpy(dest, c->second.data(), kBlockBytes);
+  return true;
+}
+
+void journal_put(KeyFileState& f, int block, const std::uint8_t* data) {
+  Journal* j = journal_of(f);
+  if (j) std::memcpy(j->pending.put(block).data(), data, kBlockBytes);
+}
+
+void journal_header(KeyFileState& f, const std::uint8_t* bytes) {
+  Journal* j = journal_of(f);
+  if (j) std::memcpy(j->header, bytes, kHeaderBytes);
+}
+
+void journal_begin(KeyFileState& f) {
+  Journal* j = journal_of(f);
+  if (!j) return;
+  j->pending.clear();
+  j->before = f.header;
+  j->changed_before = f.header_changed;
+  std::memcpy(j->header_before, j->header, kHeaderBytes);
+  j->header_dirty_before = j->header_dirty;
+}
+
+int journal_commit(KeyFileState& f, int result) {
+  Journal* j = journal_of(f);
+  if (!j) return 0;
+  bool header_new = std::memcmp(j->header, j->header_before, kHeaderBytes) != 0;
+  if (j->pending.empty() && !header_new) return 0;  // nothing changed: nothing to flush
+  if (cut_short(result)) {
+    undo(f, *j);
+    return 0;  // the operation's own code says what went wrong
+  }
+  int rc = j->bulk ? 0 : append_record(*j);
+  if (rc != 0) {
+    undo(f, *j);
+    return rc;
+  }
+  for (std::size_t i = 0; i < j->pending.size(); i++) {
+    j->committed[j->pending.block(i)] = j->pending.image(i);
+  }
+  j->pending.clear();
+  if (header_new) j->header_dirty = true;
+  j->operations++;
+  if (j->operations >= checkpoint_interval || j->end >= kCheckpointBytes ||
+      j->committed.size() >= static_cast<std::size_t>(kCheckpointImages)) {
+    journal_checkpoint(f);  // the operation is durable in the journal whatever this gives
+  }
+  return 0;
+}
+
+int journal_checkpoint(KeyFileState& f) {
+  Journal* j = journal_of(f);
+  if (!j) return 0;
+  if (j->committed.empty() && !j->header_dirty) return 0;
+  int rc = write_in_place(f.handle, j->committed, j->header, j->header_dirty,
+                          header_present(j->header, f.header.blocks_present));
+  if (rc != 0) return rc;
+  j->committed.clear();
+  j->header_dirty = false;
+  FileHeader h;
+  if (header_parse(j->header, &h)) j->base_counter = h.change_counter;
+  // Every record is in place: the first is cleared so that none is replayed again, and the
+  // next epoch starts at the journal's start. Should this fail, the records left are whole
+  // and in place already: replaying them gives the same file.
+  std::uint8_t zeros[kRecordHead] = {};
+  if (write_at(j->handle, 0, zeros, kRecordHead) == 0) pc_file_commit(j->handle);
+  j->epoch++;
+  j->sequence = 0;
+  j->end = 0;
+  j->operations = 0;
+  return 0;
+}
+
+int journal_close(KeyFileState& f) {
+  Journal* j = journal_of(f);
+  if (!j) return 0;
+  for (std::size_t i = 0; i < j->pending.size(); i++) {
+    j->committed[j->pending.block(i)] = j->pending.image(i);
+  }
+  j->pending.clear();
+  if (std::memcmp(j->header, j->header_before, kHeaderBytes) != 0) j->header_dirty = true;
+  std::memcpy(j->header_before, j->header, kHeaderBytes);
+  int rc = journal_checkpoint(f);
+  if (rc != 0) return rc;
+  pc_file_close(j->handle);
+  pc_file_remove(j->path);
+  j->used = false;
+  f.journal = -1;
+  return 0;
+}
+
+void journal_drop(KeyFileState& f) {
+  Journal* j = journal_of(f);
+  if (j) {
+    pc_file_close(j->handle);
+    j->committed.clear();
+    j->pending.clear();
+    j->used = false;
+  }
+  f.journal = -1;
+}
+
+bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file) {
+  char path[64];
+  std::vector<std::uint8_t> bytes;
+  FileHeader on_disk;
+  if (!journal_name(name.c_str(), path, sizeof path) || !read_journal(path, &bytes) ||
+      file->size() < static_cast<std::size_t>(kHeaderBytes) ||
+      !header_parse(file->data(), &on_disk)) {
+    return false;
+  }
+  Replay r;
+  bool replayed =
+      parse_records(bytes.data(), bytes.size(), &r) && replay_matches(r, on_disk.change_counter);
+  if (replayed) {
+    for (const auto& [block, image] : r.images) {
+      std::size_t at = static_cast<std::size_t>(block_offset(block));
+      if (file->size() < at + kBlockBytes) file->resize(at + kBlockBytes, 0);
+      std::memcpy(file->data() + at, image.data(), kBlockBytes);
+    }
+    std::memcpy(file->data(), r.header, kHeaderBytes);
+  }
+  // As the open does: a replay adds the zero blocks its header counts, and zero blocks the
+  // header does not count are cut off.
+  int present = header_present(file->data(), 0);
+  std::size_t want = static_cast<std::size_t>(block_offset(present < 0 ? 0 : present));
+  if (replayed && file->size() < want) file->resize(want, 0);
+  if (file->size() > want && file->size() - want <= static_cast<std::size_t>(kMaxZeroTail)) {
+    bool zero_tail = true;
+    for (std::size_t i = want; i < file->size() && zero_tail; i++) zero_tail = (*file)[i] == 0;
+    if (zero_tail) file->resize(want);
+  }
+  return true;
+}
+
+void journal_remove_stale(const char* name) {
+  char path[64];
+  if (journal_name(name, path, sizeof path)) pc_file_remove(path);
+}
+
+void journal_set_bulk(KeyFileState& f, bool on) {
+  if (Journal* j = journal_of(f)) j->bulk = on;
+}
+
+void journal_set_enabled(bool on) {
+  journals_on = on;
+}
+
+void journal_set_interval(int operations) {
+  checkpoint_interval = operations < 1 ? 1 : operations;
+}

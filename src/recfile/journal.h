@@ -1,0 +1,82 @@
+// The redo journal kept beside every opened record file (sweep.dat: sweep.jnl), which makes each
+// updating operation atomic on disk with one contiguous write and one flush.
+//
+// The protocol, in write order:
+//  1. During an operation nothing goes to the record file but the zero blocks of a growth
+//     (beyond the blocks the header counts, so a reader of the file never sees them): every
+//     changed block and the header are kept in memory as the operation's images.
+//  2. At the end of the outermost operation all its images (the header and each block changed,
+//     in full) are appended to the journal as one record, in one write, and the journal is
+//     flushed once. Only then is the operation acknowledged (its result returned). A record
+//     carries its epoch, its sequence number in the epoch, its length and a CRC-32; a record
+//     torn by a crash fails its check and is not replayed, so the operation is not done.
+//     A failed write or flush, or an operation that failed on a read, undoes the operation in
+//     memory: its images are forgotten, the header is the one before it, nothing was written.
+//  3. A checkpoint every so many operations, and at kf_close, writes every block image not yet
+//     in place into the record file in block order, then the header, flushes the record file,
+//     and only after that flush succeeded clears the journal's first record and starts a new
+//     epoch at the journal's start. A failed flush of the record file keeps every image and the
+//     journal: the next checkpoint writes them all again before it flushes again.
+//  4. kf_close removes the journal after its checkpoint; a journal found by kf_open means the
+//     file was not closed cleanly. Its records are replayed from the start while each is whole,
+//     of the epoch of the first and in sequence, then checkpointed as in 3; the journal is
+//     emptied and zero blocks the header does not count are cut off the end of the file.
+// Why it is safe: the record file only ever receives images whose records are already flushed
+// in the journal, so a crash during a checkpoint is mended by replaying them again (a replay
+// writes whole images and the same header: doing it twice gives the same bytes). A crash
+// before a record's flush leaves a record that fails its check, and the record file does not
+// hold any of it yet. The file after a checkpoint holds exactly the bytes the operations would
+// have written in place, header change counter included.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "recfile/state.h"
+
+// Operations between two checkpoints (and the journal size that forces one sooner).
+inline constexpr int kCheckpointOps = 64;
+inline constexpr std::int64_t kCheckpointBytes = 1 << 20;
+
+// The journal's file name for a record file name: its extension replaced by ".jnl". False when
+// it does not fit `size` bytes.
+bool journal_name(const char* name, char* out, int size);
+// Before the header is read: when a journal is found beside the record file (an unclean close),
+// replays it into the record file and empties it. 0, or -4 when the replay could not be written
+// (the journal is then left as it is).
+int journal_recover(KeyFileState& f, const char* name);
+// After a successful open: starts an empty journal for the file from its header bytes. Without
+// one (it cannot be created) the file is written in place as before.
+void journal_start(KeyFileState& f, const char* name, const std::uint8_t* header_bytes);
+// True when the file's updates go through a journal.
+bool journal_active(const KeyFileState& f);
+// A block not in the cache: copies the journal's newest image of it. False when it has none.
+bool journal_lookup(const KeyFileState& f, int block, std::uint8_t* dest);
+// A block written by the operation under way.
+void journal_put(KeyFileState& f, int block, const std::uint8_t* data);
+// The header written by the operation under way (its 28 bytes).
+void journal_header(KeyFileState& f, const std::uint8_t* bytes);
+// The outermost operation begins: remembers what undoing it needs.
+void journal_begin(KeyFileState& f);
+// The outermost operation ended with `result`: journals it (or undoes it after an I/O failure)
+// and checkpoints when due. 0, or -4 when the operation could not be made durable (undone).
+int journal_commit(KeyFileState& f, int result);
+// Writes every image into the record file and flushes it, then empties the journal. 0 or -4.
+int journal_checkpoint(KeyFileState& f);
+// kf_close: the last checkpoint, then the journal is closed and removed. 0, or -4 (still open).
+int journal_close(KeyFileState& f);
+// Forgets the journal of a handle without writing (a failed open).
+void journal_drop(KeyFileState& f);
+// The bytes of a record file as its next open will see them: the journal beside it replayed
+// into them in memory. False when there is no journal to replay (the bytes are unchanged).
+bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file);
+// A new record file is being made under `name`: a journal left beside an old one goes.
+void journal_remove_stale(const char* name);
+// Bulk building of a file that is not yet in use (a rebuild): operations are not journaled
+// one by one; the checkpoints and kf_close write them in place and flush.
+void journal_set_bulk(KeyFileState& f, bool on);
+// Test and benchmark switches: journals on or off for files opened from now on, and the number
+// of operations between checkpoints.
+void journal_set_enabled(bool on);
+void journal_set_interval(int operations);

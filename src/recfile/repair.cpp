@@ -1,0 +1,169 @@
+// Rebuilding a damaged record file from the record bodies that can still be read. Every block
+// of the file is searched on its own (not through the tree, whose links may be what is
+// damaged) for body chunks; a record is kept when its chunks are complete and in order and it
+// passes both checksums for the field table. The new file is built under a name of its own,
+// then the damaged file is renamed aside and the new one takes its name: at every moment one
+// of the two holds every record that could be read.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "recfile/fields.h"
+#include "recfile/journal.h"
+#include "recfile/keyfile.h"
+#include "recfile/layout.h"
+#include "recfile/state.h"
+#include "recfile/walker.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Chunk {
+  std::uint8_t sequence;
+  Bytes payload;
+};
+
+// What a search of the file's blocks found.
+struct Salvage {
+  std::map<std::int32_t, Bytes> bodies;  // records that read back whole, by record number
+  std::set<std::int32_t> seen;           // every record number named by a key or body entry
+};
+
+// Searches every block for leaf entries: body chunks and the record numbers of key entries.
+void salvage_file(const Bytes& file, const FieldDesc* table, Salvage* out) {
+  std::map<std::int32_t, std::map<int, Chunk>> chunks;
+  std::set<std::int32_t> broken;  // a chunk number met twice with other bytes
+  std::size_t blocks = file.size() / kBlockBytes;
+  for (std::size_t b = 1; b < blocks; b++) {
+    const std::uint8_t* n = file.data() + b * kBlockBytes;
+    if (node_level(n) != 0 || node_check(n) < 0) continue;
+    int at = kNodeHeaderBytes;
+    for (int i = 0; i < node_count(n); i++) {
+      EntryView e;
+      if (!entry_parse(n + at, kBlockBytes - at, &e)) break;
+      at += entry_size(n + at);
+      if (e.record < 1) continue;
+      int index = e.key[0];
+      if (index >= 1 && index <= 15) out->seen.insert(e.record);
+      if (index != kBodyIndex || e.key_len != 1) continue;
+      out->seen.insert(e.record);
+      int number = e.sequence & 0x7F;
+      Chunk c{e.sequence, Bytes(e.payload, e.payload + e.payload_len)};
+      auto& mine = chunks[e.record];
+      auto found = mine.find(number);
+      if (found == mine.end()) {
+        mine[number] = c;
+      } else if (found->second.payload != c.payload || found->second.sequence != c.sequence) {
+        broken.insert(e.record);
+      }
+    }
+  }
+  for (auto& [record, parts] : chunks) {
+    if (broken.count(record)) continue;
+    Bytes body;
+    int expected = 0;
+    bool last = false;
+    for (auto& [number, c] : parts) {
+      if (number != expected++ || last) break;
+      body.insert(body.end(), c.payload.begin(), c.payload.end());
+      last = (c.sequence & kLastChunk) != 0;
+    }
+    if (!last || expected != static_cast<int>(parts.size())) continue;
+    if (body.size() > static_cast<std::size_t>(kMaxPayload)) continue;
+    if (record_check(body.data(), static_cast<int>(body.size()), table) != 0) continue;
+    out->bodies[record] = std::move(body);
+  }
+}
+
+// `name` with "-new" put before its extension.
+std::string new_name(const char* name) {
+  std::string s = name;
+  std::size_t dot = s.rfind('.');
+  std::size_t slash = s.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return s + "-new";
+  return s.substr(0, dot) + "-new" + s.substr(dot);
+}
+
+bool exists(const std::string& name) {
+  return access(name.c_str(), F_OK) == 0;
+}
+
+void sync_directory_of(const char* name) {
+  std::string dir = name;
+  std::size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash);
+  if (std::FILE* d = std::fopen(dir.c_str(), "r")) {
+    fsync(fileno(d));
+    std::fclose(d);
+  }
+}
+
+}  // namespace
+
+int kf_salvage_count(const char* name, const FieldDesc* table, int* readable, int* unreadable) {
+  Bytes file;
+  if (!name || !read_whole_file(name, &file)) return KF_OPEN_FAILED;
+  Salvage s;
+  salvage_file(file, table, &s);
+  if (readable) *readable = static_cast<int>(s.bodies.size());
+  if (unreadable) *unreadable = static_cast<int>(s.seen.size() - s.bodies.size());
+  return 0;
+}
+
+int kf_repair(const char* name, const char* bad_name, const FieldDesc* table, void* buffer,
+              int capacity, int* kept, int* lost) {
+  if (kept) *kept = 0;
+  if (lost) *lost = 0;
+  Bytes file;
+  if (!name || !bad_name || !read_whole_file(name, &file)) return KF_OPEN_FAILED;
+  Salvage s;
+  salvage_file(file, table, &s);
+  if (exists(bad_name)) return KF_FILE_EXISTS;  // an older damaged log is never replaced
+
+  // The new file, complete and closed, before anything is renamed.
+  std::string fresh = new_name(name);
+  if (exists(fresh)) std::remove(fresh.c_str());  // left by a repair that did not finish
+  KeyFile f;
+  int rc = kf_create(&f, fresh.c_str(), buffer, capacity);
+  if (rc != 0) return rc;
+  journal_set_bulk(KeyFileAccess::state(&f), true);  // not in use: flushed once it is complete
+  int stored = 0;
+  std::uint8_t tag = 0;
+  for (const auto& [record, body] : s.bodies) {
+    if (unpack_record(body.data(), static_cast<int>(body.size()), table, &tag, nullptr) != 0) {
+      continue;
+    }
+    KeyFileAccess::state(&f).tag = tag;  // the record keeps its tag byte
+    rc = kf_add(&f, table);
+    if (rc == 0) {
+      stored++;
+    } else if (rc != KF_DUPLICATE) {
+      break;  // the disk: the repair is abandoned, the damaged file left as it is
+    }
+    rc = 0;
+  }
+  int closed = kf_close(&f);
+  if (rc == 0) rc = closed;
+  if (rc != 0) {
+    std::remove(fresh.c_str());
+    return rc;
+  }
+  if (std::rename(name, bad_name) != 0) {
+    std::remove(fresh.c_str());
+    return KF_OPEN_FAILED;
+  }
+  if (std::rename(fresh.c_str(), name) != 0) {
+    std::rename(bad_name, name);
+    return KF_OPEN_FAILED;
+  }
+  sync_directory_of(name);
+  if (kept) *kept = stored;
+  if (lost) *lost = static_cast<int>(s.seen.size()) - stored;
+  return 0;
+}

@@ -1,0 +1,94 @@
+// Fuzz target: a record-file image (and, when the first byte says so, a journal beside it) is
+// opened, searched, read, changed, closed, walked, counted and rebuilt. Nothing may crash, hang
+// or read out of bounds, whatever the bytes.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/pcfile.h"
+#include "recfile/cache.h"
+#include "recfile/keyfile.h"
+#include "recfile/walker.h"
+
+namespace {
+
+char call[13], section[4], sequence[26], rest[40];
+const FieldDesc kTable[] = {{'S', 'S', 'U', 13, 1, call},
+                            {'S', 'S', 'D', 4, 2, section},
+                            {'S', 'S', 'U', 26, 3, sequence},
+                            {'S', 'N', 'N', 40, 0, rest},
+                            {'E', 'E', 'N', 0, 0, nullptr}};
+std::uint8_t buffer[4000];
+
+void write_file(const char* name, const std::uint8_t* data, std::size_t n) {
+  std::FILE* f = std::fopen(name, "wb");
+  if (!f) std::abort();
+  if (n) std::fwrite(data, 1, n, f);
+  std::fclose(f);
+}
+
+void set(char* field, std::size_t size, const char* value) {
+  std::snprintf(field, size, "%s", value);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static bool ready = false;
+  if (!ready) {
+    char dir[] = "/tmp/pellow-fuzz-XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+    pc_file_set_durable(false);
+    ready = true;
+  }
+  std::remove("f.jnl");
+  std::remove("f.bad");
+  std::size_t file_bytes = size;
+  if (size > 3 && (data[0] & 1)) {
+    // The rest split into the file and its journal.
+    file_bytes = (static_cast<std::size_t>(data[1]) << 8 | data[2]) % (size - 2);
+    write_file("f.jnl", data + 3 + file_bytes, size - 3 - file_bytes);
+    write_file("f.dat", data + 3, file_bytes);
+  } else {
+    write_file("f.dat", data, size);
+  }
+  cache_reset();
+  KeyFile f;
+  if (kf_open(&f, "f.dat", buffer, sizeof buffer) == 0) {
+    for (int index : {1, 2, 3, 18, 19}) {
+      int steps = 0;
+      for (int rc = kf_step(&f, index, KF_STEP_FIRST); rc == 0 && steps < 500; steps++) {
+        kf_read(&f, kTable);
+        rc = kf_step(&f, index, KF_STEP_NEXT);
+      }
+      for (int rc = kf_step(&f, index, KF_STEP_LAST); rc == 0 && steps < 1000; steps++) {
+        rc = kf_step(&f, index, KF_STEP_PREV);
+      }
+    }
+    for (int mode = 1; mode <= 5; mode++) {
+      if (kf_find(&f, 1, "K1ABC", 'S', mode) >= 0) kf_read(&f, kTable);
+    }
+    set(call, sizeof call, "FUZZ");
+    set(section, sizeof section, "CT");
+    set(sequence, sizeof sequence, "0000000000000000000000001");
+    set(rest, sizeof rest, "a contact added by the fuzzer");
+    kf_add(&f, kTable);
+    if (kf_step(&f, 1, KF_STEP_FIRST) == 0 && kf_read(&f, kTable) == 0) {
+      set(section, sizeof section, "EMA");
+      kf_rewrite(&f, kTable);
+      kf_delete(&f, kTable);
+    }
+    kf_close(&f);
+  }
+  WalkReport report;
+  walk_file("f.dat", kTable, &report);
+  int readable = 0, unreadable = 0;
+  kf_salvage_count("f.dat", kTable, &readable, &unreadable);
+  int kept = 0, lost = 0;
+  kf_repair("f.dat", "f.bad", kTable, buffer, sizeof buffer, &kept, &lost);
+  return 0;
+}

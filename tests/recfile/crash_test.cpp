@@ -1,0 +1,408 @@
+// Crash safety of the record files: a workload on a log and a mine file cut at every write (and
+// torn there) reopens as the files were before or after the operation under way; the files
+// after a checkpoint and after kf_close hold the bytes the engine writes in place; a journal
+// write or flush that fails undoes its operation.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <random>
+
+#include "platform/pcfile.h"
+#include "recfile/cache.h"
+#include "recfile/journal.h"
+#include "recfile_support.h"
+
+namespace {
+
+std::uint8_t buffer[4000];
+
+using Model = std::map<std::int32_t, std::string>;  // record number -> fields
+
+// Every record of a file, read through index 1 (each record has one key there).
+Model read_all(KeyFile& f, const FieldDesc* table, int fields) {
+  Model m;
+  int rc = kf_step(&f, 1, KF_STEP_FIRST);
+  while (rc == 0) {
+    EXPECT_EQ(kf_read(&f, table), 0);
+    std::string line;
+    for (int i = 0; i < fields; i++) {
+      if (i) line += '\t';
+      line += static_cast<const char*>(table[i].address);
+    }
+    m[KeyFileAccess::state(&f).current_record] = line;
+    rc = kf_step(&f, 1, KF_STEP_NEXT);
+  }
+  EXPECT_EQ(rc, -1);
+  return m;
+}
+
+// A workload of adds (in random key order, so nodes split in the middle and the root grows),
+// rewrites and deletes on the log, with mine entries added and rewritten in between.
+class Workload {
+ public:
+  static constexpr int kOps = 200;
+  explicit Workload(const TempDir& dir)
+      : log_path_(dir.file("sweep.dat")),
+        mine_path_(dir.file("rigss.dat")),
+        mine_(layout("ssmine")) {}
+
+  void create() {
+    KeyFile a, b;
+    ASSERT_EQ(kf_create(&a, log_path_.c_str(), buffer, sizeof buffer), 0);
+    ASSERT_EQ(kf_create(&b, mine_path_.c_str(), buffer, sizeof buffer), 0);
+    ASSERT_EQ(kf_close(&a), 0);
+    ASSERT_EQ(kf_close(&b), 0);
+  }
+  // Opens both files and runs the operations until the machine stops; after each operation
+  // that returned, the models and the writes done so far are noted.
+  void run(int ops = kOps) {
+    start_writes_ = pc_file_write_count();
+    returned_at_.clear();
+    states_.assign(1, {Model{}, Model{}});
+    if (kf_open(&log_, log_path_.c_str(), buffer, sizeof buffer) != 0 ||
+        kf_open(&mine_file_, mine_path_.c_str(), buffer, sizeof buffer) != 0) {
+      ASSERT_TRUE(pc_fault_crashed());
+      return;
+    }
+    opened_ = true;
+    std::mt19937 rng(7);
+    for (int i = 0; i < ops && !pc_fault_crashed(); i++) {
+      step(rng, i);
+      if (::testing::Test::HasFatalFailure()) return;
+      returned_at_.push_back(pc_file_write_count() - start_writes_);
+      states_.push_back({log_model_, mine_model_});
+    }
+  }
+  // Ends the run as the machine stopped: nothing of the closing reaches the disk.
+  void abandon() {
+    if (opened_) {
+      kf_close(&log_);
+      kf_close(&mine_file_);
+    }
+    opened_ = false;
+  }
+  void close() {
+    ASSERT_EQ(kf_close(&log_), 0);
+    ASSERT_EQ(kf_close(&mine_file_), 0);
+    opened_ = false;
+  }
+  std::int64_t writes() const { return pc_file_write_count() - start_writes_; }
+  // Operations that had returned before the write numbered `cut` (from 1) was made.
+  int acknowledged_before(std::int64_t cut) const {
+    int n = 0;
+    while (n < static_cast<int>(returned_at_.size()) && returned_at_[n] < cut) n++;
+    return n;
+  }
+  const std::pair<Model, Model>& state_after(int ops) const { return states_[ops]; }
+  int operations() const { return static_cast<int>(returned_at_.size()); }
+  const std::string& log_path() const { return log_path_; }
+  const std::string& mine_path() const { return mine_path_; }
+  SsRow& row() { return row_; }
+  StringRow& mine_row() { return mine_; }
+  int log_ops() const { return log_ops_; }
+  std::function<void(int)> after_log_op;  // called with the count of log operations done
+
+ private:
+  void step(std::mt19937& rng, int i) {
+    if (i % 4 == 3) {
+      mine_step(rng);
+      return;
+    }
+    int kind = log_model_.size() < 5 ? 0 : static_cast<int>(rng() % 10);
+    if (kind < 7) {
+      row_.fill("K" + std::to_string(rng() % 100000), kind % 2 ? "CT " : "EMA", ++serial_);
+      int rc = kf_add(&log_, row_.t);
+      ASSERT_TRUE(rc == 0 || rc == KF_DUPLICATE) << rc;
+      if (rc == 0) log_model_[KeyFileAccess::state(&log_).current_record] = row_.line();
+    } else {
+      auto it = log_model_.begin();
+      std::advance(it, rng() % log_model_.size());
+      std::string call = it->second.substr(0, it->second.find('\t'));
+      ASSERT_EQ(kf_find(&log_, 1, call.c_str(), 'S', KF_FIND_EXACT), 0);
+      ASSERT_EQ(kf_read(&log_, row_.t), 0);
+      if (kind < 9) {
+        row_.set(1, kind == 7 ? "WMA" : "NNY");
+        row_.set(8, std::to_string(rng() % 10000000));
+        ASSERT_EQ(kf_rewrite(&log_, row_.t), 0);
+        it->second = row_.line();
+      } else {
+        ASSERT_EQ(kf_delete(&log_, row_.t), 0);
+        log_model_.erase(it);
+      }
+    }
+    log_ops_++;
+    if (after_log_op) after_log_op(log_ops_);
+  }
+  void mine_step(std::mt19937& rng) {
+    if (mine_model_.size() < 3 || rng() % 3 == 0) {
+      mine_.set(0, "W" + std::to_string(mine_model_.size() + 1) + "XYZ");
+      mine_.set(1, "A");
+      mine_.set(2, "69");
+      mine_.set(3, "CT");
+      ASSERT_EQ(kf_add(&mine_file_, mine_.t.data()), 0);
+      mine_model_[KeyFileAccess::state(&mine_file_).current_record] = mine_line();
+      return;
+    }
+    ASSERT_EQ(kf_step(&mine_file_, 1, KF_STEP_FIRST), 0);
+    ASSERT_EQ(kf_read(&mine_file_, mine_.t.data()), 0);
+    mine_.set(3, rng() % 2 ? "EMA" : "NH");
+    mine_.set(5, std::to_string(rng() % 100));
+    ASSERT_EQ(kf_rewrite(&mine_file_, mine_.t.data()), 0);
+    mine_model_[KeyFileAccess::state(&mine_file_).current_record] = mine_line();
+  }
+  std::string mine_line() {
+    std::string s;
+    for (std::size_t i = 0; i < 6; i++) s += (i ? "\t" : "") + std::string(mine_.field(i));
+    return s;
+  }
+
+  std::string log_path_, mine_path_;
+  KeyFile log_, mine_file_;
+  SsRow row_;
+  StringRow mine_;
+  Model log_model_, mine_model_;
+  int serial_ = 0, log_ops_ = 0;
+  bool opened_ = false;
+  std::int64_t start_writes_ = 0;
+  std::vector<std::int64_t> returned_at_;
+  std::vector<std::pair<Model, Model>> states_;
+};
+
+class Crash : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc_file_set_durable(false);
+    cache_reset();
+  }
+  void TearDown() override {
+    pc_fault_clear();
+    journal_set_enabled(true);
+    journal_set_interval(kCheckpointOps);
+  }
+};
+
+// Reopens both files after a cut; they must pass the walker and hold the records of the
+// operations acknowledged before it, or of one more.
+void expect_recovered(Workload& w, int acknowledged, const std::string& what) {
+  SCOPED_TRACE(what);
+  pc_fault_clear();
+  cache_reset();
+  KeyFile log, mine;
+  ASSERT_EQ(kf_open(&log, w.log_path().c_str(), buffer, sizeof buffer), 0);
+  ASSERT_EQ(kf_open(&mine, w.mine_path().c_str(), buffer, sizeof buffer), 0);
+  EXPECT_TRUE(kf_unclean(&log));
+  Model got_log = read_all(log, w.row().t, 12);
+  Model got_mine = read_all(mine, w.mine_row().t.data(), 6);
+  ASSERT_EQ(kf_close(&log), 0);
+  ASSERT_EQ(kf_close(&mine), 0);
+  const auto& before = w.state_after(acknowledged);
+  bool is_before = got_log == before.first && got_mine == before.second;
+  bool is_after = false;
+  if (acknowledged < w.operations()) {
+    const auto& after = w.state_after(acknowledged + 1);
+    is_after = got_log == after.first && got_mine == after.second;
+  }
+  EXPECT_TRUE(is_before || is_after) << acknowledged << " acknowledged; log holds "
+                                     << got_log.size() << " records, mine " << got_mine.size();
+  SsRow row;
+  WalkReport report;
+  EXPECT_TRUE(walk_file(w.log_path(), row.t, &report)) << report.fault;
+  EXPECT_EQ(report.records.size(), got_log.size());
+  EXPECT_FALSE(report.journaled);
+  EXPECT_TRUE(walk_file(w.mine_path(), w.mine_row().t.data(), &report)) << report.fault;
+  EXPECT_EQ(report.records.size(), got_mine.size());
+}
+
+TEST_F(Crash, CutAtEveryWriteOfTheWorkloadLosesNothingAcknowledged) {
+  journal_set_interval(16);  // a dozen checkpoints inside the workload
+  std::int64_t total = 0;
+  int height = 0;
+  {
+    TempDir dir;
+    Workload w(dir);
+    w.create();
+    w.run();
+    ASSERT_EQ(w.operations(), Workload::kOps);
+    total = w.writes();
+    KeyFile f;
+    w.close();
+    ASSERT_EQ(kf_open(&f, w.log_path().c_str(), buffer, sizeof buffer), 0);
+    height = state_of(f).header.height;
+    EXPECT_GT(state_of(f).header.next_block, 8);  // the nodes split
+    kf_close(&f);
+  }
+  ASSERT_GE(height, 2);  // a new root was made
+  int cuts = 0, torn = 0;
+  for (int mode = 0; mode < 2; mode++) {
+    for (std::int64_t k = 1; k <= total; k++) {
+      TempDir dir;
+      Workload w(dir);
+      w.create();
+      pc_fault_crash(static_cast<int>(k), mode == 0 ? -1 : 512);
+      w.run();
+      ASSERT_TRUE(pc_fault_crashed()) << k;
+      w.abandon();
+      expect_recovered(w, w.acknowledged_before(k),
+                       (mode ? "torn at write " : "cut after write ") + std::to_string(k));
+      if (HasFailure()) return;
+      (mode ? torn : cuts)++;
+    }
+  }
+  EXPECT_EQ(cuts, total);
+  EXPECT_EQ(torn, total);
+  std::printf("crash points: %d cut, %d torn, over %lld writes of %d operations\n", cuts, torn,
+              static_cast<long long>(total), Workload::kOps);
+}
+
+TEST_F(Crash, FilesAfterCheckpointsAndCloseAreTheBytesWrittenInPlace) {
+  // The engine writing every block in place (no journal): the log after each operation.
+  std::vector<std::string> in_place;
+  std::string log_closed, mine_closed;
+  {
+    journal_set_enabled(false);
+    TempDir dir;
+    Workload w(dir);
+    w.create();
+    w.after_log_op = [&](int) { in_place.push_back(raw_file_bytes(w.log_path())); };
+    w.run();
+    w.close();
+    log_closed = raw_file_bytes(w.log_path());
+    mine_closed = raw_file_bytes(w.mine_path());
+    journal_set_enabled(true);
+  }
+  for (int interval : {1, 16, kCheckpointOps}) {
+    SCOPED_TRACE("checkpoint every " + std::to_string(interval));
+    journal_set_interval(interval);
+    TempDir dir;
+    Workload w(dir);
+    w.create();
+    int compared = 0;
+    w.after_log_op = [&](int n) {
+      if (n % interval != 0) return;
+      EXPECT_EQ(raw_file_bytes(w.log_path()), in_place[n - 1]) << "after log operation " << n;
+      compared++;
+    };
+    w.run();
+    EXPECT_GT(compared, 0);
+    if (interval > 1) {
+      EXPECT_NE(raw_file_bytes(w.log_path()), in_place.back());  // not yet written in place
+    }
+    w.close();
+    EXPECT_EQ(raw_file_bytes(w.log_path()), log_closed);
+    EXPECT_EQ(raw_file_bytes(w.mine_path()), mine_closed);
+    EXPECT_NE(access((dir.file("sweep.jnl")).c_str(), F_OK), 0);  // removed at close
+  }
+}
+
+TEST_F(Crash, FailedJournalWriteOrFlushUndoesTheOperation) {
+  struct Case {
+    const char* what;
+    int kind;  // 0 write fails, 1 short write, 2 flush fails, 3 the disk is full, 4 every
+               // write fails, 5 every read fails (the cache emptied first)
+    int code;
+  };
+  const Case cases[] = {
+      {"failed write", 0, KF_WRITE_ERROR},      {"short write", 1, KF_DISK_FULL},
+      {"failed flush", 2, KF_WRITE_ERROR},      {"full disk", 3, KF_DISK_FULL},
+      {"every write fails", 4, KF_WRITE_ERROR}, {"every read fails", 5, KF_SHORT_READ}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string path = dir.file("sweep.dat");
+    KeyFile f;
+    ASSERT_EQ(kf_create(&f, path.c_str(), buffer, sizeof buffer), 0);
+    SsRow row;
+    Model model;
+    for (int i = 0; i < 30; i++) {
+      row.fill("A" + std::to_string(i * 37 % 101), "CT ", i + 1);
+      ASSERT_EQ(kf_add(&f, row.t), 0);
+      model[state_of(f).current_record] = row.line();
+    }
+    FileHeader before = state_of(f).header;
+    // A journal larger than its reserve: the full disk meets the journal's growth.
+    if (c.kind == 3) {
+      journal_set_interval(100000);
+      for (int i = 0; i < 400; i++) {
+        row.fill("B" + std::to_string(i), "CT ", 100 + i);
+        ASSERT_EQ(kf_add(&f, row.t), 0);
+        ASSERT_EQ(kf_find(&f, 1, row.field(0), 'S', KF_FIND_EXACT), 0);
+        ASSERT_EQ(kf_delete(&f, row.t), 0);
+      }
+      before = state_of(f).header;
+      pc_fault_disk_full(true);
+    }
+    if (c.kind < 2) pc_fault_write(1, c.kind == 1);
+    if (c.kind == 2) pc_fault_sync(1);
+    if (c.kind == 4) pc_fault_write_always(true);
+    if (c.kind == 5) {
+      cache_reset();
+      pc_fault_read_always(true);
+    }
+    int rc = 0;
+    for (int i = 0; i < 200 && rc == 0; i++) {
+      row.fill("LOST" + std::to_string(i), "CT ", 1000 + i);
+      rc = kf_add(&f, row.t);
+      if (rc == 0) model[state_of(f).current_record] = row.line();
+      if (rc == 0) before = state_of(f).header;
+    }
+    EXPECT_EQ(rc, c.code);
+    std::string refused = row.field(0);
+    if (c.kind >= 4) {
+      EXPECT_EQ(kf_add(&f, row.t), c.code) << "the fault stays: so does the refusal";
+    }
+    pc_fault_clear();
+    journal_set_interval(kCheckpointOps);
+    // Nothing of the record stays, in no index; the header is the one before it.
+    EXPECT_EQ(kf_find(&f, 1, refused.c_str(), 'S', KF_FIND_EXACT), -1);
+    EXPECT_EQ(kf_find(&f, 3, row.field(2), 'S', KF_FIND_EXACT), -1);
+    EXPECT_EQ(state_of(f).header.next_record, before.next_record);
+    EXPECT_EQ(state_of(f).header.next_block, before.next_block);
+    SsRow scratch;
+    EXPECT_EQ(read_all(f, scratch.t, 12), model);
+    // The operator tries again: it is stored.
+    ASSERT_EQ(kf_add(&f, row.t), 0);
+    model[state_of(f).current_record] = row.line();
+    ASSERT_EQ(kf_close(&f), 0);
+    EXPECT_EQ(walk_fault(path), "");
+    ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+    EXPECT_FALSE(kf_unclean(&f));
+    EXPECT_EQ(read_all(f, scratch.t, 12), model);
+    ASSERT_EQ(kf_close(&f), 0);
+  }
+}
+
+TEST_F(Crash, FailedCheckpointFlushKeepsTheJournalAndWritesEverythingAgain) {
+  TempDir dir;
+  std::string path = dir.file("sweep.dat");
+  KeyFile f;
+  ASSERT_EQ(kf_create(&f, path.c_str(), buffer, sizeof buffer), 0);
+  std::string empty = raw_file_bytes(path);
+  SsRow row;
+  for (int i = 0; i < 20; i++) {
+    row.fill("C" + std::to_string(i), "CT ", i + 1);
+    ASSERT_EQ(kf_add(&f, row.t), 0);
+  }
+  // The record file's flush at close fails: the file stays open, the journal stays.
+  pc_fault_sync(1);
+  EXPECT_EQ(kf_close(&f), KF_WRITE_ERROR);
+  EXPECT_EQ(access(dir.file("sweep.jnl").c_str(), F_OK), 0);
+  // Should the machine stop now, the journal still gives every record.
+  {
+    std::vector<std::uint8_t> bytes(empty.begin(), empty.end());
+    ASSERT_TRUE(journal_overlay(path, &bytes));
+    WalkReport report;
+    std::string copy = dir.file("copy.dat");
+    write_bytes(copy, std::string(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(walk_file(copy, row.t, &report)) << report.fault;
+    EXPECT_EQ(report.records.size(), 20u);
+  }
+  ASSERT_EQ(kf_close(&f), 0);
+  EXPECT_NE(access(dir.file("sweep.jnl").c_str(), F_OK), 0);
+  WalkReport report;
+  EXPECT_TRUE(walk_file(path, row.t, &report)) << report.fault;
+  EXPECT_EQ(report.records.size(), 20u);
+}
+
+}  // namespace

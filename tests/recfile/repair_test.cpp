@@ -1,0 +1,114 @@
+// Rebuilding damaged record files: every body that still reads is kept under the old name,
+// the damaged file stays as it was under the other name, and nothing is renamed when the new
+// file cannot be written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "node_view.h"
+#include "platform/pcfile.h"
+#include "recfile/cache.h"
+#include "recfile/fields.h"
+#include "recfile_support.h"
+
+namespace {
+
+std::uint8_t buffer[4000];
+
+class Repair : public ::testing::Test {
+ protected:
+  void SetUp() override { pc_file_set_durable(false); }
+  void TearDown() override { pc_fault_clear(); }
+  std::string damaged(const std::string& bytes) {
+    std::string path = dir_.file("sweep.dat");
+    write_bytes(path, bytes);
+    return path;
+  }
+  TempDir dir_;
+};
+
+TEST_F(Repair, KeepsEveryReadableBodyAndTheDamagedFile) {
+  const std::string sound = file_bytes(fixture_path("recfile/sweep-700.dat"));
+  WalkReport all;
+  {
+    std::string path = dir_.file("sound.dat");
+    write_bytes(path, sound);
+    SsRow row;
+    ASSERT_TRUE(walk_file(path, row.t, &all)) << all.fault;
+  }
+  struct Case {
+    const char* what;
+    std::size_t at;   // byte changed
+    int bodies_lost;  // at most
+  };
+  StoredHeader h = header_at(sound);
+  const Case cases[] = {
+      {"tree height in the header", 10, 0},
+      {"root's leftmost child", 1024u * (h.root + 1) + 6, 0},
+      {"a leaf's right neighbour", 1024u * (6 + 1) + 8, 0},
+      {"a byte inside a body leaf", 1024u * (h.next_block - 2 + 1) + 60, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = sound;
+    bytes[c.at] = static_cast<char>(bytes[c.at] ^ 0x5A);
+    std::string path = damaged(bytes);
+    std::string bad = dir_.file("sweep.bad");
+    std::remove(bad.c_str());
+    SsRow row;
+    int readable = 0, unreadable = 0;
+    ASSERT_EQ(kf_salvage_count(path.c_str(), row.t, &readable, &unreadable), 0);
+    int kept = -1, lost = -1;
+    ASSERT_EQ(kf_repair(path.c_str(), bad.c_str(), row.t, buffer, sizeof buffer, &kept, &lost), 0);
+    EXPECT_EQ(kept, readable);
+    EXPECT_EQ(lost, unreadable);
+    EXPECT_GE(kept, static_cast<int>(all.records.size()) - c.bodies_lost);
+    EXPECT_EQ(raw_file_bytes(bad), bytes);  // the damaged file, untouched
+    WalkReport report;
+    EXPECT_TRUE(walk_file(path, row.t, &report)) << report.fault;
+    EXPECT_EQ(static_cast<int>(report.records.size()), kept);
+    // Every kept record reads back with its keys.
+    KeyFile f;
+    ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+    for (const WalkRecord& r : all.records) {
+      SsRow got;
+      std::uint8_t tag = 0;
+      if (unpack_record(r.body.data(), static_cast<int>(r.body.size()), got.t, &tag, nullptr)) {
+        continue;
+      }
+      std::string call = got.field(0);
+      int rc = kf_find(&f, 1, call.c_str(), 'S', KF_FIND_EXACT);
+      if (c.bodies_lost == 0) {
+        ASSERT_EQ(rc, 0) << call;
+      }
+      if (rc == 0) {
+        SsRow back;
+        ASSERT_EQ(kf_read(&f, back.t), 0);
+        EXPECT_EQ(back.line(), got.line());
+      }
+    }
+    ASSERT_EQ(kf_close(&f), 0);
+  }
+}
+
+TEST_F(Repair, NothingIsRenamedWhenTheNewFileCannotBeWritten) {
+  std::string bytes = file_bytes(fixture_path("recfile/sweep-700.dat"));
+  bytes[10] = 9;
+  std::string path = damaged(bytes);
+  std::string bad = dir_.file("sweep.bad");
+  SsRow row;
+  pc_fault_disk_full(true);
+  int kept = 0, lost = 0;
+  EXPECT_NE(kf_repair(path.c_str(), bad.c_str(), row.t, buffer, sizeof buffer, &kept, &lost), 0);
+  pc_fault_clear();
+  EXPECT_EQ(raw_file_bytes(path), bytes);
+  EXPECT_NE(access(bad.c_str(), F_OK), 0);
+  EXPECT_NE(access(dir_.file("sweep-new.dat").c_str(), F_OK), 0);
+  // An older damaged file is never replaced.
+  write_bytes(bad, "older");
+  EXPECT_EQ(kf_repair(path.c_str(), bad.c_str(), row.t, buffer, sizeof buffer, &kept, &lost),
+            KF_FILE_EXISTS);
+  EXPECT_EQ(raw_file_bytes(bad), "older");
+  EXPECT_EQ(raw_file_bytes(path), bytes);
+}
+
+}  // namespace

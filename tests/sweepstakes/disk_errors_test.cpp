@@ -1,0 +1,138 @@
+// A full disk and a failing disk at F3: a box names the log and says the contact was NOT
+// saved, the form keeps the contact for another try, and the log stays sound.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "log/log_files.h"
+#include "platform/pcfile.h"
+#include "ss_support.h"
+#include "sweepstakes/qso_record.h"
+
+namespace {
+
+struct DiskCase {
+  const char* what;
+  bool full;  // a full disk; else every write fails
+  const char* words;
+};
+
+TEST(DiskErrors, AddOnAFailingDiskSaysSoAndKeepsTheForm) {
+  // (A disk failing every write from the start stops the program at start-up; the engine's
+  // tests cover write errors during an add.)
+  const DiskCase cases[] = {{"full disk", true, "Disk full: sweep.dat (error -8)."}};
+  for (const DiskCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare_contest(dir);
+    Keys first;
+    first.text("y").contact("W1AW", "1", "A", "99", "CT");
+    run_ss(dir, first);
+    ASSERT_EQ(dump_log(dir).size(), 1u);
+    prepare_contest(dir);
+    Keys keys;
+    keys.text("y").contact("K1ABC", "2", "B", "98", "EMA", "", "", "", "");
+    ScenarioResult r = run_ss(dir, keys, [&](HeadlessConsole&) {
+      if (c.full) {
+        pc_fault_disk_full(true);
+      } else {
+        pc_fault_write_always(true);
+      }
+    });
+    EXPECT_TRUE(screen_has(r, c.words)) << r.screen_text();
+    EXPECT_TRUE(screen_has(r, "The contact was NOT saved.")) << r.screen_text();
+    EXPECT_FALSE(screen_has(r, "QSO Added."));
+    EXPECT_TRUE(screen_has(r, "K1ABC")) << "the form keeps the contact";
+    ASSERT_EQ(dump_log(dir).size(), 1u);
+    // With room again, F3 stores it.
+    prepare_contest(dir);
+    Keys again;
+    again.text("y").contact("K1ABC", "2", "B", "98", "EMA");
+    run_ss(dir, again);
+    EXPECT_EQ(dump_log(dir).size(), 2u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string slurp_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A log of 700 contacts whose header's tree height was changed on the disk: the start-up finds
+// it damaged, the operator rebuilds it, every contact is kept and the damaged file stays.
+TEST(DamagedLog, ADamagedHeaderIsRebuiltNotOfferedAsANewContest) {
+  TempDir dir;
+  prepare_contest(dir);
+  std::string bytes = slurp_file(fixture_path("recfile/sweep-700.dat"));
+  bytes[10] = static_cast<char>(bytes[10] + 3);
+  dir.write("sweep.dat", bytes);
+  const std::size_t before = 700;
+  Keys keys;
+  keys.text("y");  // rebuild; the script ends at the box with the count
+  ScenarioResult r = run_ss(dir, keys);
+  EXPECT_TRUE(screen_has(r, "sweep.dat was rebuilt: 700 contacts kept, 0 lost."))
+      << r.screen_text();
+  EXPECT_EQ(dir.read("sweep.bad"), bytes);
+  EXPECT_EQ(dump_log(dir).size(), before);
+  EXPECT_FALSE(screen_has(r, "Start New Contest."));
+
+  // Refused: the program ends and leaves the damaged file as it is.
+  TempDir other;
+  prepare_contest(other);
+  other.write("sweep.dat", bytes);
+  Keys no;
+  no.text("n");
+  r = run_ss(other, no);
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_NE(r.out.find("sweep.dat is damaged and was left as it is."), std::string::npos) << r.out;
+  EXPECT_EQ(other.read("sweep.dat"), bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// Three contacts whose entry-number index says the next number is 4, while the first of them
+// went out with number 200 (as when an index entry was damaged): after a run that did not close
+// the log, the next number is 201, never one already sent.
+TEST(DamagedLog, TheNextNumberFollowsTheHighestNumberSent) {
+  TempDir dir;
+  prepare_contest(dir);
+  {
+    KeyFile f;
+    ASSERT_EQ(kf_create(&f, dir.file("sweep.dat").c_str(), record_buffer, kRecordBufferBytes), 0);
+    const char* calls[] = {"W1AW        ", "K1ABC       ", "N1XYZ       "};
+    const char* sent[] = {"200 ", "2   ", "3   "};
+    next_serial = 1;
+    for (int i = 0; i < 3; i++) {
+      std::memset(&qso, 0, sizeof qso);
+      std::strcpy(qso.call, calls[i]);
+      std::strcpy(qso.section, "CT ");
+      std::strcpy(qso.number_received, "1   ");
+      std::strcpy(qso.precedence, "A");
+      std::strcpy(qso.check, "99");
+      std::strcpy(qso.points, "1");
+      std::strcpy(qso.number_sent, sent[i]);
+      stamp_sequence();
+      ASSERT_EQ(kf_add(&f, qso_table), 0);
+    }
+    ASSERT_EQ(kf_close(&f), 0);
+    reset_program_state();
+  }
+  Keys keys;
+  keys.text("y");
+  ScenarioResult clean = run_ss(dir, keys);  // closed cleanly: the index is believed
+  dir.write("sweep.jnl", "");                // a run that stopped with the log open
+  prepare_contest(dir);
+  ScenarioResult r = run_ss(dir, keys);
+  EXPECT_TRUE(screen_has(r, "Numb:      /       201")) << r.screen_text();
+  EXPECT_FALSE(screen_has(clean, "201"));
+}
+
+}  // namespace
