@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,16 @@
 #include "screen/window.h"
 
 namespace {
+
+// printf-style text of at most one screen line and a little more.
+[[gnu::format(printf, 1, 2)]] std::string formatted(const char* pattern, ...) {
+  char text[160];
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(text, sizeof text, pattern, args);
+  va_end(args);
+  return text;
+}
 
 constexpr int kBoxCol = 7, kBoxRow = 8, kBoxWidth = 66;
 constexpr int kHiddenRow = 26;
@@ -75,9 +86,8 @@ void check_record_file(KeyFile* file, const char* name, const FieldDesc* table, 
   kf_salvage_count(name, table, &readable, &unreadable);
   std::string fault = report.fault.substr(0, 44);
   const std::string ask[] = {
-      " " + std::string(name) + " is damaged: " + fault + ".",
-      " " + std::to_string(readable) + " " + noun + " can be read, " + std::to_string(unreadable) +
-          " cannot.",
+      formatted(" %s is damaged: %s.", name, fault.c_str()),
+      formatted(" %d %s can be read, %d cannot.", readable, noun, unreadable),
       " Rebuild it from those that can be read? The damaged file",
       " is kept as " + bad + ". (y/n; n uses it as it is)",
   };
@@ -101,8 +111,7 @@ void check_record_file(KeyFile* file, const char* name, const FieldDesc* table, 
     leave("\n " + std::string(name) + " was rebuilt but cannot be opened.\n");
   }
   const std::string told[] = {
-      " " + std::string(name) + " was rebuilt: " + std::to_string(kept) + " " + noun + " kept, " +
-          std::to_string(lost) + " lost.",
+      formatted(" %s was rebuilt: %d %s kept, %d lost.", name, kept, noun, lost),
       " The damaged file is " + bad + ".",
   };
   box(told, 2, " Press any key ");
