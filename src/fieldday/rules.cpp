@@ -8,6 +8,7 @@
 #include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/qso_entry.h"
+#include "net/net_settings.h"
 #include "shell/options.h"
 
 const ContestRules fieldday_rules = {
@@ -42,4 +43,6 @@ const ContestRules fieldday_rules = {
     .save_notepad = nullptr,
     .write_options = fieldday::write_options,
     .close_data_files = close_log_files,
+    // Network: the Options menu's " Network " item.
+    .network_setting = net::network_setting,
 };

@@ -50,4 +50,7 @@ struct ContestRules {
   void (*save_notepad)();     // write the notepad text
   void (*write_options)();    // write the options file
   int (*close_data_files)();  // close the log and the mine file; sum of the results
+
+  // --- Network (Pellow-FD's group of stations) ---
+  MenuHandler network_setting;  // " Network " (Options menu), nullptr where there is none
 };

@@ -82,9 +82,11 @@ const MenuTitle MenuBar[kMenuTitles] = {
      "NE",
      {contest_item<&ContestRules::new_contest>, contest_item<&ContestRules::export_qsos>}},
     {" Options ",
-     {" Mine Entry ", " Adjust Time ", " Color Setting ", " UTC +/- ", verify_item_text},
-     "MACUV",
-     {contest_item<&ContestRules::mine_entry>, nullptr, nullptr, nullptr, nullptr}},
+     {" Mine Entry ", " Adjust Time ", " Color Setting ", " UTC +/- ", verify_item_text,
+      " Network "},
+     "MACUVN",
+     {contest_item<&ContestRules::mine_entry>, nullptr, nullptr, nullptr, nullptr,
+      contest_item<&ContestRules::network_setting>}},
 };
 
 int menu_item_count(int k) {

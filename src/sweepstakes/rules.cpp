@@ -42,4 +42,5 @@ const ContestRules sweepstakes_rules = {
     .save_notepad = nullptr,
     .write_options = ss_write_options,
     .close_data_files = close_log_files,
+    .network_setting = nullptr,  // the group network is Pellow-FD's
 };

@@ -161,6 +161,7 @@ const std::vector<HelpPlace> kHelpPlaces = {
     {"rename  ", {{1, 7}}},  {"screen  ", {{12, 4}}},         {"time    ", {{11, 4}}},
     {"gmt     ", {{11, 4}}}, {"date2   ", {{1, 7}}},          {"freq    ", {{38, 8}}},
     {"notepad ", {{1, 5}}},  {"1prt    ", {{45, 8}}},         {"2prt    ", {{35, 4}}},
+    {"network ", {{11, 4}}},  // Pellow-FD's Network dialogue
 };
 
 struct HelpTopic {

@@ -1,0 +1,207 @@
+// Stations of one Field Day group sharing their contacts through a broker the test starts on a
+// free loopback port: the other station's duplicate on the same band, its own contacts kept
+// apart, an erase heard by the group, the broker stopped and started again while both log, a
+// station joining late, and hostile messages dropped and counted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "fieldday/fd_review.h"
+#include "log/log_files.h"
+#include "net/group_log.h"
+#include "net/net_hooks.h"
+#include "net_support.h"
+#ifdef PELLOW_TEST_PUBLISHER
+#include <mosquitto.h>
+#endif
+
+namespace {
+
+#define SKIP_WITHOUT_BROKER(broker) \
+  if (!(broker).available()) GTEST_SKIP() << (broker).why_not();
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// A step that pauses until fieldnet.dat holds `n` contacts.
+StationStep until_group_holds(long n, int seconds = 15) {
+  return pause_until([n] { return net::group_count() == n; }, seconds);
+}
+
+// Logs a contact: F3, the key that closes the message box, F9 for a clean form.
+FdKeys logged(const char* call, const char* exch, const char* sect, const char* band) {
+  return FdKeys().contact(call, exch, sect, band, "", "", "").key("Space").key("F9");
+}
+
+// Erases the contact the form shows, as F6 and its confirmation do.
+StationStep erase_shown() {
+  return pause_until(
+      [] {
+        fieldday::erase_prepare();
+        fieldday::erase_done(kf_delete(&log_file, fieldday::qso_table));
+        return true;
+      },
+      1);
+}
+
+TEST(NetGroup, AnotherStationsContactIsADupeOnItsBandOnly) {
+  TestBroker broker;
+  SKIP_WITHOUT_BROKER(broker);
+  TempDir a, b, shared;
+  prepare_fd_contest(a);
+  prepare_fd_contest(b);
+  const std::string b_checked = shared.file("b_checked"), b_done = shared.file("b_done"),
+                    refusal = shared.file("refusal");
+  ScenarioResult ra, rb;
+  std::thread station_a([&] {
+    ra = run_station(a, broker.address(), "STN-A",
+                     {keys(FdKeys().contact("N0CALL", "3A", "CT", "20", "", "", "").key("Space")),
+                      wait_marker(b_checked), erase_shown(), keys(FdKeys().key("Space")),
+                      wait_marker(b_done), until_group_holds(2), keys(FdKeys().quit())});
+  });
+  std::thread station_b([&] {
+    rb = run_station(
+        b, broker.address(), "STN-B",
+        {until_group_holds(1), keys(FdKeys().contact("N0CALL", "1D", "EMA", "20", "", "", "")),
+         save_screen(refusal), keys(FdKeys().key("Space").key("F9")),
+         keys(logged("N0CALL", "1D", "EMA", "40")), make_marker(b_checked), until_group_holds(0),
+         keys(logged("N0CALL", "1D", "EMA", "20")), make_marker(b_done), keys(FdKeys().quit())});
+  });
+  station_a.join();
+  station_b.join();
+  EXPECT_EQ(ra.exit_code, 0) << ra.screen_text() << ra.err;
+  EXPECT_EQ(rb.exit_code, 0) << rb.screen_text() << rb.err;
+  EXPECT_NE(slurp(refusal).find("Worked by STN-A on 20."), std::string::npos) << slurp(refusal);
+  // B's own log holds what its operator logged, never A's contact.
+  const auto b_rows = dump_fd_log(b);
+  ASSERT_EQ(b_rows.size(), 2u);
+  for (const FdRow& r : b_rows) EXPECT_EQ(r.exchange(), "1D ");
+  EXPECT_EQ(sorted(own_lines(b)), (std::vector<std::string>{"N0CALL 20", "N0CALL 40"}));
+  EXPECT_TRUE(dump_fd_log(a).empty()) << "A erased its contact";
+  // A's erase cleared it from B's group file; B's contacts stand in A's.
+  EXPECT_TRUE(dump_group_file(b).empty());
+  EXPECT_EQ(sorted(dump_group_file(a)),
+            (std::vector<std::string>{"N0CALL 20 STN-B", "N0CALL 40 STN-B"}));
+}
+
+TEST(NetGroup, BothConvergeAfterTheBrokerWasDownAndALateStationGetsEverything) {
+  TestBroker broker;
+  SKIP_WITHOUT_BROKER(broker);
+  TempDir a, b, c, shared;
+  for (const TempDir* d : {&a, &b, &c}) prepare_fd_contest(*d);
+  const std::string down = shared.file("down"), up = shared.file("up"),
+                    a_logged = shared.file("a_logged"), b_logged = shared.file("b_logged");
+  ScenarioResult ra, rb;
+  auto station = [&](const TempDir& dir, const char* name, const char* call1, const char* call2,
+                     const std::string& mine, const std::string& other, ScenarioResult* r) {
+    *r =
+        run_station(dir, broker.address(), name,
+                    {keys(logged(call1, "2A", "CT", "20")), until_group_holds(1), wait_marker(down),
+                     // Logged while the broker is down.
+                     keys(logged(call2, "2A", "CT", "40")), make_marker(mine), wait_marker(other),
+                     wait_marker(up), until_group_holds(2, 20), keys(FdKeys().quit())});
+  };
+  std::thread sa([&] { station(a, "A", "K1AAA", "K1BBB", a_logged, b_logged, &ra); });
+  std::thread sb([&] { station(b, "B", "W2CCC", "W2DDD", b_logged, a_logged, &rb); });
+  // Both have heard each other's first contact: take the broker down, and up again when
+  // both have logged their second.
+  for (int i = 0; i < 300 && !(dump_group_file(a).size() == 1 && dump_group_file(b).size() == 1);
+       ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  broker.stop();
+  std::ofstream(down) << "1";
+  for (int i = 0; i < 600 && !(std::ifstream(a_logged) && std::ifstream(b_logged)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(broker.start());
+  std::ofstream(up) << "1";
+  sa.join();
+  sb.join();
+  EXPECT_EQ(ra.exit_code, 0) << ra.screen_text();
+  EXPECT_EQ(rb.exit_code, 0) << rb.screen_text();
+  EXPECT_EQ(sorted(own_lines(a)), (std::vector<std::string>{"K1AAA 20", "K1BBB 40"}));
+  EXPECT_EQ(sorted(own_lines(b)), (std::vector<std::string>{"W2CCC 20", "W2DDD 40"}));
+  EXPECT_EQ(sorted(dump_group_file(a)), (std::vector<std::string>{"W2CCC 20 B", "W2DDD 40 B"}));
+  EXPECT_EQ(sorted(dump_group_file(b)), (std::vector<std::string>{"K1AAA 20 A", "K1BBB 40 A"}));
+
+  // A third station joins after both have quit: the broker holds every contact of both.
+  ScenarioResult rc =
+      run_station(c, broker.address(), "C", {until_group_holds(4, 20), keys(FdKeys().quit())});
+  EXPECT_EQ(rc.exit_code, 0) << rc.screen_text();
+  EXPECT_EQ(sorted(dump_group_file(c)),
+            (std::vector<std::string>{"K1AAA 20 A", "K1BBB 40 A", "W2CCC 20 B", "W2DDD 40 B"}));
+  EXPECT_TRUE(dump_fd_log(c).empty());
+}
+
+#ifdef PELLOW_TEST_PUBLISHER
+// Publishes retained messages straight to the broker, as a hostile client of the LAN might.
+void publish_raw(int port, const std::vector<std::pair<std::string, std::string>>& messages) {
+  mosquitto_lib_init();
+  mosquitto* m = mosquitto_new(nullptr, true, nullptr);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(mosquitto_connect(m, "127.0.0.1", port, 10), MOSQ_ERR_SUCCESS);
+  for (const auto& [topic, payload] : messages)
+    mosquitto_publish(m, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
+                      1, true);
+  for (int i = 0; i < 50; ++i) mosquitto_loop(m, 20, 1);
+  mosquitto_disconnect(m);
+  mosquitto_destroy(m);
+  mosquitto_lib_cleanup();
+}
+
+TEST(NetGroup, HostileMessagesAreDroppedAndCounted) {
+  TestBroker broker;
+  SKIP_WITHOUT_BROKER(broker);
+  TempDir b, shared;
+  prepare_fd_contest(b);
+  const std::string good =
+      "PFD 1\ncall=N0CALL\nsect=CT\ntime=Sat Jun 27 18:04:11 2026\nday=0000000000100010110110010\n"
+      "exch=2A\nfreq=\nband=20\noper=\nmark=\n";
+  const std::string key = "Sat_Jun_27_18:04:11_2026";
+  std::string bad_version = good;
+  bad_version.replace(0, 5, "PFD 9");
+  std::string bad_field = good;
+  bad_field.replace(bad_field.find("band=20"), 7, "band=\x01\x02");
+  publish_raw(broker.port(), {
+                                 {"pellow/fd/W1AW/EVIL/" + key, bad_version},
+                                 {"pellow/fd/W1AW/HUGE/" + key, std::string(1 << 20, 'Z')},
+                                 {"pellow/fd/W1AW/BAD/" + key, bad_field},
+                                 {"pellow/fd/K9XYZ/OTHER/" + key, good},
+                                 {"pellow/fd/W1AW/STN-B/" + key, good},
+                                 {"pellow/fd/W1AW/GOOD/" + key, good},
+                             });
+  const std::string counts = shared.file("counts");
+  ScenarioResult r = run_station(
+      b, broker.address(), "STN-B",
+      {until_group_holds(1), pause_until([] { return net::net_dropped_count() >= 4; }, 5),
+       pause_until(
+           [counts] {
+             std::ofstream(counts)
+                 << net::net_dropped_count() << " " << net::net_refused(net::Refusal::bad_version)
+                 << " " << net::net_refused(net::Refusal::too_long) << " "
+                 << net::net_refused(net::Refusal::bad_field) << " "
+                 << net::net_refused(net::Refusal::own_station);
+             return true;
+           },
+           1),
+       keys(FdKeys().quit())});
+  EXPECT_EQ(r.exit_code, 0) << r.screen_text() << r.err;
+  // The other contest's message never arrives (another subscription); the rest are refused.
+  EXPECT_EQ(slurp(counts), "4 1 1 1 1");
+  EXPECT_EQ(dump_group_file(b), (std::vector<std::string>{"N0CALL 20 GOOD"}));
+  EXPECT_TRUE(dump_fd_log(b).empty());
+}
+#endif
+
+}  // namespace
