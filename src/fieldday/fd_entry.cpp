@@ -162,6 +162,7 @@ void add_qso() {
     uncount_new_section();  // nothing was stored: what was counted for it goes again
   } else {
     show_record();
+    net::net_contact_added(qso_table);  // network: the group hears of it at once
     copy_text(last_band, qso.band, sizeof last_band);
     copy_text(last_frequency, qso.frequency, sizeof last_frequency);
     copy_text(last_operator, qso.operator_, sizeof last_operator);
@@ -171,7 +172,6 @@ void add_qso() {
     count_after_add();
     period_first = 0;
     save_progress();
-    net::net_contact_added(qso_table);  // network: the group hears of it
   }
   write_qso_count_text();
   redraw_entry_fields();

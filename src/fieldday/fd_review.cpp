@@ -126,8 +126,8 @@ void erase_prepare() {
 
 void erase_done(int result) {
   if (result == 0) {
-    show_message("QSO Erased.", 0, 2, kMessageShow);
     net::net_contact_erased(record_shadow.date_time);  // network: the group forgets it
+    show_message("QSO Erased.", 0, 2, kMessageShow);
     count_after_erase();
     clear_entry();
     save_progress();

@@ -156,11 +156,14 @@ Refusal parse_message(std::string_view topic, std::string_view payload, std::str
     return Refusal::bad_topic;
   if (levels[2] != topic_call(own_call)) return Refusal::other_call;
   if (!station_name_valid(levels[3]) || !key_level_valid(levels[4])) return Refusal::bad_topic;
-  if (levels[3] == own_station) return Refusal::own_station;
-
   ParsedMessage m;
   m.station = levels[3];
   m.key = levels[4];
+  if (levels[3] == own_station) {
+    out->station = m.station;  // the caller may clear a message its own log no longer holds
+    out->key = m.key;
+    return Refusal::own_station;
+  }
   if (payload.empty()) {
     m.clear = true;
     *out = std::move(m);

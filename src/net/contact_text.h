@@ -93,7 +93,8 @@ struct ParsedMessage {
 };
 
 // Checks a message that arrived for the group of `own_call` at station `own_station`:
-// Refusal::none with `out` filled, or the reason it is dropped.
+// Refusal::none with `out` filled, or the reason it is dropped (for own_station the topic's
+// station and key are filled in).
 Refusal parse_message(std::string_view topic, std::string_view payload, std::string_view own_call,
                       std::string_view own_station, ParsedMessage* out);
 

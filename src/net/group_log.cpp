@@ -222,6 +222,11 @@ void own_clear() {
   own_contacts.clear();
 }
 
+bool own_has(const std::string& key) {
+  std::lock_guard<std::mutex> lock(own_mutex);
+  return own_contacts.count(key) != 0;
+}
+
 long own_count() {
   std::lock_guard<std::mutex> lock(own_mutex);
   return static_cast<long>(own_contacts.size());

@@ -55,6 +55,8 @@ void own_store(const NetContact& c);
 void own_drop(const char* date_time);
 void own_clear();
 long own_count();
+// True when the own log holds the contact of this time-stamp key.
+bool own_has(const std::string& key);
 // A copy of every own contact (the link sends them after each connection).
 std::vector<NetContact> own_snapshot();
 

@@ -30,6 +30,7 @@ std::string own_call;  // the contest call without the title line's spacing
 long received = 0;
 long refused[kRefusalKinds] = {};
 long dropped_total = 0;
+bool retained_window = false;  // since a connection, until it has settled
 bool shown_connected = false;
 long shown_total = -1;
 bool exit_registered = false;
@@ -165,13 +166,25 @@ int net_duplicate_check(const char* call, const char* band) {
 void net_poll() {
   if (!active) return;
   LinkNews news = link_take();
-  if (news.connects > 0) group_mark_unconfirmed();
+  if (news.connects > 0) {
+    group_mark_unconfirmed();
+    retained_window = true;
+  }
   dropped_total += news.queue_overflow;
   for (const LinkMessage& m : news.messages) {
     ParsedMessage parsed;
     const Refusal why =
         m.oversize ? Refusal::too_long
                    : parse_message(m.topic, m.payload, own_call, net_settings.station, &parsed);
+    if (why == Refusal::own_station) {
+      // The broker sends this station's own messages back: passed over unseen.
+      if (m.payload.empty() || own_has(parsed.key)) continue;
+      // A contact under this station's name that its log does not hold: dropped and counted.
+      // In the retained state sent on connecting it is a contact erased while this station
+      // was away, and the broker's copy is cleared now (a live one comes from another
+      // computer given the same name, and is only dropped).
+      if (retained_window) publish_clear(parsed.key.c_str());
+    }
     if (why != Refusal::none) {
       ++refused[static_cast<int>(why)];
       ++dropped_total;
@@ -180,7 +193,10 @@ void net_poll() {
     ++received;
     group_apply(parsed);
   }
-  if (news.settled) group_sweep_unconfirmed();
+  if (news.settled) {
+    group_sweep_unconfirmed();
+    retained_window = false;
+  }
   net_draw_status();
 }
 

@@ -123,6 +123,7 @@ void run_link() {
   }
   mosquitto_threaded_set(m, true);
   mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+  mosquitto_int_option(m, MOSQ_OPT_TCP_NODELAY, 1);  // a contact is one small packet: send it now
   if (!link.config.user.empty())
     mosquitto_username_pw_set(
         m, link.config.user.c_str(),

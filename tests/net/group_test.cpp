@@ -104,19 +104,31 @@ TEST(NetGroup, BothConvergeAfterTheBrokerWasDownAndALateStationGetsEverything) {
   const std::string down = shared.file("down"), up = shared.file("up"),
                     a_logged = shared.file("a_logged"), b_logged = shared.file("b_logged");
   ScenarioResult ra, rb;
-  auto station = [&](const TempDir& dir, const char* name, const char* call1, const char* call2,
-                     const std::string& mine, const std::string& other, ScenarioResult* r) {
-    *r =
-        run_station(dir, broker.address(), name,
-                    {keys(logged(call1, "2A", "CT", "20")), until_group_holds(1), wait_marker(down),
-                     // Logged while the broker is down.
-                     keys(logged(call2, "2A", "CT", "40")), make_marker(mine), wait_marker(other),
-                     wait_marker(up), until_group_holds(2, 20), keys(FdKeys().quit())});
-  };
-  std::thread sa([&] { station(a, "A", "K1AAA", "K1BBB", a_logged, b_logged, &ra); });
-  std::thread sb([&] { station(b, "B", "W2CCC", "W2DDD", b_logged, a_logged, &rb); });
+  // Both log one contact with the broker up; while it is down A erases its first contact and
+  // both log another; when it is up again both must hold each other's current log.
+  std::thread sa([&] {
+    ra = run_station(
+        a, broker.address(), "A",
+        {keys(FdKeys().contact("K1AAA", "2A", "CT", "20", "", "", "").key("Space")),
+         until_group_holds(1), wait_marker(down), erase_shown(),
+         keys(FdKeys().key("Space").key("F9")), keys(logged("K1BBB", "2A", "CT", "40")),
+         make_marker(a_logged), wait_marker(up), until_group_holds(2, 20), keys(FdKeys().quit())});
+  });
+  std::thread sb([&] {
+    rb = run_station(
+        b, broker.address(), "B",
+        {keys(logged("W2CCC", "2A", "CT", "20")), until_group_holds(1), wait_marker(down),
+         keys(logged("W2DDD", "2A", "CT", "40")), make_marker(b_logged), wait_marker(up),
+         pause_until(
+             [] {
+               const auto all = net::group_contacts();
+               return all.size() == 1 && std::string(all[0].call, 5) == "K1BBB";
+             },
+             20),
+         keys(FdKeys().quit())});
+  });
   // Both have heard each other's first contact: take the broker down, and up again when
-  // both have logged their second.
+  // both have done their work.
   for (int i = 0; i < 300 && !(dump_group_file(a).size() == 1 && dump_group_file(b).size() == 1);
        ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -130,17 +142,18 @@ TEST(NetGroup, BothConvergeAfterTheBrokerWasDownAndALateStationGetsEverything) {
   sb.join();
   EXPECT_EQ(ra.exit_code, 0) << ra.screen_text();
   EXPECT_EQ(rb.exit_code, 0) << rb.screen_text();
-  EXPECT_EQ(sorted(own_lines(a)), (std::vector<std::string>{"K1AAA 20", "K1BBB 40"}));
+  EXPECT_EQ(sorted(own_lines(a)), (std::vector<std::string>{"K1BBB 40"}));
   EXPECT_EQ(sorted(own_lines(b)), (std::vector<std::string>{"W2CCC 20", "W2DDD 40"}));
   EXPECT_EQ(sorted(dump_group_file(a)), (std::vector<std::string>{"W2CCC 20 B", "W2DDD 40 B"}));
-  EXPECT_EQ(sorted(dump_group_file(b)), (std::vector<std::string>{"K1AAA 20 A", "K1BBB 40 A"}));
+  EXPECT_EQ(sorted(dump_group_file(b)), (std::vector<std::string>{"K1BBB 40 A"}))
+      << "the contact A erased while the broker was down is gone";
 
-  // A third station joins after both have quit: the broker holds every contact of both.
+  // A third station joins after both have quit: the broker holds the current logs of both.
   ScenarioResult rc =
-      run_station(c, broker.address(), "C", {until_group_holds(4, 20), keys(FdKeys().quit())});
+      run_station(c, broker.address(), "C", {until_group_holds(3, 20), keys(FdKeys().quit())});
   EXPECT_EQ(rc.exit_code, 0) << rc.screen_text();
   EXPECT_EQ(sorted(dump_group_file(c)),
-            (std::vector<std::string>{"K1AAA 20 A", "K1BBB 40 A", "W2CCC 20 B", "W2DDD 40 B"}));
+            (std::vector<std::string>{"K1BBB 40 A", "W2CCC 20 B", "W2DDD 40 B"}));
   EXPECT_TRUE(dump_fd_log(c).empty());
 }
 

@@ -74,8 +74,11 @@ TestBroker::TestBroker() {
   if (!why_not_.empty()) return;
   port_ = free_loopback_port();
   std::ofstream conf(dir_.file("broker.conf"));
-  conf << "listener " << port_ << " 127.0.0.1\nallow_anonymous true\npersistence false\n"
-       << "log_dest none\n";
+  // It keeps its retained messages on disk across a restart, as a broker set up for a group.
+  conf << "listener " << port_ << " 127.0.0.1\nallow_anonymous true\npersistence true\n"
+       << "persistence_location " << dir_.path() << "/\nlog_dest none\n";
+  // Started by root it would change to the user "mosquitto", who cannot write the directory.
+  if (geteuid() == 0) conf << "user root\n";
   conf.close();
   if (!start()) why_not_ = "the test broker did not start";
 }

@@ -21,7 +21,7 @@ class TestBroker {
   const std::string& why_not() const { return why_not_; }
   int port() const { return port_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
-  // Stops the broker (its retained messages are lost: it keeps none on disk).
+  // Stops the broker (it keeps its retained messages on disk for the next start).
   void stop();
   // Starts it again on the same port; false when it does not come up.
   bool start();
