@@ -40,6 +40,19 @@ StationStep until_group_holds(long n, int seconds = 15) {
   return pause_until([n] { return net::group_count() == n; }, seconds);
 }
 
+// Writes the title row and the attribute of the connection mark into `path`.
+StationStep title_row(const std::string& path) {
+  return [path](HeadlessConsole& con) {
+    con.wait_until(
+        [path, &con] {
+          std::ofstream(path) << con.row_text(0) << " "
+                              << static_cast<int>(con.attr_at(net::kStatusColumn + 18, 0));
+          return true;
+        },
+        1);
+  };
+}
+
 // Logs a contact: F3, the key that closes the message box, F9 for a clean form.
 FdKeys logged(const char* call, const char* exch, const char* sect, const char* band) {
   return FdKeys().contact(call, exch, sect, band, "", "", "").key("Space").key("F9");
@@ -63,13 +76,14 @@ TEST(NetGroup, AnotherStationsContactIsADupeOnItsBandOnly) {
   prepare_fd_contest(a);
   prepare_fd_contest(b);
   const std::string b_checked = shared.file("b_checked"), b_done = shared.file("b_done"),
-                    refusal = shared.file("refusal");
+                    refusal = shared.file("refusal"), a_title = shared.file("a_title");
   ScenarioResult ra, rb;
   std::thread station_a([&] {
-    ra = run_station(a, broker.address(), "STN-A",
-                     {keys(FdKeys().contact("N0CALL", "3A", "CT", "20", "", "", "").key("Space")),
-                      wait_marker(b_checked), erase_shown(), keys(FdKeys().key("Space")),
-                      wait_marker(b_done), until_group_holds(2), keys(FdKeys().quit())});
+    ra = run_station(
+        a, broker.address(), "STN-A",
+        {keys(FdKeys().contact("N0CALL", "3A", "CT", "20", "", "", "").key("Space")),
+         wait_marker(b_checked), erase_shown(), keys(FdKeys().key("Space")), wait_marker(b_done),
+         until_group_holds(2), title_row(a_title), keys(FdKeys().quit())});
   });
   std::thread station_b([&] {
     rb = run_station(
@@ -84,6 +98,8 @@ TEST(NetGroup, AnotherStationsContactIsADupeOnItsBandOnly) {
   EXPECT_EQ(ra.exit_code, 0) << ra.screen_text() << ra.err;
   EXPECT_EQ(rb.exit_code, 0) << rb.screen_text() << rb.err;
   EXPECT_NE(slurp(refusal).find("Worked by STN-A on 20."), std::string::npos) << slurp(refusal);
+  // The title row: the group's contacts (B's two, A's none) and the connection mark, green.
+  EXPECT_NE(slurp(a_title).find("Group:     2  Net:on  10"), std::string::npos) << slurp(a_title);
   // B's own log holds what its operator logged, never A's contact.
   const auto b_rows = dump_fd_log(b);
   ASSERT_EQ(b_rows.size(), 2u);
