@@ -106,6 +106,11 @@ void net_apply_settings() {
   net_draw_status();
 }
 
+void net_forget_own_name() {
+  if (!active || !link_connected()) return;
+  for (const NetContact& c : own_snapshot()) publish_clear(c.date_time);
+}
+
 void net_shutdown() {
   link_stop();
   active = false;

@@ -21,6 +21,9 @@ inline constexpr int kStatusCells = 20;
 void net_start(const FieldDesc* record_table, KeyFile* log, const char* call);
 // Restarts the link with net_settings (after the settings dialogue).
 void net_apply_settings();
+// Clears this station's contacts from the broker under its present name (before the name
+// changes; best effort: only while connected).
+void net_forget_own_name();
 // Stops the link and closes fieldnet.dat (at exit).
 void net_shutdown();
 // True while the network is on for this run.

@@ -305,6 +305,8 @@ void network_setting(int, int) {
       show_message("Cannot write NET.FD.", kMessageError, 1, kMessageShow);
       continue;
     }
+    // Under a new name the station's contacts would stand twice in the group's view.
+    if (edit.station != net_settings.station) net_forget_own_name();
     net_settings = edit;
     net_apply_settings();
     show_message("Network settings saved.", 0, 2, kMessageShow);

@@ -173,6 +173,54 @@ TEST(NetGroup, BothConvergeAfterTheBrokerWasDownAndALateStationGetsEverything) {
   EXPECT_TRUE(dump_fd_log(c).empty());
 }
 
+TEST(NetGroup, ARenamedStationsContactsStandOnceUnderItsNewName) {
+  TestBroker broker;
+  SKIP_WITHOUT_BROKER(broker);
+  TempDir a, b, shared;
+  prepare_fd_contest(a);
+  prepare_fd_contest(b);
+  const std::string renamed = shared.file("renamed"), seen = shared.file("seen");
+  ScenarioResult ra, rb;
+  std::thread station_a([&] {
+    // Options, Network: Tab to the Station field, the new name, F2, the box closed.
+    ra = run_station(a, broker.address(), "A",
+                     {keys(logged("N0CALL", "2A", "CT", "20")),
+                      keys(FdKeys()
+                               .key("Esc")
+                               .text("O")  // Options
+                               .text("N")  // Network
+                               .key("Tab")
+                               .key("Tab")
+                               .key("Tab")
+                               .text("A2")
+                               .key("Del")
+                               .key("Del")
+                               .key("Del")
+                               .key("Del")
+                               .key("Del")
+                               .key("Del")
+                               .key("F2")
+                               .key("Space")),
+                      make_marker(renamed), keys(FdKeys().quit())});
+  });
+  std::thread station_b([&] {
+    rb = run_station(b, broker.address(), "B",
+                     {until_group_holds(1), wait_marker(renamed),
+                      pause_until(
+                          [] {
+                            const auto all = net::group_contacts();
+                            return all.size() == 1 && std::string(all[0].station) == "A2      ";
+                          },
+                          10),
+                      keys(FdKeys().quit())});
+  });
+  station_a.join();
+  station_b.join();
+  EXPECT_EQ(ra.exit_code, 0) << ra.screen_text();
+  EXPECT_EQ(rb.exit_code, 0) << rb.screen_text();
+  EXPECT_EQ(dump_group_file(b), (std::vector<std::string>{"N0CALL 20 A2"}));
+}
+
 #ifdef PELLOW_TEST_PUBLISHER
 // Publishes retained messages straight to the broker, as a hostile client of the LAN might.
 void publish_raw(int port, const std::vector<std::pair<std::string, std::string>>& messages) {
