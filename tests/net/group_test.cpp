@@ -1,7 +1,8 @@
 // Stations of one Field Day group sharing their contacts through a broker the test starts on a
 // free loopback port: the other station's duplicate on the same band, its own contacts kept
 // apart, an erase heard by the group, the broker stopped and started again while both log, a
-// station joining late, and hostile messages dropped and counted.
+// station joining late, a station renamed, a broker that never comes, and hostile messages
+// dropped and counted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -219,6 +220,25 @@ TEST(NetGroup, ARenamedStationsContactsStandOnceUnderItsNewName) {
   EXPECT_EQ(ra.exit_code, 0) << ra.screen_text();
   EXPECT_EQ(rb.exit_code, 0) << rb.screen_text();
   EXPECT_EQ(dump_group_file(b), (std::vector<std::string>{"N0CALL 20 A2"}));
+}
+
+TEST(NetGroup, ABrokerDownForTheWholeContestCostsOnlyTheSharedDupes) {
+  TestBroker broker;  // started only to have a port nothing listens on once it is stopped
+  SKIP_WITHOUT_BROKER(broker);
+  const std::string address = broker.address();
+  broker.stop();
+  TempDir a, shared;
+  prepare_fd_contest(a);
+  const std::string title = shared.file("title");
+  ScenarioResult r = run_station(
+      a, address, "A",
+      {keys(logged("N0CALL", "2A", "CT", "20")), keys(logged("N0CALL", "2A", "CT", "40")),
+       keys(FdKeys().contact("N0CALL", "2A", "CT", "20", "", "", "")), keys(FdKeys().key("Space")),
+       title_row(title), keys(FdKeys().quit())});
+  EXPECT_EQ(r.exit_code, 0) << r.screen_text();
+  EXPECT_EQ(fd_beeps_of(r, 700), 1) << "the own log's duplicate rule still holds";
+  EXPECT_EQ(sorted(own_lines(a)), (std::vector<std::string>{"N0CALL 20", "N0CALL 40"}));
+  EXPECT_NE(slurp(title).find("Group:     2  Net:--  12"), std::string::npos) << slurp(title);
 }
 
 #ifdef PELLOW_TEST_PUBLISHER
