@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kKeepAliveSeconds = 10;
 constexpr int kFirstPauseMs = 500;           // pause before the first reconnection
-constexpr int kLongestPauseMs = 16000;       // the pause doubles up to this
+constexpr int kLongestPauseMs = 8000;        // the pause doubles up to this
 constexpr int kSettleMs = 2000;              // a connection this old has had the retained state
 constexpr std::size_t kQueueLimit = 200000;  // arrived messages waiting for the main loop
 constexpr int kQos = 1;

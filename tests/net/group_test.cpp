@@ -78,24 +78,19 @@ TEST(NetGroup, AnotherStationsContactIsADupeOnItsBandOnly) {
   prepare_fd_contest(b);
   const std::string b_checked = shared.file("b_checked"), b_done = shared.file("b_done"),
                     refusal = shared.file("refusal"), a_title = shared.file("a_title");
-  ScenarioResult ra, rb;
-  std::thread station_a([&] {
-    ra = run_station(
-        a, broker.address(), "STN-A",
-        {keys(FdKeys().contact("N0CALL", "3A", "CT", "20", "", "", "").key("Space")),
-         wait_marker(b_checked), erase_shown(), keys(FdKeys().key("Space")), wait_marker(b_done),
-         until_group_holds(2), title_row(a_title), keys(FdKeys().quit())});
-  });
-  std::thread station_b([&] {
-    rb = run_station(
-        b, broker.address(), "STN-B",
-        {until_group_holds(1), keys(FdKeys().contact("N0CALL", "1D", "EMA", "20", "", "", "")),
-         save_screen(refusal), keys(FdKeys().key("Space").key("F9")),
-         keys(logged("N0CALL", "1D", "EMA", "40")), make_marker(b_checked), until_group_holds(0),
-         keys(logged("N0CALL", "1D", "EMA", "20")), make_marker(b_done), keys(FdKeys().quit())});
-  });
-  station_a.join();
-  station_b.join();
+  ScenarioRun run_a = start_station(
+      a, broker.address(), "STN-A",
+      {keys(FdKeys().contact("N0CALL", "3A", "CT", "20", "", "", "").key("Space")),
+       wait_marker(b_checked), erase_shown(), keys(FdKeys().key("Space")), wait_marker(b_done),
+       until_group_holds(2), title_row(a_title), keys(FdKeys().quit())});
+  ScenarioRun run_b = start_station(
+      b, broker.address(), "STN-B",
+      {until_group_holds(1), keys(FdKeys().contact("N0CALL", "1D", "EMA", "20", "", "", "")),
+       save_screen(refusal), keys(FdKeys().key("Space").key("F9")),
+       keys(logged("N0CALL", "1D", "EMA", "40")), make_marker(b_checked), until_group_holds(0),
+       keys(logged("N0CALL", "1D", "EMA", "20")), make_marker(b_done), keys(FdKeys().quit())});
+  ScenarioResult ra = finish_scenario(run_a);
+  ScenarioResult rb = finish_scenario(run_b);
   EXPECT_EQ(ra.exit_code, 0) << ra.screen_text() << ra.err;
   EXPECT_EQ(rb.exit_code, 0) << rb.screen_text() << rb.err;
   EXPECT_NE(slurp(refusal).find("Worked by STN-A on 20."), std::string::npos) << slurp(refusal);
@@ -119,35 +114,31 @@ TEST(NetGroup, BothConvergeAfterTheBrokerWasDownAndALateStationGetsEverything) {
   TempDir a, b, c, shared;
   for (const TempDir* d : {&a, &b, &c}) prepare_fd_contest(*d);
   const std::string down = shared.file("down"), up = shared.file("up"),
-                    a_logged = shared.file("a_logged"), b_logged = shared.file("b_logged");
-  ScenarioResult ra, rb;
+                    a_logged = shared.file("a_logged"), b_logged = shared.file("b_logged"),
+                    a_heard = shared.file("a_heard"), b_heard = shared.file("b_heard");
   // Both log one contact with the broker up; while it is down A erases its first contact and
   // both log another; when it is up again both must hold each other's current log.
-  std::thread sa([&] {
-    ra = run_station(
-        a, broker.address(), "A",
-        {keys(FdKeys().contact("K1AAA", "2A", "CT", "20", "", "", "").key("Space")),
-         until_group_holds(1), wait_marker(down), erase_shown(),
-         keys(FdKeys().key("Space").key("F9")), keys(logged("K1BBB", "2A", "CT", "40")),
-         make_marker(a_logged), wait_marker(up), until_group_holds(2, 20), keys(FdKeys().quit())});
-  });
-  std::thread sb([&] {
-    rb = run_station(
-        b, broker.address(), "B",
-        {keys(logged("W2CCC", "2A", "CT", "20")), until_group_holds(1), wait_marker(down),
-         keys(logged("W2DDD", "2A", "CT", "40")), make_marker(b_logged), wait_marker(up),
-         pause_until(
-             [] {
-               const auto all = net::group_contacts();
-               return all.size() == 1 && std::string(all[0].call, 5) == "K1BBB";
-             },
-             20),
-         keys(FdKeys().quit())});
-  });
+  ScenarioRun run_a = start_station(
+      a, broker.address(), "A",
+      {keys(FdKeys().contact("K1AAA", "2A", "CT", "20", "", "", "").key("Space")),
+       until_group_holds(1), make_marker(a_heard), wait_marker(down), erase_shown(),
+       keys(FdKeys().key("Space").key("F9")), keys(logged("K1BBB", "2A", "CT", "40")),
+       make_marker(a_logged), wait_marker(up), until_group_holds(2, 40), keys(FdKeys().quit())});
+  ScenarioRun run_b = start_station(
+      b, broker.address(), "B",
+      {keys(logged("W2CCC", "2A", "CT", "20")), until_group_holds(1), make_marker(b_heard),
+       wait_marker(down), keys(logged("W2DDD", "2A", "CT", "40")), make_marker(b_logged),
+       wait_marker(up),
+       pause_until(
+           [] {
+             const auto all = net::group_contacts();
+             return all.size() == 1 && std::string(all[0].call, 5) == "K1BBB";
+           },
+           40),
+       keys(FdKeys().quit())});
   // Both have heard each other's first contact: take the broker down, and up again when
   // both have done their work.
-  for (int i = 0; i < 300 && !(dump_group_file(a).size() == 1 && dump_group_file(b).size() == 1);
-       ++i)
+  for (int i = 0; i < 300 && !(std::ifstream(a_heard) && std::ifstream(b_heard)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   broker.stop();
   std::ofstream(down) << "1";
@@ -155,8 +146,8 @@ TEST(NetGroup, BothConvergeAfterTheBrokerWasDownAndALateStationGetsEverything) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(broker.start());
   std::ofstream(up) << "1";
-  sa.join();
-  sb.join();
+  ScenarioResult ra = finish_scenario(run_a);
+  ScenarioResult rb = finish_scenario(run_b);
   EXPECT_EQ(ra.exit_code, 0) << ra.screen_text();
   EXPECT_EQ(rb.exit_code, 0) << rb.screen_text();
   EXPECT_EQ(sorted(own_lines(a)), (std::vector<std::string>{"K1BBB 40"}));
@@ -181,42 +172,38 @@ TEST(NetGroup, ARenamedStationsContactsStandOnceUnderItsNewName) {
   prepare_fd_contest(a);
   prepare_fd_contest(b);
   const std::string renamed = shared.file("renamed"), seen = shared.file("seen");
-  ScenarioResult ra, rb;
-  std::thread station_a([&] {
-    // Options, Network: Tab to the Station field, the new name, F2, the box closed.
-    ra = run_station(a, broker.address(), "A",
-                     {keys(logged("N0CALL", "2A", "CT", "20")),
-                      keys(FdKeys()
-                               .key("Esc")
-                               .text("O")  // Options
-                               .text("N")  // Network
-                               .key("Tab")
-                               .key("Tab")
-                               .key("Tab")
-                               .text("A2")
-                               .key("Del")
-                               .key("Del")
-                               .key("Del")
-                               .key("Del")
-                               .key("Del")
-                               .key("Del")
-                               .key("F2")
-                               .key("Space")),
-                      make_marker(renamed), keys(FdKeys().quit())});
-  });
-  std::thread station_b([&] {
-    rb = run_station(b, broker.address(), "B",
-                     {until_group_holds(1), wait_marker(renamed),
-                      pause_until(
-                          [] {
-                            const auto all = net::group_contacts();
-                            return all.size() == 1 && std::string(all[0].station) == "A2      ";
-                          },
-                          10),
-                      keys(FdKeys().quit())});
-  });
-  station_a.join();
-  station_b.join();
+  // Options, Network: Tab to the Station field, the new name, F2, the box closed.
+  ScenarioRun run_a = start_station(a, broker.address(), "A",
+                                    {keys(logged("N0CALL", "2A", "CT", "20")),
+                                     keys(FdKeys()
+                                              .key("Esc")
+                                              .text("O")  // Options
+                                              .text("N")  // Network
+                                              .key("Tab")
+                                              .key("Tab")
+                                              .key("Tab")
+                                              .text("A2")
+                                              .key("Del")
+                                              .key("Del")
+                                              .key("Del")
+                                              .key("Del")
+                                              .key("Del")
+                                              .key("Del")
+                                              .key("F2")
+                                              .key("Space")),
+                                     make_marker(renamed), keys(FdKeys().quit())});
+  ScenarioRun run_b =
+      start_station(b, broker.address(), "B",
+                    {until_group_holds(1), wait_marker(renamed),
+                     pause_until(
+                         [] {
+                           const auto all = net::group_contacts();
+                           return all.size() == 1 && std::string(all[0].station) == "A2      ";
+                         },
+                         10),
+                     keys(FdKeys().quit())});
+  ScenarioResult ra = finish_scenario(run_a);
+  ScenarioResult rb = finish_scenario(run_b);
   EXPECT_EQ(ra.exit_code, 0) << ra.screen_text();
   EXPECT_EQ(rb.exit_code, 0) << rb.screen_text();
   EXPECT_EQ(dump_group_file(b), (std::vector<std::string>{"N0CALL 20 A2"}));

@@ -129,8 +129,14 @@ void TestBroker::stop() {
 
 ScenarioResult run_station(const TempDir& dir, const std::string& broker,
                            const std::string& station, const std::vector<StationStep>& steps) {
+  ScenarioRun run = start_station(dir, broker, station, steps);
+  return finish_scenario(run);
+}
+
+ScenarioRun start_station(const TempDir& dir, const std::string& broker, const std::string& station,
+                          const std::vector<StationStep>& steps) {
   dir.write("pelfd.opt", fd_options_bytes(5, 0, 0, 0.0));  // messages wait for a key
-  return run_scenario(
+  return start_scenario(
       dir.path(),
       [&](HeadlessConsole& con) {
         setenv("PELLOW_NET", broker.c_str(), 1);

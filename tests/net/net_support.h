@@ -43,6 +43,10 @@ using StationStep = std::function<void(HeadlessConsole&)>;
 // contest started and messages waiting for a key, then the steps.
 ScenarioResult run_station(const TempDir& dir, const std::string& broker,
                            const std::string& station, const std::vector<StationStep>& steps);
+// The same started in the background (finish_scenario waits for it): stations that run at
+// the same time are all started from the test's one thread.
+ScenarioRun start_station(const TempDir& dir, const std::string& broker, const std::string& station,
+                          const std::vector<StationStep>& steps);
 
 // Steps: keys; a pause until `ready` (at most `seconds`); a marker file made; a pause until
 // another station's marker exists.
