@@ -12,6 +12,7 @@
 #include "log/log_files.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
+#include "net/net_hooks.h"
 #include "screen/form.h"
 #include "shell/options.h"
 
@@ -94,6 +95,7 @@ void show_figures() {
 }
 
 void reset_counts() {
+  net::net_log_cleared();  // network: the group forgets the old log
   qso_count = 0;
   countries_count = 0;
   clear_section_marks();

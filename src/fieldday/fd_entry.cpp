@@ -10,6 +10,7 @@
 #include "log/log_files.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
+#include "net/net_hooks.h"
 #include "platform/console.h"
 #include "shell/message.h"
 #include "shell/startup.h"
@@ -115,18 +116,27 @@ int section_position(int mode) {
 
 int fd_duplicate_check(int flag) {
   copy_but_on_off(record_shadow, qso);
+  bool same_call_and_band = false;  // network: a change that keeps the call and the band
   int result = kf_find(&log_file, 1, record_shadow.call, 'S', KF_FIND_EXACT);
   while (result == 0) {
     if (kf_read(&log_file, qso_table) == 0) {
       if (std::strncmp(qso.call, record_shadow.call, kCallChars) != 0) break;
       const bool itself =
           flag == 1 && std::strncmp(qso.date_time, record_shadow.date_time, kDateTimeChars) == 0;
+      if (itself && std::strncmp(qso.band, record_shadow.band, kBandChars) == 0)
+        same_call_and_band = true;
       if (!itself && std::strncmp(qso.band, record_shadow.band, kBandChars) == 0) {
         show_message("Duplicate Contact.", kMessageError, 1, kMessageShow);
         return -1;
       }
     }
     result = kf_step(&log_file, 1, KF_STEP_NEXT);
+  }
+  // --- network: the call worked on this band by another station of the group ---
+  if (!same_call_and_band && net::net_duplicate_check(record_shadow.call, record_shadow.band) < 0) {
+    locate_saved_qso(browse_order);
+    copy_but_on_off(qso, record_shadow);  // the form keeps the contact as typed
+    return -1;
   }
   count_new_section();
   if (flag != 1) write_countries_text();
@@ -152,6 +162,7 @@ void add_qso() {
     uncount_new_section();  // nothing was stored: what was counted for it goes again
   } else {
     show_record();
+    net::net_contact_added(qso_table);  // network: the group hears of it at once
     copy_text(last_band, qso.band, sizeof last_band);
     copy_text(last_frequency, qso.frequency, sizeof last_frequency);
     copy_text(last_operator, qso.operator_, sizeof last_operator);

@@ -13,7 +13,9 @@
 #include "log/log_files.h"
 #include "log/log_settings.h"
 #include "log/qso_entry.h"
+#include "net/net_hooks.h"
 #include "shell/message.h"
+#include "shell/startup.h"
 
 namespace fieldday {
 
@@ -150,6 +152,7 @@ void write_options() {
 void build_screen() {
   build_main_screen();
   recount_from_log();
+  net::net_start(qso_table, &log_file, call_used);  // network: off unless turned on
   kf_step(&log_file, 4, KF_STEP_LAST);
   show_figures();
 }

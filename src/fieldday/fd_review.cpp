@@ -10,6 +10,7 @@
 #include "fieldday/fd_entry.h"
 #include "log/lifecycle.h"
 #include "log/qso_entry.h"
+#include "net/net_hooks.h"
 #include "shell/message.h"
 
 namespace fieldday {
@@ -102,6 +103,7 @@ int change_checks() {
 }
 
 void change_done(int result) {
+  if (result == 0) net::net_contact_changed(saved_date_time, qso_table);  // network
   copy_chars(saved_date_time, qso.date_time, kDateTimeChars);
   if (result == 0) {
     show_message("QSO entry Changed.", 0, 0, kMessageShow);
@@ -124,6 +126,7 @@ void erase_prepare() {
 
 void erase_done(int result) {
   if (result == 0) {
+    net::net_contact_erased(record_shadow.date_time);  // network: the group forgets it
     show_message("QSO Erased.", 0, 2, kMessageShow);
     count_after_erase();
     clear_entry();

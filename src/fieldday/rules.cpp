@@ -11,6 +11,7 @@
 #include "log/log_settings.h"
 #include "log/mine_entry.h"
 #include "log/qso_entry.h"
+#include "net/net_settings.h"
 #include "review/print.h"
 #include "shell/options.h"
 #include "shell/startup.h"
@@ -54,4 +55,6 @@ const ContestRules fieldday_rules = {
     .shell_hint = "Pellow: Type 'exit' to return.",
     .results_file = "printfd.dat",
     .rebuild_main_screen = rebuild_main_screen,
+    // Network: the Options menu's " Network " item.
+    .network_setting = net::network_setting,
 };

@@ -1,6 +1,10 @@
 // The platform layer's own state: video page, cursor, key queue, clock offset, exit.
 #include "platform/console.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +17,9 @@ std::uint16_t cursor_shape = 0x0607;          // hardware cursor shape
 std::deque<std::uint16_t> key_queue;          // decoded keys not yet read
 std::int64_t clock_offset_us = 0;             // "set the system time" moves this
 volatile std::sig_atomic_t terminate_signal;  // SIGHUP/SIGTERM seen
+std::atomic<int> wake_fd{-1};                 // eventfd other threads wake the key wait with
+void (*idle_work)() = nullptr;                // run by the main thread at each idle point
+bool in_idle_work = false;                    // the idle work is running (no re-entry)
 
 void clear_page() {
   for (std::size_t i = 0; i < kVideoBytes; i += 2) {
@@ -66,8 +73,47 @@ bool pc_key_waiting() {
   return !key_queue.empty();
 }
 
+int pc_wake_fd() {
+  int fd = wake_fd.load();
+  if (fd >= 0) return fd;
+  const int made = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (made < 0) return -1;
+  int expected = -1;
+  if (!wake_fd.compare_exchange_strong(expected, made)) {
+    ::close(made);
+    return expected;
+  }
+  return made;
+}
+
+void pc_wake_from_thread() {
+  const int fd = wake_fd.load();
+  if (fd < 0) return;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t r = ::write(fd, &one, sizeof one);
+}
+
+void pc_drain_wake() {
+  const int fd = wake_fd.load();
+  if (fd < 0) return;
+  std::uint64_t count = 0;
+  [[maybe_unused]] ssize_t r = ::read(fd, &count, sizeof count);
+}
+
+void pc_set_idle_work(void (*work)()) {
+  idle_work = work;
+}
+
+void pc_run_idle_work() {
+  if (!idle_work || in_idle_work) return;
+  in_idle_work = true;
+  idle_work();
+  in_idle_work = false;
+}
+
 void pc_idle() {
   if (!backend) return;
+  pc_run_idle_work();
   pc_present();
   if (key_queue.empty()) backend->wait_keys(-1, key_queue);
 }

@@ -67,8 +67,24 @@ bool pc_key_waiting();
 std::uint16_t pc_key_read();
 // Empties the keyboard buffer: every key typed ahead and not read yet is dropped.
 void pc_key_discard();
-// The idle call: shows the screen and sleeps until input or a signal arrives.
+// The idle call: runs the idle work, shows the screen and sleeps until input, a signal or a
+// wake from another thread arrives.
 void pc_idle();
+
+// --- Work handed in by other threads (the network link) ---
+// The descriptor the key wait watches besides the keyboard (an eventfd): readable after
+// pc_wake_from_thread. Created on first use; -1 when it cannot be made.
+int pc_wake_fd();
+// Wakes the key wait from any thread (async-signal-safe); the main thread then runs the idle
+// work before it waits again.
+void pc_wake_from_thread();
+// Installs the routine the main thread runs at each idle point (nullptr: none). It must not
+// wait for anything.
+void pc_set_idle_work(void (*work)());
+// Runs the idle work now (main thread; the headless console's timed waits call it).
+void pc_run_idle_work();
+// Clears a pending wake (the key wait calls it when the descriptor was readable).
+void pc_drain_wake();
 
 // Speaker: a beep of `freq` Hz lasting `ms` milliseconds.
 void pc_beep(int freq, int ms);

@@ -1,6 +1,8 @@
 // Headless console: scripted keys, in-memory screen, recorded beeps, a clock set by the test.
 #include "platform/headless.h"
 
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -25,6 +27,27 @@ constexpr NamedKey kNamedKeys[] = {
 
 // Flag of a script key typed ahead (above the 16 bits of the key word).
 constexpr std::uint32_t kTypedAhead = 0x10000;
+
+constexpr std::uint16_t kGateWord = 0xFFFF;  // a wait_until pause in the script
+
+std::int64_t steady_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Runs the idle work until `ready` or the time is up, sleeping on the wake descriptor.
+void run_gate(const std::function<bool()>& ready, int timeout_ms) {
+  const std::int64_t end = steady_ms() + timeout_ms;
+  for (;;) {
+    pc_run_idle_work();
+    if (ready()) return;
+    const std::int64_t left = end - steady_ms();
+    if (left <= 0) return;
+    struct pollfd p = {pc_wake_fd(), POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left < 20 ? left : 20)) > 0) pc_drain_wake();
+  }
+}
 
 // A get_key code as the BIOS word the keyboard would give.
 std::uint16_t bios_word(int code) {
@@ -89,6 +112,11 @@ void HeadlessConsole::discard_typeahead() {
   while (!script_.empty() && (script_.front() & kTypedAhead)) script_.pop_front();
 }
 
+void HeadlessConsole::wait_until(std::function<bool()> ready, int timeout_ms) {
+  gates_.emplace_back(std::move(ready), timeout_ms);
+  script_.push_back(kGateWord);
+}
+
 std::uint8_t HeadlessConsole::char_at(int col, int row) const {
   return pc_video_page()[row * 160 + col * 2];
 }
@@ -116,6 +144,13 @@ void HeadlessConsole::present(const std::uint8_t*, int, int, std::uint16_t) {
 }
 
 void HeadlessConsole::wait_keys(int timeout_ms, std::deque<std::uint16_t>& keys) {
+  while (!script_.empty() && script_.front() == kGateWord) {
+    if (timeout_ms == 0) return;  // a poll does not pass a pause
+    script_.pop_front();
+    auto [ready, ms] = std::move(gates_.front());
+    gates_.pop_front();
+    run_gate(ready, ms);
+  }
   if (script_.empty()) {
     if (timeout_ms == 0) return;  // a poll finds nothing
     if (on_end_) on_end_();

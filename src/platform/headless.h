@@ -35,6 +35,10 @@ class HeadlessConsole : public ConsoleBackend {
   // Text the operator has typed ahead, before the program reads it: a discard of the keyboard
   // buffer drops it (other script keys count as typed when the program waits for them).
   void type_ahead(std::string_view text);
+  // A pause in the script: when the program wants the next key there, it runs the idle work
+  // (pc_run_idle_work) and waits on the wake descriptor, in real time, until `ready` is true or
+  // timeout_ms have passed; then the script goes on. For programs fed by another thread.
+  void wait_until(std::function<bool()> ready, int timeout_ms);
   std::size_t keys_left() const { return script_.size(); }
   // Called when a key is wanted and the script is empty; it must not return. The default
   // prints the screen to stderr and exits with code 86.
@@ -76,6 +80,7 @@ class HeadlessConsole : public ConsoleBackend {
 
  private:
   std::deque<std::uint32_t> script_;  // BIOS key words; kTypedAhead marks typed-ahead keys
+  std::deque<std::pair<std::function<bool()>, int>> gates_;  // pauses of wait_until, in order
   std::function<void()> on_end_;
   std::function<void(int)> on_shutdown_;
   std::vector<BeepRecord> beeps_;

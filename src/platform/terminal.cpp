@@ -404,10 +404,18 @@ void TerminalConsole::wait_keys(int timeout_ms, std::deque<std::uint16_t>& keys)
     }
     const int due = decoder_.ms_until_due(now);
     if (due >= 0 && (wait < 0 || due < wait)) wait = due;
-    struct pollfd fds[2] = {{wake_read, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    const int r = ::poll(fds, handed_over ? 1 : 2, wait);
+    // The third descriptor: work handed in by another thread (pc_wake_from_thread).
+    struct pollfd fds[3] = {
+        {wake_read, POLLIN, 0}, {pc_wake_fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    if (handed_over) fds[2].fd = -1;
+    const int r = ::poll(fds, 3, wait);
     if (r < 0) continue;  // EINTR: a signal; look at what it noted
     if (fds[0].revents) drain_wake();
+    if (fds[1].revents & POLLIN) {
+      pc_drain_wake();
+      if (keys.size() == had) return;  // the program runs its idle work, then waits again
+    }
+    fds[1] = fds[2];
     if (fds[1].revents & POLLIN) {
       read_input(steady_ms(), keys);
     } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {

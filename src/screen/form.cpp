@@ -287,7 +287,7 @@ int field_edit(Window* w, FormField* f) {
           pc_beep(150, 100);
           break;
         }
-        if (f->kind != 'A' && !is_digit(key)) {
+        if (f->kind != 'A' && f->kind != 'T' && !is_digit(key)) {
           error_message("Numbers only.");
           break;
         }

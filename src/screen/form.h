@@ -9,8 +9,8 @@ struct FormField {
   const char* mask = nullptr;  // picture: '_' is an input position, anything else a literal
   bool skip = false;           // display only: drawn, never edited
   char* buffer = nullptr;      // caller's text, one character per '_', zero-terminated
-  int kind = 'A';              // 'A' text, 'N' number, 'D' date MMDDYY, 'Z' time HHMM
-  int row = 0, col = 0;        // interior position of the first mask character
+  int kind = 'A';        // 'A' text (upper case), 'T' text as typed, 'N' number, 'D' date, 'Z' time
+  int row = 0, col = 0;  // interior position of the first mask character
   int (*validate_action)(char* buffer) = nullptr;  // non-zero keeps the cursor in the field
   FormField* next = nullptr;
   FormField* prev = nullptr;

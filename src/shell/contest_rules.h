@@ -61,4 +61,6 @@ struct ContestRules {
   const char* shell_hint;         // line shown above the DOS shell's prompt
   const char* results_file;       // what " View Results " shows ("printss.dat")
   void (*rebuild_main_screen)();  // the working windows anew in the colour scheme (colours)
+  // --- Network (Pellow-FD's group of stations) ---
+  MenuHandler network_setting;  // " Network " (Options menu), nullptr where there is none
 };

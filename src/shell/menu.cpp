@@ -84,10 +84,11 @@ const MenuTitle MenuBar[kMenuTitles] = {
      "NE",
      {contest_item<&ContestRules::new_contest>, contest_item<&ContestRules::export_qsos>}},
     {" Options ",
-     {" Mine Entry ", " Adjust Time ", " Color Setting ", " UTC +/- ", verify_item_text},
-     "MACUV",
+     {" Mine Entry ", " Adjust Time ", " Color Setting ", " UTC +/- ", verify_item_text,
+      " Network "},
+     "MACUVN",
      {contest_item<&ContestRules::mine_entry>, adjust_time, color_setting, utc_setting,
-      toggle_verify}},
+      toggle_verify, contest_item<&ContestRules::network_setting>}},
 };
 
 int menu_item_count(int k) {

@@ -56,4 +56,5 @@ const ContestRules sweepstakes_rules = {
     .shell_hint = nullptr,
     .results_file = nullptr,
     .rebuild_main_screen = rebuild_main_screen,
+    .network_setting = nullptr,  // the group network is Pellow-FD's
 };

@@ -156,13 +156,17 @@ struct HelpPlace {
 
 // Every topic the screens select, at every position they select it with.
 const std::vector<HelpPlace> kHelpPlaces = {
-    {"start   ", {{1, 13}}}, {"pop1    ", {{2, 3}}},          {"pop2    ", {{8, 3}}},
-    {"pop3    ", {{14, 3}}}, {"pop4    ", {{20, 3}}},         {"pop5    ", {{26, 3}}},
-    {"pop6    ", {{32, 3}}}, {"qso     ", {{16, 4}, {1, 1}}}, {"ours    ", {{14, 4}}},
-    {"rename  ", {{1, 7}}},  {"screen  ", {{12, 4}}},         {"time    ", {{11, 4}}},
-    {"gmt     ", {{11, 4}}}, {"date2   ", {{1, 7}}},          {"freq    ", {{38, 8}}},
-    {"notepad ", {{1, 5}}},  {"1prt    ", {{45, 8}}},         {"2prt    ", {{35, 4}}},
+    {"start   ", {{1, 13}}}, {"pop1    ", {{2, 3}}},
+    {"pop2    ", {{8, 3}}},  {"pop3    ", {{14, 3}}},
+    {"pop4    ", {{20, 3}}}, {"pop5    ", {{26, 3}}},
+    {"pop6    ", {{32, 3}}}, {"qso     ", {{16, 4}, {1, 1}}},
+    {"ours    ", {{14, 4}}}, {"rename  ", {{1, 7}}},
+    {"screen  ", {{12, 4}}}, {"time    ", {{11, 4}}},
+    {"gmt     ", {{11, 4}}}, {"date2   ", {{1, 7}}},
+    {"freq    ", {{38, 8}}}, {"notepad ", {{1, 5}}},
+    {"1prt    ", {{45, 8}}}, {"2prt    ", {{35, 4}}},
     {"export  ", {{2, 2}}},  {"errors  ", {{1, 1}}},
+    {"network ", {{11, 4}}},  // Pellow-FD's Network dialogue
 };
 
 struct HelpTopic {

@@ -168,6 +168,25 @@ TEST_F(Pelgo, UsageErrorsExitWithTwo) {
   EXPECT_NE(out.find("usage: pelgo ss|fd"), std::string::npos);
 }
 
+TEST_F(Pelgo, NetAndStationReachTheFieldDayLoggerForThisRunOnly) {
+  root_.write("bin/pellow-fd",
+              "#!/bin/sh\necho \"$* [$PELLOW_NET|$PELLOW_STATION]\" > net.txt\nexit 42\n");
+  chmod(root_.file("bin/pellow-fd").c_str(), 0755);
+  std::string out;
+  EXPECT_EQ(pelgo("fd W1AW --net 10.0.0.5:1884 --station STN2", &out), 42) << out;
+  EXPECT_EQ(contest("net.txt"), "/@ [10.0.0.5:1884|STN2]\n");
+  // Values left in the environment by an earlier shell do not turn the network on.
+  std::string env_out;
+  run_command("cd " + root_.file("contest") + " && PELLOW_NET=x PELLOW_STATION=y " +
+                  root_.file("bin/pelgo") + " fd W1AW </dev/null 2>&1",
+              &env_out);
+  EXPECT_EQ(contest("net.txt"), "/@ [|]\n") << env_out;
+  for (const char* args : {"ss W1AW --net host", "fd W1AW --net", "fd W1AW --station"}) {
+    EXPECT_EQ(pelgo(args, &out), 2) << args << "\n" << out;
+    EXPECT_NE(out.find("usage: pelgo ss|fd"), std::string::npos) << args;
+  }
+}
+
 TEST_F(Pelgo, LoggerEndedBySignalOrMissingIsReported) {
   root_.write("bin/pellow-ss", "#!/bin/sh\nkill -TERM $$\n");
   std::string out;

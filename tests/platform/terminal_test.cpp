@@ -15,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -392,6 +393,30 @@ TEST(TerminalConsole, KeysThroughTheTty) {
   int status = p.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
   expect_restored(p, "after keys");
+}
+
+TEST(TerminalConsole, AnotherThreadWakesTheKeyWaitForTheIdleWork) {
+  // Without the wake the key wait would sleep until a key: the report comes with none typed.
+  static std::atomic<bool> news{false};
+  static int report_to = -1;
+  PtyChild p({}, [](TerminalConsole& c, int fd, int ctl) {
+    report_to = fd;
+    pc_set_idle_work([] {
+      if (news.exchange(false)) report(report_to, 500);
+    });
+    std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      news = true;
+      pc_wake_from_thread();
+    }).detach();
+    echo_keys(c, fd, ctl);
+  });
+  ASSERT_NE(p.wait_for("HELLO"), std::string::npos);
+  EXPECT_EQ(p.next_report(5000), 500);
+  p.type("q");
+  EXPECT_EQ(p.next_report(), 'q');
+  int status = p.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
 }
 
 void quit_on_terminate() {

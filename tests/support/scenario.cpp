@@ -114,13 +114,14 @@ std::string ScenarioResult::screen_text() const {
   return s;
 }
 
-ScenarioResult run_scenario(const std::string& dir,
-                            const std::function<void(HeadlessConsole&)>& setup,
-                            const std::function<void()>& body) {
-  TempDir scratch;
-  const std::string snap = scratch.file("snapshot");
-  const std::string out_path = scratch.file("stdout");
-  const std::string err_path = scratch.file("stderr");
+ScenarioRun start_scenario(const std::string& dir,
+                           const std::function<void(HeadlessConsole&)>& setup,
+                           const std::function<void()>& body) {
+  ScenarioRun run;
+  run.scratch = std::make_shared<TempDir>();
+  const std::string snap = run.scratch->file("snapshot");
+  const std::string out_path = run.scratch->file("stdout");
+  const std::string err_path = run.scratch->file("stderr");
   std::fflush(stdout);
   std::fflush(stderr);
   pid_t pid = fork();
@@ -144,11 +145,17 @@ ScenarioResult run_scenario(const std::string& dir,
     std::fflush(nullptr);
     _exit(0);
   }
+  run.pid = pid;
+  return run;
+}
+
+ScenarioResult finish_scenario(ScenarioRun& run) {
   ScenarioResult r;
-  waitpid(pid, &r.status, 0);
-  std::string s = slurp(snap);
-  r.out = slurp(out_path);
-  r.err = slurp(err_path);
+  if (run.pid > 0) waitpid(run.pid, &r.status, 0);
+  run.pid = -1;
+  std::string s = slurp(run.scratch->file("snapshot"));
+  r.out = slurp(run.scratch->file("stdout"));
+  r.err = slurp(run.scratch->file("stderr"));
   if (s.size() < 16 + kVideoBytes) {
     r.err += "\n[no snapshot: the child died]";
     return r;
@@ -169,6 +176,13 @@ ScenarioResult run_scenario(const std::string& dir,
     r.beeps.push_back({f, ms});
   }
   return r;
+}
+
+ScenarioResult run_scenario(const std::string& dir,
+                            const std::function<void(HeadlessConsole&)>& setup,
+                            const std::function<void()>& body) {
+  ScenarioRun run = start_scenario(dir, setup, body);
+  return finish_scenario(run);
 }
 
 std::string data_dir() {

@@ -2,8 +2,11 @@
 // each in its own process (program-wide state lives for one run).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,20 @@ struct ScenarioResult {
 ScenarioResult run_scenario(const std::string& dir,
                             const std::function<void(HeadlessConsole&)>& setup,
                             const std::function<void()>& body);
+
+// A run started in its child process and not yet waited for: several runs at once, all
+// started from the one thread of the test (a fork beside other threads of the test can
+// inherit a lock one of them holds).
+struct ScenarioRun {
+  pid_t pid = -1;
+  std::shared_ptr<TempDir> scratch;  // where the child leaves its snapshot
+};
+// Starts a run as run_scenario does and returns at once.
+ScenarioRun start_scenario(const std::string& dir,
+                           const std::function<void(HeadlessConsole&)>& setup,
+                           const std::function<void()>& body);
+// Waits for a started run and reads what it left.
+ScenarioResult finish_scenario(ScenarioRun& run);
 
 // The directory of the shipped data files (data/, or $PELLOW_DATA_DIR).
 std::string data_dir();

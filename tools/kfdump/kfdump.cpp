@@ -1,6 +1,6 @@
 // kfdump: the record file walker for operators and tests. Checks every invariant of a record
 // file at rest and lists its records (with --table) or its header figures and index sizes.
-//   kfdump [--table ss|ssmine|fd|fdmine] FILE
+//   kfdump [--table ss|ssmine|fd|fdnet|fdmine] FILE
 // Exit status 0 for a sound file, 1 with the first fault on standard error, 2 for a usage error.
 #include <cstdio>
 #include <cstring>
@@ -61,12 +61,25 @@ const TableLayout kTables[] = {
       {'N', 'N', 7, 0},
       {'N', 'N', 13, 0},
       {'N', 'N', 4, 0}}},
+    // The contacts of the other stations of a Field Day group (fieldnet.dat): the Field Day
+    // contact and the station that logged it.
+    {"fdnet",
+     {{'S', 'D', 13, 1},
+      {'S', 'D', 26, 2},
+      {'S', 'D', 26, 3},
+      {'S', 'D', 26, 4},
+      {'N', 'N', 4, 0},
+      {'N', 'N', 9, 0},
+      {'N', 'N', 7, 0},
+      {'N', 'N', 13, 0},
+      {'N', 'N', 4, 0},
+      {'N', 'N', 9, 0}}},
     // The Field Day mine entry: call, exchange, section, mode.
     {"fdmine", {{'S', 'D', 13, 1}, {'N', 'N', 4, 0}, {'N', 'N', 4, 0}, {'N', 'N', 4, 0}}},
 };
 
 int usage() {
-  std::fprintf(stderr, "usage: kfdump [--table ss|ssmine|fd|fdmine] FILE\n");
+  std::fprintf(stderr, "usage: kfdump [--table ss|ssmine|fd|fdnet|fdmine] FILE\n");
   return 2;
 }
 

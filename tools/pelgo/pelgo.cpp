@@ -35,10 +35,12 @@ volatile sig_atomic_t logger_pid = 0;  // the running logger, for passing on SIG
 
 void usage(std::FILE* to) {
   std::fputs(
-      "usage: pelgo ss|fd [CALL] [/s] [/m]\n"
+      "usage: pelgo ss|fd [CALL] [/s] [/m] [--net HOST[:PORT]] [--station NAME]\n"
       "  ss    Sweepstakes logger    fd    Field Day logger\n"
       "  CALL  station call sign (asked for when not given)\n"
-      "  /s    wait for the display retrace    /m    run the second companion program\n",
+      "  /s    wait for the display retrace    /m    run the second companion program\n"
+      "  --net HOST[:PORT]  (fd) share the contacts through this MQTT broker for this run\n"
+      "  --station NAME     (fd) this station's name in the group (A-Z 0-9 -, up to 8)\n",
       to);
 }
 
@@ -316,8 +318,17 @@ int main(int argc, char** argv) {
 
   std::string call;
   std::vector<std::string> switches;
+  unsetenv("PELLOW_NET");  // only the switches of this run turn the network on
+  unsetenv("PELLOW_STATION");
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
+    // The network of a Field Day group: handed to the logger in its environment.
+    if (a == "--net" || a == "--station") {
+      if (contest != "fd") usage_error(a + " is for the Field Day logger");
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') usage_error(a + " needs a value");
+      setenv(a == "--net" ? "PELLOW_NET" : "PELLOW_STATION", argv[++i], 1);
+      continue;
+    }
     if (a.size() == 2 && (a[0] == '/' || a[0] == '-')) {
       char s = static_cast<char>(std::tolower(static_cast<unsigned char>(a[1])));
       if (s == 's' || s == 'm') {

@@ -1,0 +1,56 @@
+// What Pellow-FD calls of the network part: starting it with the log, the points where its
+// own log acknowledged an add, a change or an erase, the group's duplicate check, the idle
+// work that takes in what the link received, and the group line of the title row (the
+// group's contacts and the mark of the connection). A station that has not turned the
+// network on sees nothing of it.
+#pragma once
+
+#include <string>
+
+#include "net/contact_text.h"
+#include "recfile/keyfile.h"
+
+namespace net {
+
+inline constexpr int kStatusColumn = 59;  // the group line on the title row
+inline constexpr int kStatusCells = 20;
+
+// Start-up of Pellow-FD (log open, screen built): the record's field table, its log and the
+// station's call as the title line shows it. Reads net.fd and the launcher's switches, keeps
+// the own contacts, opens fieldnet.dat and starts the link when the network is on.
+void net_start(const FieldDesc* record_table, KeyFile* log, const char* call);
+// Restarts the link with net_settings (after the settings dialogue).
+void net_apply_settings();
+// Clears this station's contacts from the broker under its present name (before the name
+// changes; best effort: only while connected).
+void net_forget_own_name();
+// Stops the link and closes fieldnet.dat (at exit).
+void net_shutdown();
+// True while the network is on for this run.
+bool net_active();
+
+// The own log acknowledged a contact: added, changed (its time stamp before the change in
+// `old_date_time`) or erased. The contact is read from the record table's variables.
+void net_contact_added(const FieldDesc* record_table);
+void net_contact_changed(const char* old_date_time, const FieldDesc* record_table);
+void net_contact_erased(const char* date_time);
+// The own log was replaced by a fresh one (new contest): its contacts are cleared everywhere.
+void net_log_cleared();
+
+// The group's duplicate rule: 0, or -1 after "Worked by STATION on BAND." when another station
+// of the group logged `call` on `band`.
+int net_duplicate_check(const char* call, const char* band);
+
+// The idle work: stores what arrived, drops and counts what does not pass the checks, and
+// redraws the group line when something changed.
+void net_poll();
+// Draws the group line on the title row (nothing while the network is off).
+void net_draw_status();
+
+long net_received_count();  // contacts and clears taken in
+long net_dropped_count();   // messages refused
+long net_group_total();     // own contacts and the group's
+// Messages refused for `why` (the tests tell the reasons apart).
+long net_refused(Refusal why);
+
+}  // namespace net

@@ -1,0 +1,321 @@
+// net.fd, the launcher's switches and the " Network " settings dialogue.
+#include "net/net_settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "net/contact_text.h"
+#include "net/net_hooks.h"
+#include "net/station_link.h"
+#include "screen/form.h"
+#include "screen/help.h"
+#include "screen/video.h"
+#include "screen/window.h"
+#include "shell/message.h"
+
+namespace net {
+
+NetSettings net_settings;
+
+namespace {
+
+constexpr std::size_t kLineLimit = 256;  // longer lines of net.fd are refused
+
+bool printable_text(const std::string& s, std::size_t limit) {
+  if (s.size() > limit) return false;
+  for (char c : s)
+    if (c < 0x20 || c > 0x7E) return false;
+  return true;
+}
+
+std::string trimmed(const char* s, std::size_t n) {
+  std::string t(s, strnlen(s, n));
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+  return t;
+}
+
+bool parse_port(const std::string& text, int* port) {
+  if (text.empty() || text.size() > 5) return false;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < 1 || v > 65535) return false;
+  *port = v;
+  return true;
+}
+
+void note(std::string* problem, const char* what) {
+  if (!problem) return;
+  if (!problem->empty()) *problem += ", ";
+  *problem += what;
+}
+
+// Fills a form buffer of `width` characters with `value`, blank-padded.
+void fill(char* buffer, int width, const std::string& value) {
+  std::snprintf(buffer, static_cast<std::size_t>(width) + 1, "%-*.*s", width, width, value.c_str());
+}
+
+// Reads a password with every character shown as '*'. False when Esc left it.
+bool read_password(Window* w, int col, int row, std::string* out) {
+  std::string typed;
+  for (;;) {
+    win_goto(w, col, row);
+    for (int i = 0; i < kUserChars; ++i)
+      win_putc(w, i < static_cast<int>(typed.size()) ? '*' : '_');
+    win_goto(w, col + std::min<int>(static_cast<int>(typed.size()), kUserChars - 1), row);
+    const int key = get_key();
+    if (key == KEY_ESC) return false;
+    if (key == KEY_ENTER || key == KEY_F2 || key == KEY_TAB) break;
+    if (key == KEY_BACKSPACE) {
+      if (!typed.empty()) typed.pop_back();
+    } else if (key == KEY_ALT_X) {
+      quit_program();
+    } else if (key >= 0x20 && key <= 0x7E && typed.size() < kPasswordChars) {
+      typed += static_cast<char>(key);
+    }
+  }
+  *out = typed;
+  typed.assign(typed.size(), '\0');
+  return true;
+}
+
+}  // namespace
+
+std::string default_station_name() {
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  std::string name;
+  for (const char* p = host; *p && *p != '.' && name.size() < kStationChars; ++p) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-') name += c;
+  }
+  return name.empty() ? "STATION" : name;
+}
+
+bool host_valid(const std::string& host) {
+  if (host.empty() || host.size() > kHostChars) return false;
+  for (char c : host)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+  return host.front() != '-';
+}
+
+bool parse_host_port(const std::string& text, std::string* host, int* port) {
+  const std::size_t colon = text.find(':');
+  std::string h = text.substr(0, colon);
+  int p = kDefaultPort;
+  if (colon != std::string::npos && !parse_port(text.substr(colon + 1), &p)) return false;
+  if (!host_valid(h)) return false;
+  *host = h;
+  *port = p;
+  return true;
+}
+
+bool settings_read(const char* file, NetSettings* s, std::string* problem) {
+  *s = NetSettings{};
+  s->station = default_station_name();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t eq = line.find('=');
+    if (line.size() > kLineLimit || eq == std::string::npos) {
+      note(problem, "a damaged line");
+      continue;
+    }
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (key == "on") {
+      if (value == "1" || value == "0")
+        s->enabled = value == "1";
+      else
+        note(problem, "on");
+    } else if (key == "host") {
+      if (value.empty() || host_valid(value))
+        s->host = value;
+      else
+        note(problem, "host");
+    } else if (key == "port") {
+      if (!parse_port(value, &s->port)) note(problem, "port");
+    } else if (key == "station") {
+      if (station_name_valid(value))
+        s->station = value;
+      else
+        note(problem, "station");
+    } else if (key == "user") {
+      if (printable_text(value, kUserChars))
+        s->user = value;
+      else
+        note(problem, "user");
+    } else if (key == "password") {
+      if (printable_text(value, kPasswordChars))
+        s->password = value;
+      else
+        note(problem, "password");
+    } else if (key == "cafile") {
+      if (printable_text(value, kCaFileChars))
+        s->ca_file = value;
+      else
+        note(problem, "cafile");
+    }
+  }
+  return true;
+}
+
+bool settings_write(const char* file, const NetSettings& s) {
+  const std::string temp = std::string(file) + ".new";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::fchmod(fd, 0600);  // whatever the umask: the file holds the password
+  std::string text =
+      "# Pellow-FD network settings. Keep this file private: it holds the broker password.\n";
+  text += "on=" + std::string(s.enabled ? "1" : "0") + "\n";
+  text += "host=" + s.host + "\n";
+  text += "port=" + std::to_string(s.port) + "\n";
+  text += "station=" + s.station + "\n";
+  text += "user=" + s.user + "\n";
+  text += "password=" + s.password + "\n";
+  text += "cafile=" + s.ca_file + "\n";
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                  ::fsync(fd) == 0;
+  text.assign(text.size(), '\0');
+  if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), file) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool settings_from_switches(NetSettings* s, std::string* problem) {
+  const char* net = std::getenv(kNetSwitchVariable);
+  const char* station = std::getenv(kStationSwitchVariable);
+  NetSettings t = *s;
+  if (net && *net) {
+    if (!parse_host_port(net, &t.host, &t.port)) {
+      if (problem) *problem = "--net: not HOST[:PORT]";
+      return false;
+    }
+    t.enabled = true;
+  }
+  if (station && *station) {
+    std::string name = station;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!station_name_valid(name)) {
+      if (problem) *problem = "--station: A-Z 0-9 -, 1 to 8";
+      return false;
+    }
+    t.station = name;
+  }
+  *s = t;
+  return true;
+}
+
+void network_setting(int, int) {
+  help_select("network ", 11, 4);
+  draw_key_legend(4);
+  Window* w = win_create(18, 4, 14, 46);
+  if (!w) return;
+  win_set_color(w, kSlotAll, 1, 7, 8);
+  win_set_color(w, kSlotHighlight, 7, 0, 0);
+  win_set_title(w, " Network ");
+  win_show(w);
+  win_paint_attr(w, 18, 0, 9, 0x1E);
+
+  char on[4], host[kHostChars + 1], port[6], station[kStationChars + 1], user[kUserChars + 1],
+      ca[kCaFileChars + 1];
+  NetSettings edit = net_settings;
+  fill(on, 3, edit.enabled ? "ON" : "OFF");
+  fill(host, kHostChars, edit.host);
+  fill(port, 5, std::to_string(edit.port));
+  fill(station, kStationChars, edit.station);
+  fill(user, kUserChars, edit.user);
+  fill(ca, kCaFileChars, edit.ca_file);
+
+  win_goto(w, 0, 1);
+  win_printf(w, " Network:      (ON or OFF)\n Broker:\n Port:\n Station:\n User:\n Password:\n");
+  win_printf(w, " CA file:\n\n F4: type a new password (shown as *)");
+  form_clear_fields(w);
+  form_add_field(w, 11, 1, "___", on, 'A');
+  form_add_field(w, 11, 2, "______________________________", host, 'T');
+  form_add_field(w, 11, 3, "_____", port, 'N');
+  form_add_field(w, 11, 4, "________", station, 'A');
+  form_add_field(w, 11, 5, "________________", user, 'T');
+  form_add_field(w, 11, 7, "______________________________", ca, 'T');
+
+  auto show_state = [&] {
+    win_goto(w, 11, 6);
+    win_printf(w, "%-16s", edit.password.empty() ? "(none)" : "(set)");
+    win_goto(w, 1, 10);
+    const std::string state = link_available() ? link_state_text() : "not in this build";
+    win_printf(w, "State: %-35.35s", state.c_str());
+    win_goto(w, 1, 11);
+    win_printf(w, "Received %-6ld Dropped %-6ld Group %-6ld", net_received_count(),
+               net_dropped_count(), net_group_total());
+  };
+  for (;;) {
+    show_state();
+    form_draw_fields(w);
+    const int key = form_run(w);
+    if (key == KEY_ESC) break;
+    if (key == KEY_F4) {
+      std::string typed;
+      if (read_password(w, 11, 6, &typed)) edit.password = typed;
+      typed.assign(typed.size(), '\0');
+      continue;
+    }
+    if (key != KEY_F2) continue;
+    const std::string on_text = trimmed(on, 3);
+    const std::string host_text = trimmed(host, kHostChars);
+    std::string station_text = trimmed(station, kStationChars);
+    int port_value = kDefaultPort;
+    const char* refusal = nullptr;
+    if (on_text != "ON" && on_text != "OFF")
+      refusal = "Network: ON or OFF.";
+    else if (!host_text.empty() && !host_valid(host_text))
+      refusal = "Invalid broker host.";
+    else if (on_text == "ON" && host_text.empty())
+      refusal = "Broker host is needed.";
+    else if (!parse_port(trimmed(port, 5), &port_value))
+      refusal = "Port: 1 to 65535.";
+    else if (!station_name_valid(station_text))
+      refusal = "Station: A-Z 0-9 -, 8 max.";
+    else if (on_text == "ON" && !link_available())
+      refusal = "Not built with network.";
+    if (refusal) {
+      show_message(refusal, kMessageError, 0, kMessageShow);
+      continue;
+    }
+    edit.enabled = on_text == "ON";
+    edit.host = host_text;
+    edit.port = port_value;
+    edit.station = station_text;
+    edit.user = trimmed(user, kUserChars);
+    edit.ca_file = trimmed(ca, kCaFileChars);
+    if (!settings_write(kSettingsFile, edit)) {
+      show_message("Cannot write NET.FD.", kMessageError, 1, kMessageShow);
+      continue;
+    }
+    // Under a new name the station's contacts would stand twice in the group's view.
+    if (edit.station != net_settings.station) net_forget_own_name();
+    net_settings = edit;
+    net_apply_settings();
+    show_message("Network settings saved.", 0, 2, kMessageShow);
+    break;
+  }
+  edit.password.assign(edit.password.size(), '\0');
+  form_clear_fields(w);
+  win_close(w);
+  help_select("qso     ", 1, 1);
+}
+
+}  // namespace net

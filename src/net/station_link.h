@@ -1,0 +1,60 @@
+// The link of one station to the group's MQTT broker: a thread of its own that connects,
+// subscribes to the group's contacts, reconnects with a growing pause when the connection is
+// lost, sends the station's whole log again after every connection, and hands what arrives
+// to the main loop through a queue (waking the key wait). Nothing here ever makes the screen
+// or the keyboard wait: publishing only queues the message in the client library.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "net/contact_text.h"
+
+namespace net {
+
+// Where and who: the broker, the optional login and CA file, the group's call, this station.
+struct LinkConfig {
+  std::string host;
+  int port = 1883;
+  std::string user;
+  std::string password;  // never shown, never written to a log
+  std::string ca_file;   // TLS with this CA file when not empty
+  std::string call;      // the contest call (topic level form)
+  std::string station;   // this station's name
+};
+
+// One message as it arrived (the payload cut off when it is beyond kMaxPayloadBytes).
+struct LinkMessage {
+  std::string topic;
+  std::string payload;
+  bool oversize = false;  // the payload was too long and was not kept
+};
+
+// What the link handed over since the last take.
+struct LinkNews {
+  std::vector<LinkMessage> messages;
+  int connects = 0;         // connections made (the group view is then confirmed again)
+  bool settled = false;     // a connection has lasted long enough for the sweep
+  long queue_overflow = 0;  // messages lost because the queue was full
+};
+
+// True when the program was built with the MQTT client library.
+bool link_available();
+// Starts the link thread (stopping one that runs): false with the reason when it cannot run.
+bool link_start(const LinkConfig& config, std::string* problem);
+// Stops the link thread and disconnects; returns at once when none runs.
+void link_stop();
+// True while the link runs; true while it is connected to the broker.
+bool link_running();
+bool link_connected();
+// A short text of the link's state for the settings dialogue ("connected", ...).
+std::string link_state_text();
+// Publishes a retained message, QoS 1 (an empty payload clears the topic). Queued in the
+// client library; nothing happens while not connected (the next connection sends all again).
+void link_publish(const std::string& topic, const std::string& payload);
+// Takes what arrived (main thread).
+LinkNews link_take();
+// Messages the link has published since it started (for the benchmark).
+long link_published();
+
+}  // namespace net

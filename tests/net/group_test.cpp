@@ -1,0 +1,291 @@
+// Stations of one Field Day group sharing their contacts through a broker the test starts on a
+// free loopback port: the other station's duplicate on the same band, its own contacts kept
+// apart, an erase heard by the group, the broker stopped and started again while both log, a
+// station joining late, a station renamed, a broker that never comes, and hostile messages
+// dropped and counted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "fieldday/fd_review.h"
+#include "log/log_files.h"
+#include "net/group_log.h"
+#include "net/net_hooks.h"
+#include "net_support.h"
+#ifdef PELLOW_TEST_PUBLISHER
+#include <mosquitto.h>
+#endif
+
+namespace {
+
+#define SKIP_WITHOUT_BROKER(broker) \
+  if (!(broker).available()) GTEST_SKIP() << (broker).why_not();
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// A step that pauses until fieldnet.dat holds `n` contacts.
+StationStep until_group_holds(long n, int seconds = 15) {
+  return pause_until([n] { return net::group_count() == n; }, seconds);
+}
+
+// Writes the title row and the attribute of the connection mark into `path`.
+StationStep title_row(const std::string& path) {
+  return [path](HeadlessConsole& con) {
+    con.wait_until(
+        [path, &con] {
+          std::ofstream(path) << con.row_text(0) << " "
+                              << static_cast<int>(con.attr_at(net::kStatusColumn + 18, 0));
+          return true;
+        },
+        1);
+  };
+}
+
+// Logs a contact: F3, the key that closes the message box, F9 for a clean form.
+FdKeys logged(const char* call, const char* exch, const char* sect, const char* band) {
+  return FdKeys().contact(call, exch, sect, band, "", "", "").key("Space").key("F9");
+}
+
+// Erases the contact the form shows, as F6 and its confirmation do.
+StationStep erase_shown() {
+  return pause_until(
+      [] {
+        fieldday::erase_prepare();
+        fieldday::erase_done(kf_delete(&log_file, fieldday::qso_table));
+        return true;
+      },
+      1);
+}
+
+TEST(NetGroup, AnotherStationsContactIsADupeOnItsBandOnly) {
+  TestBroker broker;
+  SKIP_WITHOUT_BROKER(broker);
+  TempDir a, b, shared;
+  prepare_fd_contest(a);
+  prepare_fd_contest(b);
+  const std::string b_checked = shared.file("b_checked"), b_done = shared.file("b_done"),
+                    refusal = shared.file("refusal"), a_title = shared.file("a_title");
+  ScenarioRun run_a = start_station(
+      a, broker.address(), "STN-A",
+      {keys(FdKeys().contact("N0CALL", "3A", "CT", "20", "", "", "").key("Space")),
+       wait_marker(b_checked), erase_shown(), keys(FdKeys().key("Space")), wait_marker(b_done),
+       until_group_holds(2), title_row(a_title), keys(FdKeys().quit())});
+  ScenarioRun run_b = start_station(
+      b, broker.address(), "STN-B",
+      {until_group_holds(1), keys(FdKeys().contact("N0CALL", "1D", "EMA", "20", "", "", "")),
+       save_screen(refusal), keys(FdKeys().key("Space").key("F9")),
+       keys(logged("N0CALL", "1D", "EMA", "40")), make_marker(b_checked), until_group_holds(0),
+       keys(logged("N0CALL", "1D", "EMA", "20")), make_marker(b_done), keys(FdKeys().quit())});
+  ScenarioResult ra = finish_scenario(run_a);
+  ScenarioResult rb = finish_scenario(run_b);
+  EXPECT_EQ(ra.exit_code, 0) << ra.screen_text() << ra.err;
+  EXPECT_EQ(rb.exit_code, 0) << rb.screen_text() << rb.err;
+  EXPECT_NE(slurp(refusal).find("Worked by STN-A on 20."), std::string::npos) << slurp(refusal);
+  // The title row: the group's contacts (B's two, A's none) and the connection mark, green.
+  EXPECT_NE(slurp(a_title).find("Group:     2  Net:on  10"), std::string::npos) << slurp(a_title);
+  // B's own log holds what its operator logged, never A's contact.
+  const auto b_rows = dump_fd_log(b);
+  ASSERT_EQ(b_rows.size(), 2u);
+  for (const FdRow& r : b_rows) EXPECT_EQ(r.exchange(), "1D ");
+  EXPECT_EQ(sorted(own_lines(b)), (std::vector<std::string>{"N0CALL 20", "N0CALL 40"}));
+  EXPECT_TRUE(dump_fd_log(a).empty()) << "A erased its contact";
+  // A's erase cleared it from B's group file; B's contacts stand in A's.
+  EXPECT_TRUE(dump_group_file(b).empty());
+  EXPECT_EQ(sorted(dump_group_file(a)),
+            (std::vector<std::string>{"N0CALL 20 STN-B", "N0CALL 40 STN-B"}));
+}
+
+TEST(NetGroup, BothConvergeAfterTheBrokerWasDownAndALateStationGetsEverything) {
+  TestBroker broker;
+  SKIP_WITHOUT_BROKER(broker);
+  TempDir a, b, c, shared;
+  for (const TempDir* d : {&a, &b, &c}) prepare_fd_contest(*d);
+  const std::string down = shared.file("down"), up = shared.file("up"),
+                    a_logged = shared.file("a_logged"), b_logged = shared.file("b_logged"),
+                    a_heard = shared.file("a_heard"), b_heard = shared.file("b_heard");
+  // Both log one contact with the broker up; while it is down A erases its first contact and
+  // both log another; when it is up again both must hold each other's current log.
+  ScenarioRun run_a = start_station(
+      a, broker.address(), "A",
+      {keys(FdKeys().contact("K1AAA", "2A", "CT", "20", "", "", "").key("Space")),
+       until_group_holds(1), make_marker(a_heard), wait_marker(down), erase_shown(),
+       keys(FdKeys().key("Space").key("F9")), keys(logged("K1BBB", "2A", "CT", "40")),
+       make_marker(a_logged), wait_marker(up), until_group_holds(2, 40), keys(FdKeys().quit())});
+  ScenarioRun run_b = start_station(
+      b, broker.address(), "B",
+      {keys(logged("W2CCC", "2A", "CT", "20")), until_group_holds(1), make_marker(b_heard),
+       wait_marker(down), keys(logged("W2DDD", "2A", "CT", "40")), make_marker(b_logged),
+       wait_marker(up),
+       pause_until(
+           [] {
+             const auto all = net::group_contacts();
+             return all.size() == 1 && std::string(all[0].call, 5) == "K1BBB";
+           },
+           40),
+       keys(FdKeys().quit())});
+  // Both have heard each other's first contact: take the broker down, and up again when
+  // both have done their work.
+  for (int i = 0; i < 300 && !(std::ifstream(a_heard) && std::ifstream(b_heard)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  broker.stop();
+  std::ofstream(down) << "1";
+  for (int i = 0; i < 600 && !(std::ifstream(a_logged) && std::ifstream(b_logged)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(broker.start());
+  std::ofstream(up) << "1";
+  ScenarioResult ra = finish_scenario(run_a);
+  ScenarioResult rb = finish_scenario(run_b);
+  EXPECT_EQ(ra.exit_code, 0) << ra.screen_text();
+  EXPECT_EQ(rb.exit_code, 0) << rb.screen_text();
+  EXPECT_EQ(sorted(own_lines(a)), (std::vector<std::string>{"K1BBB 40"}));
+  EXPECT_EQ(sorted(own_lines(b)), (std::vector<std::string>{"W2CCC 20", "W2DDD 40"}));
+  EXPECT_EQ(sorted(dump_group_file(a)), (std::vector<std::string>{"W2CCC 20 B", "W2DDD 40 B"}));
+  EXPECT_EQ(sorted(dump_group_file(b)), (std::vector<std::string>{"K1BBB 40 A"}))
+      << "the contact A erased while the broker was down is gone";
+
+  // A third station joins after both have quit: the broker holds the current logs of both.
+  ScenarioResult rc =
+      run_station(c, broker.address(), "C", {until_group_holds(3, 20), keys(FdKeys().quit())});
+  EXPECT_EQ(rc.exit_code, 0) << rc.screen_text();
+  EXPECT_EQ(sorted(dump_group_file(c)),
+            (std::vector<std::string>{"K1BBB 40 A", "W2CCC 20 B", "W2DDD 40 B"}));
+  EXPECT_TRUE(dump_fd_log(c).empty());
+}
+
+TEST(NetGroup, ARenamedStationsContactsStandOnceUnderItsNewName) {
+  TestBroker broker;
+  SKIP_WITHOUT_BROKER(broker);
+  TempDir a, b, shared;
+  prepare_fd_contest(a);
+  prepare_fd_contest(b);
+  const std::string renamed = shared.file("renamed"), seen = shared.file("seen");
+  // Options, Network: Tab to the Station field, the new name, F2, the box closed.
+  ScenarioRun run_a = start_station(a, broker.address(), "A",
+                                    {keys(logged("N0CALL", "2A", "CT", "20")),
+                                     keys(FdKeys()
+                                              .key("Esc")
+                                              .text("O")  // Options
+                                              .text("N")  // Network
+                                              .key("Tab")
+                                              .key("Tab")
+                                              .key("Tab")
+                                              .text("A2")
+                                              .key("Del")
+                                              .key("Del")
+                                              .key("Del")
+                                              .key("Del")
+                                              .key("Del")
+                                              .key("Del")
+                                              .key("F2")
+                                              .key("Space")),
+                                     make_marker(renamed), keys(FdKeys().quit())});
+  ScenarioRun run_b =
+      start_station(b, broker.address(), "B",
+                    {until_group_holds(1), wait_marker(renamed),
+                     pause_until(
+                         [] {
+                           const auto all = net::group_contacts();
+                           return all.size() == 1 && std::string(all[0].station) == "A2      ";
+                         },
+                         10),
+                     keys(FdKeys().quit())});
+  ScenarioResult ra = finish_scenario(run_a);
+  ScenarioResult rb = finish_scenario(run_b);
+  EXPECT_EQ(ra.exit_code, 0) << ra.screen_text();
+  EXPECT_EQ(rb.exit_code, 0) << rb.screen_text();
+  EXPECT_EQ(dump_group_file(b), (std::vector<std::string>{"N0CALL 20 A2"}));
+}
+
+TEST(NetGroup, ABrokerDownForTheWholeContestCostsOnlyTheSharedDupes) {
+  TestBroker broker;  // started only to have a port nothing listens on once it is stopped
+  SKIP_WITHOUT_BROKER(broker);
+  const std::string address = broker.address();
+  broker.stop();
+  TempDir a, shared;
+  prepare_fd_contest(a);
+  const std::string title = shared.file("title");
+  ScenarioResult r = run_station(
+      a, address, "A",
+      {keys(logged("N0CALL", "2A", "CT", "20")), keys(logged("N0CALL", "2A", "CT", "40")),
+       keys(FdKeys().contact("N0CALL", "2A", "CT", "20", "", "", "")), keys(FdKeys().key("Space")),
+       title_row(title), keys(FdKeys().quit())});
+  EXPECT_EQ(r.exit_code, 0) << r.screen_text();
+  EXPECT_EQ(fd_beeps_of(r, 700), 1) << "the own log's duplicate rule still holds";
+  EXPECT_EQ(sorted(own_lines(a)), (std::vector<std::string>{"N0CALL 20", "N0CALL 40"}));
+  EXPECT_NE(slurp(title).find("Group:     2  Net:--  12"), std::string::npos) << slurp(title);
+}
+
+#ifdef PELLOW_TEST_PUBLISHER
+// Publishes retained messages straight to the broker, as a hostile client of the LAN might.
+void publish_raw(int port, const std::vector<std::pair<std::string, std::string>>& messages) {
+  mosquitto_lib_init();
+  mosquitto* m = mosquitto_new(nullptr, true, nullptr);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(mosquitto_connect(m, "127.0.0.1", port, 10), MOSQ_ERR_SUCCESS);
+  for (const auto& [topic, payload] : messages)
+    mosquitto_publish(m, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
+                      1, true);
+  for (int i = 0; i < 50; ++i) mosquitto_loop(m, 20, 1);
+  mosquitto_disconnect(m);
+  mosquitto_destroy(m);
+  mosquitto_lib_cleanup();
+}
+
+TEST(NetGroup, HostileMessagesAreDroppedAndCounted) {
+  TestBroker broker;
+  SKIP_WITHOUT_BROKER(broker);
+  TempDir b, shared;
+  prepare_fd_contest(b);
+  const std::string good =
+      "PFD 1\ncall=N0CALL\nsect=CT\ntime=Sat Jun 27 18:04:11 2026\nday=0000000000100010110110010\n"
+      "exch=2A\nfreq=\nband=20\noper=\nmark=\n";
+  const std::string key = "Sat_Jun_27_18:04:11_2026";
+  std::string bad_version = good;
+  bad_version.replace(0, 5, "PFD 9");
+  std::string bad_field = good;
+  bad_field.replace(bad_field.find("band=20"), 7, "band=\x01\x02");
+  publish_raw(broker.port(), {
+                                 {"pellow/fd/W1AW/EVIL/" + key, bad_version},
+                                 {"pellow/fd/W1AW/HUGE/" + key, std::string(1 << 20, 'Z')},
+                                 {"pellow/fd/W1AW/BAD/" + key, bad_field},
+                                 {"pellow/fd/K9XYZ/OTHER/" + key, good},
+                                 {"pellow/fd/W1AW/STN-B/" + key, good},
+                                 {"pellow/fd/W1AW/GOOD/" + key, good},
+                             });
+  const std::string counts = shared.file("counts");
+  ScenarioResult r = run_station(
+      b, broker.address(), "STN-B",
+      {until_group_holds(1), pause_until([] { return net::net_dropped_count() >= 4; }, 5),
+       pause_until(
+           [counts] {
+             std::ofstream(counts)
+                 << net::net_dropped_count() << " " << net::net_refused(net::Refusal::bad_version)
+                 << " " << net::net_refused(net::Refusal::too_long) << " "
+                 << net::net_refused(net::Refusal::bad_field) << " "
+                 << net::net_refused(net::Refusal::own_station);
+             return true;
+           },
+           1),
+       keys(FdKeys().quit())});
+  EXPECT_EQ(r.exit_code, 0) << r.screen_text() << r.err;
+  // The other contest's message never arrives (another subscription); the rest are refused.
+  EXPECT_EQ(slurp(counts), "4 1 1 1 1");
+  EXPECT_EQ(dump_group_file(b), (std::vector<std::string>{"N0CALL 20 GOOD"}));
+  EXPECT_TRUE(dump_fd_log(b).empty());
+}
+#endif
+
+}  // namespace
