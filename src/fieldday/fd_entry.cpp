@@ -11,6 +11,7 @@
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "platform/console.h"
+#include "review/browse.h"
 #include "shell/message.h"
 #include "shell/startup.h"
 
@@ -182,35 +183,8 @@ void save_before_key() {
   copy_text(saved_section, qso.section, sizeof saved_section);
 }
 
-void remember_shown() {
-  copy_text(saved_date_time, qso.date_time, sizeof saved_date_time);
-}
-
-int order_key(int order) {
-  return order == 1 || order == 2 ? order : 4;
-}
-
 int next_order(int order) {
   return order == 1 ? 2 : order == 2 ? 4 : 1;
-}
-
-int locate_saved_qso(int order) {
-  copy_text(qso.date_time, saved_date_time, sizeof qso.date_time);
-  if (kf_find(&log_file, 3, qso.date_time, 'S', KF_FIND_EXACT) != 0) return -1;
-  kf_read(&log_file, qso_table);
-  const int key = order_key(order);
-  const char* field = key == 1 ? qso.call : key == 2 ? qso.section : qso.day_key;
-  char value[sizeof qso.section] = {};
-  copy_text(value, field, sizeof value);
-  if (kf_find(&log_file, key, value, 'S', KF_FIND_EXACT) == 0) {
-    for (;;) {
-      kf_read(&log_file, qso_table);
-      if (std::strncmp(qso.date_time, saved_date_time, kDateTimeChars) == 0) break;
-      if (kf_step(&log_file, key, KF_STEP_NEXT) != 0) break;
-    }
-  }
-  show_record();
-  return 0;
 }
 
 }  // namespace fieldday

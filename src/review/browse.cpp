@@ -200,7 +200,10 @@ void change_qso(int stamp) {
     show_message("QSO entry Changed.", kNormalBox, kLowBeep, kMessageShow);
     if (b.changed) b.changed(check);
     save_progress();
-  } else if (rc == KF_NO_CURRENT) {
+    return;
+  }
+  if (b.change_failed) b.change_failed(rc);
+  if (rc == KF_NO_CURRENT) {
     show_message("Use F3 to Add QSO.", kMessageError, kHighBeep, kMessageShow);
   } else if (rc == KF_DUPLICATE && b.duplicate_text) {
     show_message(b.duplicate_text, kMessageError, kHighBeep, kMessageShow);

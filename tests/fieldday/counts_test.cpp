@@ -19,8 +19,10 @@
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "platform/headless.h"
+#include "review/browse.h"
 #include "screen/video.h"
 #include "shell/message.h"
+#include "shell/startup.h"
 
 using namespace fieldday;
 
@@ -96,27 +98,44 @@ class FdLog : public ::testing::Test {
     save_before_key();
   }
 
-  // The erase of the contact shown, with its bookkeeping.
+  // The F6 action on the contact shown, answered 'y', with its bookkeeping.
   void erase(const std::string& call, const std::string& band = "20") {
+    const std::size_t before = dump_count();
     show(call, band);
-    erase_prepare();
-    const int result = kf_delete(&log_file, qso_table);
-    ASSERT_EQ(result, 0);
-    erase_done(result);
+    con_.type("y");
+    erase_qso();
+    EXPECT_EQ(dump_count(), before - 1) << call << " on " << band;
   }
 
-  // The change of the shown contact's section (or band): -1 when the duplicate rule refuses.
+  // The F4 action on the shown contact with a new section (or band): 0 when the log holds the
+  // change afterwards, -1 when the duplicate rule refused it. The variables are left as the
+  // change left them.
   int change(const std::string& call, const std::string& band, const std::string& new_section,
              const std::string& new_band) {
     show(call, band);
     if (!new_section.empty()) set(qso.section, sizeof qso.section, new_section);
     if (!new_band.empty()) set(qso.band, sizeof qso.band, new_band);
-    if (change_checks() < 0) return -1;
-    const int result = kf_rewrite(&log_file, qso_table);
-    EXPECT_EQ(result, 0);
-    show_record();
-    change_done(result);
-    return 0;
+    const FieldDayQso wanted = qso;
+    change_shown_qso();
+    const FieldDayQso after = qso;
+    const bool stored = kf_find(&log_file, 3, wanted.date_time, 'S', KF_FIND_EXACT) == 0 &&
+                        kf_read(&log_file, qso_table) == 0 &&
+                        std::strcmp(qso.section, wanted.section) == 0 &&
+                        std::strcmp(qso.band, wanted.band) == 0;
+    qso = after;
+    if (stored) locate_saved_qso(browse_order);
+    return stored ? 0 : -1;
+  }
+
+  // Contacts in the log (key 3).
+  std::size_t dump_count() {
+    const FieldDayQso kept = qso;
+    std::size_t n = 0;
+    for (int r = kf_step(&log_file, 3, KF_STEP_FIRST); r == 0;
+         r = kf_step(&log_file, 3, KF_STEP_NEXT))
+      ++n;
+    qso = kept;
+    return n;
   }
 
   bool marked(const std::string& section) {
@@ -325,8 +344,10 @@ TEST_F(FdLog, SaturdayContactsComeBeforeSundayInTimeTextOrder) {
   EXPECT_EQ(std::string(qso.call, 5), "K1SAT");
   // Begin QSO in day order shows the Saturday contact, Ending QSO the Sunday one.
   browse_order = 4;
+  menu_result = 2;
   begin_ending_qso(2, 2);
   EXPECT_EQ(std::string(qso.call, 5), "K1SAT");
+  menu_result = 3;
   begin_ending_qso(2, 3);
   EXPECT_EQ(std::string(qso.call, 5), "K2SUN");
 }
