@@ -136,9 +136,40 @@ int fd_duplicate_check(int flag) {
   return 0;
 }
 
+namespace {
+
+// True when a contact of the log other than the one being changed has this time text.
+bool stamp_taken(const char* date_time, bool changing) {
+  if (changing && std::strncmp(date_time, saved_date_time, kDateTimeChars) == 0) return false;
+  char key[kDateTimeChars + 1];
+  copy_text(key, date_time, sizeof key);
+  return kf_find(&log_file, 3, key, 'S', KF_FIND_EXACT) == 0;
+}
+
+}  // namespace
+
+void stamp_unique(bool changing) {
+  stamp_qso();
+  // Seconds are characters 17 and 18 of the time text; the minute is never changed.
+  char* tens = qso.date_time + 17;
+  char* units = qso.date_time + 18;
+  while (stamp_taken(qso.date_time, changing) && (*tens < '5' || *units < '9') && *tens >= '0' &&
+         *tens <= '5' && *units >= '0' && *units <= '9') {
+    if (*units == '9') {
+      *units = '0';
+      ++*tens;
+    } else {
+      ++*units;
+    }
+  }
+  day_key_text(qso.date_time, qso.day_key);
+  // The contact being changed is the log's current record again.
+  if (changing) kf_find(&log_file, 3, saved_date_time, 'S', KF_FIND_EXACT);
+}
+
 void add_qso() {
   if (validate_qso() < 0) return;
-  stamp_qso();
+  stamp_unique(false);
   if (fd_duplicate_check(0) < 0) {
     redraw_entry_fields();
     return;

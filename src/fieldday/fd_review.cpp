@@ -56,6 +56,13 @@ void change_done(int result) {
     uncount_new_section();  // the new text was counted for nothing
 }
 
+namespace {
+// The stamp of the stamped change: a time text of its own, the contact still current.
+void stamp_changed() {
+  stamp_unique(true);
+}
+}  // namespace
+
 void change_stamped() {
   change_qso(1);
 }
@@ -81,7 +88,7 @@ const BrowseRules fieldday_browse = {
     .date_time = qso.date_time,
     .keep_stored = keep_stored_section,
     .change_check = change_checks,
-    .stamp = stamp_qso,
+    .stamp = stamp_changed,
     .changed = change_done,
     .duplicate_text = nullptr,  // no unique key: the duplicate rule is the program's own
     .change_failed = change_done,

@@ -196,6 +196,44 @@ TEST(FdErase, TwoCtAndOneJapanCountDownThroughF6) {
   }
 }
 
+TEST(FdErase, ContactsOfTheSameSecondKeepTimeTextsOfTheirOwn) {
+  // The clock stands still (messages wait for a key): both contacts are logged in the same
+  // second. The time text, which identifies a contact, takes the next second for the second
+  // one, and F6 erases the contact shown, not the other.
+  FdKeys keys;
+  keys.text("y")
+      .contact("K1ABC", "2A", "EMA", "20", "", "", "Enter")
+      .key("F9")
+      .contact("JA1XYZ", "1A", "JAPAN", "15", "", "", "Enter")
+      .key("F9");
+  TempDir two;
+  prepare_fd_contest(two);
+  keep_messages(two);
+  run_stepping(two, keys, 0);
+  const auto both = dump_fd_log(two);
+  ASSERT_EQ(both.size(), 2u);
+  // The start-up's own pauses have moved the clock to a second of its own before the first.
+  const std::string first = both[0].date_time();
+  ASSERT_EQ(first.size(), 25u);
+  std::string next = first;
+  next[18] = static_cast<char>(next[18] + 1);
+  EXPECT_EQ(first.substr(0, 17), "Sat Jun 27 00:00:");
+  EXPECT_LT(first[18], '9');
+  EXPECT_EQ(both[1].date_time(), next);
+  EXPECT_EQ(both[0].day_key(), both[1].day_key());
+
+  TempDir dir;
+  prepare_fd_contest(dir);
+  keep_messages(dir);
+  find_call(keys, "JA1").key("Enter").key("F6").text("y").key("Enter");
+  ScenarioResult r = run_stepping(dir, keys, 0);
+  EXPECT_EQ(fd_figure(r, kFdCountriesRow), "0") << r.screen_text();
+  EXPECT_EQ(fd_figure(r, kFdSectionsRow), "1");
+  const auto rows = dump_fd_log(dir);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].call(), "K1ABC       ");
+}
+
 TEST(FdSearch, ByCallAndByTheFirstLettersOfACountry) {
   FdKeys keys;
   keys.text("y")
