@@ -163,6 +163,28 @@ TEST(FdChange, JapanToGermanyKeepsOneCountry) {
   EXPECT_EQ(rows[1].call(), "JA1XYZ      ");
 }
 
+TEST(FdChange, AltF4GivesTheContactAnotherDayAndItsDayKey) {
+  TempDir dir;
+  prepare_fd_contest(dir);
+  short_messages(dir);
+  FdKeys keys;
+  keys.text("y").contact("K1ABC", "2A", "CT", "20", "", "", "F9");
+  keys.contact("W1AW", "3A", "EMA", "40", "", "", "");
+  keys.key("Alt+F4").text("062826").text("0930").key("F2");
+  ScenarioResult r = run_fd(dir, keys, [](HeadlessConsole& con) {
+    con.set_host_time(jun2026(27, 18, 5, 0));
+    con.set_key_step_ms(100);
+  });
+  EXPECT_NE(r.row_text(kFdDateRow).find("Sun Jun 28 09:30:01 2026"), std::string::npos)
+      << r.screen_text();
+  const auto rows = dump_fd_log(dir);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].call(), "W1AW        ");
+  EXPECT_EQ(rows[1].date_time(), "Sun Jun 28 09:30:01 2026\n");
+  EXPECT_GT(rows[1].day_key(), rows[0].day_key()) << "the day key follows the new date";
+  EXPECT_EQ(rows[0].date_time().substr(0, 16), "Sat Jun 27 18:05") << "the other stays";
+}
+
 TEST(FdErase, TwoCtAndOneJapanCountDownThroughF6) {
   struct Step {
     const char* call;

@@ -189,7 +189,7 @@ TEST(FdChooseQsos, TheFileGetsTheLinesWithoutCodes) {
   logged(keys, "K1ABC", "2A", "CT", "20");
   logged(keys, "JA1XYZ", "1A", "JAPAN", "20");
   logged(keys, "JA2XYZ", "1A", "JAPAN", "40", true);
-  // Sect, the text JA from the form's JAPAN, to the file.
+  // Sect, filled with JAP from the form's JAPAN, to the file.
   keys.key("Esc").text("P").text("C").key("Down").key("Down").key("Enter").key("F3");
   ScenarioResult r = run_at(dir, keys, jun2026(27, 18, 5, 0));
   EXPECT_TRUE(fd_screen_has(r, "QSOs Printed: 2")) << r.screen_text();
