@@ -145,13 +145,21 @@ TEST(FdChange, ABandOntoATakenBandIsADuplicateAndOtherFieldsAreLeftAlone) {
   EXPECT_EQ(rows[1].band(), "40    ") << "the contact keeps its band";
 }
 
+// The contest started, K1ABC (CT, 20) logged and cleared, then a second contact logged and
+// left in the form with the cursor on its band.
+FdKeys second_in_form(const std::string& call, const std::string& exch, const std::string& sect,
+                      const std::string& band) {
+  FdKeys keys;
+  keys.text("y").contact("K1ABC", "2A", "CT", "20", "", "", "F9");
+  keys.contact(call, exch, sect, band, "", "", "");
+  return keys;
+}
+
 TEST(FdChange, JapanToGermanyKeepsOneCountry) {
   TempDir dir;
   prepare_fd_contest(dir);
   short_messages(dir);
-  FdKeys keys;
-  keys.text("y").contact("K1ABC", "2A", "CT", "20", "", "", "F9");
-  keys.contact("JA1XYZ", "1A", "JAPAN", "15", "", "", "");
+  FdKeys keys = second_in_form("JA1XYZ", "1A", "JAPAN", "15");
   keys.key("Up").key("Up").text("GERMANY").key("F4");
   ScenarioResult r = run_stepping(dir, keys, 100);
   EXPECT_EQ(fd_figure(r, kFdCountriesRow), "1") << r.screen_text();
@@ -167,9 +175,7 @@ TEST(FdChange, AltF4GivesTheContactAnotherDayAndItsDayKey) {
   TempDir dir;
   prepare_fd_contest(dir);
   short_messages(dir);
-  FdKeys keys;
-  keys.text("y").contact("K1ABC", "2A", "CT", "20", "", "", "F9");
-  keys.contact("W1AW", "3A", "EMA", "40", "", "", "");
+  FdKeys keys = second_in_form("W1AW", "3A", "EMA", "40");
   keys.key("Alt+F4").text("062826").text("0930").key("F2");
   ScenarioResult r = run_fd(dir, keys, [](HeadlessConsole& con) {
     con.set_host_time(jun2026(27, 18, 5, 0));
