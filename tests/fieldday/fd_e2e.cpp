@@ -176,8 +176,11 @@ TEST(FdEndToEnd, PageChangeSearchEraseBrowseAndPrint) {
   quit(t);
 
   const auto rows = dump_fd_log(contest);
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].call(), "N0CALL      ");
+  std::string listed;
+  for (const auto& row : rows) listed += row.call() + " " + row.date_time();
+  ASSERT_EQ(rows.size(), 2u) << listed;
+  EXPECT_EQ(rows[0].call(), "N0CALL      ") << listed;
+  EXPECT_EQ(rows[1].call(), "K1ABC       ") << listed;
   EXPECT_EQ(rows[0].section().substr(0, 4), "WMA ");
   const std::string printed = contest.read("lpt1.prn");
   EXPECT_NE(printed.find("A R R L   F I E L D   D A Y"), std::string::npos) << printed;
