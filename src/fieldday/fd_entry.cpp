@@ -146,21 +146,33 @@ bool stamp_taken(const char* date_time, bool changing) {
   return kf_find(&log_file, 3, key, 'S', KF_FIND_EXACT) == 0;
 }
 
+// Moves the clock text "hh:mm:ss" on by one second; false (unchanged) at 23:59:59 or when it
+// is not such a text.
+bool next_second(char* hhmmss) {
+  const int places[] = {7, 6, 4, 3, 1, 0};  // from the last digit of the seconds leftwards
+  const char limits[] = {'9', '5', '9', '5', '9', '2'};
+  for (int i : places)
+    if (hhmmss[i] < '0' || hhmmss[i] > '9') return false;
+  if (std::memcmp(hhmmss, "23:59:59", 8) == 0) return false;
+  for (int n = 0; n < 6; ++n) {
+    char& c = hhmmss[places[n]];
+    // The hours' units carry at 9, or at 3 when the tens are 2.
+    const char limit = n == 4 && hhmmss[0] == '2' ? '3' : limits[n];
+    if (c < limit) {
+      ++c;
+      return true;
+    }
+    c = '0';
+  }
+  return true;
+}
+
 }  // namespace
 
 void stamp_unique(bool changing) {
   stamp_qso();
-  // Seconds are characters 17 and 18 of the time text; the minute is never changed.
-  char* tens = qso.date_time + 17;
-  char* units = qso.date_time + 18;
-  while (stamp_taken(qso.date_time, changing) && (*tens < '5' || *units < '9') && *tens >= '0' &&
-         *tens <= '5' && *units >= '0' && *units <= '9') {
-    if (*units == '9') {
-      *units = '0';
-      ++*tens;
-    } else {
-      ++*units;
-    }
+  // hh:mm:ss stands at characters 11 to 18 of the time text; the day is never changed.
+  while (stamp_taken(qso.date_time, changing) && next_second(qso.date_time + 11)) {
   }
   day_key_text(qso.date_time, qso.day_key);
   // The contact being changed is the log's current record again.

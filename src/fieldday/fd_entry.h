@@ -34,9 +34,9 @@ int section_text_position(const char* text);
 // its date_time). Counts the new section or country on 0.
 int fd_duplicate_check(int flag);
 // Stamps date_time and day_key with the present time; while another contact of the log has
-// that time text the seconds go on (up to :59), so that the time text, which identifies a
-// contact, stays unique. `changing`: the contact of saved_date_time is made the log's current
-// record again afterwards.
+// that time text it goes on by a second (up to 23:59:59), so that the time text, which
+// identifies a contact, stays unique. `changing`: the contact of saved_date_time is made the log's
+// current record again afterwards.
 void stamp_unique(bool changing);
 // The F3 action: checks, stamps, applies the duplicate rule, stores and counts the contact.
 void add_qso();

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fd_support.h"
 #include "fieldday/fd_counts.h"
@@ -350,6 +351,47 @@ TEST_F(FdLog, SaturdayContactsComeBeforeSundayInTimeTextOrder) {
   menu_result = 3;
   begin_ending_qso(2, 3);
   EXPECT_EQ(std::string(qso.call, 5), "K2SUN");
+}
+
+TEST_F(FdLog, ContactsOfOneSecondTakeTheNextFreeSeconds) {
+  // The clock stands at 18:59:59 for three contacts and at 23:59:59 for two more.
+  con_.set_host_time(jun2026(27, 18, 59, 59));
+  for (const char* call : {"K1AAA", "K1BBB", "K1CCC"}) {
+    fill(call, "CT", "20");
+    add_qso();
+  }
+  con_.set_host_time(jun2026(27, 23, 59, 59));
+  for (const char* call : {"K1DDD", "K1EEE"}) {
+    fill(call, "CT", "20");
+    add_qso();
+  }
+  std::vector<std::string> stamps;
+  for (int r = kf_step(&log_file, 4, KF_STEP_FIRST); r == 0;
+       r = kf_step(&log_file, 4, KF_STEP_NEXT)) {
+    ASSERT_EQ(kf_read(&log_file, qso_table), 0);
+    stamps.push_back(std::string(qso.call, 5) + " " + std::string(qso.date_time, 24));
+  }
+  EXPECT_EQ(stamps, (std::vector<std::string>{
+                        "K1AAA Sat Jun 27 18:59:59 2026", "K1BBB Sat Jun 27 19:00:00 2026",
+                        "K1CCC Sat Jun 27 19:00:01 2026", "K1DDD Sat Jun 27 23:59:59 2026",
+                        "K1EEE Sat Jun 27 23:59:59 2026"}))
+      << "the day is never changed";
+  EXPECT_EQ(qso_count, 5);
+}
+
+TEST_F(FdLog, AnEraseInALogOfSharedTimeTextsTakesTheContactShown) {
+  // A log written before every time text was unique: two contacts of one second.
+  for (const char* call : {"K1AAA", "K1BBB"}) {
+    fill(call, "CT", "20");
+    std::snprintf(qso.date_time, sizeof qso.date_time, "Sat Jun 27 18:00:00 2026\n");
+    day_key_text(qso.date_time, qso.day_key);
+    ASSERT_EQ(kf_add(&log_file, qso_table), 0);
+  }
+  erase("K1BBB");
+  ASSERT_EQ(kf_step(&log_file, 1, KF_STEP_FIRST), 0);
+  ASSERT_EQ(kf_read(&log_file, qso_table), 0);
+  EXPECT_EQ(std::string(qso.call, 5), "K1AAA");
+  EXPECT_NE(kf_step(&log_file, 1, KF_STEP_NEXT), 0) << "one contact left";
 }
 
 TEST_F(FdLog, ARefusedChangeTakesBackTheNewTextsCount) {
