@@ -13,6 +13,7 @@
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "net/net_hooks.h"
+#include "review/browse.h"
 #include "screen/form.h"
 #include "shell/options.h"
 
@@ -45,7 +46,6 @@ void take_country_off() {
 
 // The contact's text is gone from the log: its section is unmarked, or a country goes.
 void uncount_text(const char* text) {
-  if (section_text_logged(text)) return;
   const int position = section_text_position(text);
   if (position >= 0)
     mark_section(position, 0);
@@ -133,14 +133,14 @@ void count_after_change() {
     // The search moves the log's position; the changed contact is found again below.
     char old_text[kSectionChars + 1];
     std::memcpy(old_text, saved_section, sizeof old_text);
-    uncount_text(old_text);
+    if (!section_text_logged(old_text)) uncount_text(old_text);
   }
   write_countries_text();
   locate_saved_qso(browse_order);
 }
 
-void count_after_erase() {
-  uncount_text(record_shadow.section);
+void count_after_erase(bool text_stays) {
+  if (!text_stays) uncount_text(record_shadow.section);
   --qso_count;
   write_countries_text();
   write_qso_count_text();

@@ -36,10 +36,10 @@ void uncount_new_section();
 // old text no longer in the log unmarks its section or takes a country off; rewrites the
 // countries figure and shows the changed contact again (locate_saved_qso).
 void count_after_change();
-// After a successful erase (the record shadow holds the erased contact): its text no longer
-// in the log unmarks its section or takes a country off; qso_count loses 1; the figures are
-// rewritten.
-void count_after_erase();
+// After a successful erase (the record shadow holds the erased contact): unless `text_stays`
+// (another contact has its text, looked up before the delete) its section is unmarked or a
+// country taken off; qso_count loses 1; the figures are rewritten.
+void count_after_erase(bool text_stays);
 // After a successful add: qso_count grows by 1; while the contest runs the operating time
 // and QSOs per hour are brought up to date.
 void count_after_add();

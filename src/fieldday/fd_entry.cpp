@@ -12,6 +12,7 @@
 #include "log/section_marks.h"
 #include "net/net_hooks.h"
 #include "platform/console.h"
+#include "review/browse.h"
 #include "shell/message.h"
 #include "shell/startup.h"
 
@@ -145,9 +146,52 @@ int fd_duplicate_check(int flag) {
   return 0;
 }
 
+namespace {
+
+// True when a contact of the log other than the one being changed has this time text.
+bool stamp_taken(const char* date_time, bool changing) {
+  if (changing && std::strncmp(date_time, saved_date_time, kDateTimeChars) == 0) return false;
+  char key[kDateTimeChars + 1];
+  copy_text(key, date_time, sizeof key);
+  return kf_find(&log_file, 3, key, 'S', KF_FIND_EXACT) == 0;
+}
+
+// Moves the clock text "hh:mm:ss" on by one second; false (unchanged) at 23:59:59 or when it
+// is not such a text.
+bool next_second(char* hhmmss) {
+  const int places[] = {7, 6, 4, 3, 1, 0};  // from the last digit of the seconds leftwards
+  const char limits[] = {'9', '5', '9', '5', '9', '2'};
+  for (int i : places)
+    if (hhmmss[i] < '0' || hhmmss[i] > '9') return false;
+  if (std::memcmp(hhmmss, "23:59:59", 8) == 0) return false;
+  for (int n = 0; n < 6; ++n) {
+    char& c = hhmmss[places[n]];
+    // The hours' units carry at 9, or at 3 when the tens are 2.
+    const char limit = n == 4 && hhmmss[0] == '2' ? '3' : limits[n];
+    if (c < limit) {
+      ++c;
+      return true;
+    }
+    c = '0';
+  }
+  return true;
+}
+
+}  // namespace
+
+void stamp_unique(bool changing) {
+  stamp_qso();
+  // hh:mm:ss stands at characters 11 to 18 of the time text; the day is never changed.
+  while (stamp_taken(qso.date_time, changing) && next_second(qso.date_time + 11)) {
+  }
+  day_key_text(qso.date_time, qso.day_key);
+  // The contact being changed is the log's current record again.
+  if (changing) kf_find(&log_file, 3, saved_date_time, 'S', KF_FIND_EXACT);
+}
+
 void add_qso() {
   if (validate_qso() < 0) return;
-  stamp_qso();
+  stamp_unique(false);
   if (fd_duplicate_check(0) < 0) {
     redraw_entry_fields();
     return;
@@ -193,35 +237,8 @@ void save_before_key() {
   copy_text(saved_section, qso.section, sizeof saved_section);
 }
 
-void remember_shown() {
-  copy_text(saved_date_time, qso.date_time, sizeof saved_date_time);
-}
-
-int order_key(int order) {
-  return order == 1 || order == 2 ? order : 4;
-}
-
 int next_order(int order) {
   return order == 1 ? 2 : order == 2 ? 4 : 1;
-}
-
-int locate_saved_qso(int order) {
-  copy_text(qso.date_time, saved_date_time, sizeof qso.date_time);
-  if (kf_find(&log_file, 3, qso.date_time, 'S', KF_FIND_EXACT) != 0) return -1;
-  kf_read(&log_file, qso_table);
-  const int key = order_key(order);
-  const char* field = key == 1 ? qso.call : key == 2 ? qso.section : qso.day_key;
-  char value[sizeof qso.section] = {};
-  copy_text(value, field, sizeof value);
-  if (kf_find(&log_file, key, value, 'S', KF_FIND_EXACT) == 0) {
-    for (;;) {
-      kf_read(&log_file, qso_table);
-      if (std::strncmp(qso.date_time, saved_date_time, kDateTimeChars) == 0) break;
-      if (kf_step(&log_file, key, KF_STEP_NEXT) != 0) break;
-    }
-  }
-  show_record();
-  return 0;
 }
 
 }  // namespace fieldday

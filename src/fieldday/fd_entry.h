@@ -1,7 +1,7 @@
 // The Field Day entry form and its rules: the fields and labels of the QSO window, the checks
 // of a contact, the section-or-country lookup, the duplicate rule (the same call on the same
 // band), adding a contact, clearing the form with band, frequency and operator carried over,
-// the browse orders and coming back to a contact by its time stamp.
+// and the order after each browse order.
 #pragma once
 
 #include "fieldday/fd_record.h"
@@ -33,6 +33,11 @@ int section_text_position(const char* text);
 // earlier contact on that band. `flag` 1 when changing (the contact itself is passed over by
 // its date_time). Counts the new section or country on 0.
 int fd_duplicate_check(int flag);
+// Stamps date_time and day_key with the present time; while another contact of the log has
+// that time text it goes on by a second (up to 23:59:59), so that the time text, which
+// identifies a contact, stays unique. `changing`: the contact of saved_date_time is made the log's
+// current record again afterwards.
+void stamp_unique(bool changing);
 // The F3 action: checks, stamps, applies the duplicate rule, stores and counts the contact.
 void add_qso();
 // Blanks call, exchange, section and date_time; band, frequency and operator stay as last
@@ -40,14 +45,7 @@ void add_qso();
 void clear_entry();
 // Values kept before each key of the entry loop (the contact's date_time and section).
 void save_before_key();
-// Keeps the date_time of the contact shown in saved_date_time.
-void remember_shown();
-// Shows the contact of saved_date_time again, positioned in `order` (1 call, 2 section,
-// 4 day); 0 when found, -1 when it is not in the log.
-int locate_saved_qso(int order);
 // The browse order after `order`: 1, 2, 4, 1, ...
 int next_order(int order);
-// The key of the log a browse order pages in (1 call, 2 section, 4 day).
-int order_key(int order);
 
 }  // namespace fieldday

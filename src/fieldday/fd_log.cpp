@@ -7,13 +7,17 @@
 
 #include "fieldday/fd_counts.h"
 #include "fieldday/fd_entry.h"
+#include "fieldday/fd_print.h"
 #include "fieldday/fd_record.h"
+#include "fieldday/fd_review.h"
 #include "fieldday/fd_texts.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/log_settings.h"
 #include "log/qso_entry.h"
 #include "net/net_hooks.h"
+#include "review/browse.h"
+#include "review/search.h"
 #include "shell/message.h"
 #include "shell/startup.h"
 
@@ -97,17 +101,17 @@ const LogRules fieldday_log = {
     .save_before_key = save_before_key,
     .add_qso = add_qso,
     .clear_entry = clear_entry,
-    .change_qso = nullptr,
-    .search = nullptr,
-    .erase_qso = nullptr,
-    .next_browse_order = nullptr,
+    .change_qso = change_shown_qso,
+    .search = search_log,
+    .erase_qso = erase_qso,
+    .next_browse_order = next_browse_order,
     .next_mine = next_mine_entry,
-    .page_up = nullptr,
-    .page_down = nullptr,
+    .page_up = previous_contact,
+    .page_down = next_contact,
     .change_date_time = change_date_time,
-    .locate_saved_qso = locate_saved_qso,
+    .locate_saved_qso = ::locate_saved_qso,
     .on_off = qso.on_off,
-    .remember_shown = remember_shown,
+    .remember_shown = remember_shown_qso,
     .log_is_empty = log_is_empty,
     .reset_totals = nullptr,
     .rebuild_counts = rebuild_sections,
@@ -129,9 +133,9 @@ const LogRules fieldday_log = {
     .log_lost = "DOS Error 2: ERROR FIELD.DAT",
     .write_sections_figure = write_sections_text,
     .mine_screen = &mine_screen,
-    .print = nullptr,  // the printouts join with the shared print table
-    .change_stamped = nullptr,
-    .browse = nullptr,  // paging, change, erase and search join with the shared browse table
+    .print = &fieldday_print,
+    .change_stamped = change_stamped,
+    .browse = &fieldday_browse,
 };
 
 void open_files() {
@@ -159,18 +163,6 @@ void build_screen() {
 
 void read_last_contact() {
   if (kf_step(&log_file, 4, KF_STEP_LAST) == 0) kf_read(&log_file, qso_table);
-}
-
-void begin_ending_qso(int /*title*/, int item) {
-  const int key = order_key(browse_order);
-  if (kf_step(&log_file, key, item == 2 ? KF_STEP_FIRST : KF_STEP_LAST) != 0) {
-    show_message("No QSOs in log.", 0, 0, kMessageShow);
-    return;
-  }
-  kf_read(&log_file, qso_table);
-  std::memcpy(saved_date_time, qso.date_time, sizeof saved_date_time - 1);
-  saved_date_time[sizeof saved_date_time - 1] = '\0';
-  locate_saved_qso(browse_order);
 }
 
 }  // namespace fieldday

@@ -35,8 +35,5 @@ void write_options();
 void build_screen();
 // Start-up reads the last contact in day order (there is no serial number to recover).
 void read_last_contact();
-// The " Begin QSO " (item 2) and " Ending QSO " menu handler: the first or last contact in
-// the key of browse_order, shown in that order.
-void begin_ending_qso(int title, int item);
 
 }  // namespace fieldday

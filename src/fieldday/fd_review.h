@@ -1,71 +1,33 @@
-// What the shared review screens take from Field Day: the two search fields and the hit list
-// line of F5, the six lines of Choose QSOs with their patterns, and the bookkeeping of change
-// and erase around the shared store and delete.
+// What the shared browse, change, erase and search routines take from Field Day: its browse
+// table (the contact identified by its date_time, the orders by call, section and day, the
+// search fields and the Find Results columns), and the bookkeeping of the counts around a
+// change or an erase.
 #pragma once
 
-#include <string>
-
-#include "fieldday/fd_record.h"
+#include "review/browse.h"
 
 namespace fieldday {
 
-// A field F5 searches by: the form field on `row` of the QSO window and the key it looks in.
-struct SearchField {
-  int row;    // window row of the form field
-  int key;    // key of the log
-  int width;  // characters of the field (the search text is at most this long)
-};
-inline constexpr SearchField kSearchFields[] = {{2, 1, kCallChars}, {4, 2, kSectionChars}};
+extern const BrowseRules fieldday_browse;  // LogRules::browse of Pellow-FD
 
-// One hit of a search: what the Find Results line shows and what brings the contact back.
-struct SearchHit {
-  char call[kCallChars + 1];
-  char exchange[4];
-  char section[4];
-  char band[kBandChars + 1];
-  char date_time[kDateTimeChars + 1];
-};
-// The search field on `row`, or nullptr ("Not a search field.").
-const SearchField* search_field_at(int row);
-// Takes a hit from the contact in `q`.
-SearchHit search_hit(const FieldDayQso& q);
-// The Find Results line of a hit: call, class, the first three characters of the section
-// and the band, separated by middle dots.
-std::string search_hit_line(const SearchHit& hit);
-// Picking a hit: its date_time becomes saved_date_time (locate_saved_qso shows it).
-void pick_search_hit(const SearchHit& hit);
-
-// One line of Choose QSOs: label, mask width and the contact's field it selects by.
-struct ChooseLine {
-  const char* label;
-  int mask_width;
-  int chars;         // characters of the field taken
-  bool keeps_blank;  // the pattern keeps its first blank (Exch)
-};
-inline constexpr int kChooseLines = 6;
-inline constexpr int kChooseInputColumn = 9;  // input field column of every line
-extern const ChooseLine choose_lines[kChooseLines];
-// The labels as written in the field list ("  %s\n" for the first five, "  %s" for the last).
-std::string choose_list_text();
-// The field of line `line` (1..6) of contact `q`, its first chars characters.
-std::string choose_field_value(int line, const FieldDayQso& q);
-// The pattern of a typed text: cut at its first blank (Exch keeps that blank); a text without
-// a blank is compared with its end.
-std::string choose_pattern(int line, const std::string& typed);
-// True when the contact's field begins with the pattern, upper and lower case alike.
-bool choose_matches(int line, const FieldDayQso& q, const std::string& typed);
-
+// Before a rewrite or delete, with the stored contact in the variables: its section text
+// becomes saved_section, which the recount after a change compares.
+void keep_stored_section();
 // Change (F4) before the store: saved_date_time from the contact, the checks and the duplicate
-// rule for a changed contact. 0 to store, -1 after a message.
+// rule for a changed contact (which counts the new section or country). 0 to store, -1 after a
+// message.
 int change_checks();
-// Change after the store (result of the rewrite, the contact read back): 0 shows
-// "QSO entry Changed." and recounts; -16 "Use F3 to Add QSO."; any other the 150 Hz beep and
-// error 3.
+// Change after the store: 0 (stored) recounts the section or country the contact left;
+// any other result takes back what change_checks counted for the new text.
 void change_done(int result);
-// Erase before the delete: the contact is kept in the record shadow.
+// The stamped change of the date/time dialogue: the shown contact takes the clock's time.
+void change_stamped();
+// Erase before the delete, with the stored contact in the variables: it is kept in the record
+// shadow, and whether another contact of the log has its section text is looked up (passing
+// over the contact itself by its date_time).
 void erase_prepare();
-// Erase after the delete: 0 shows "QSO Erased.", recounts and clears the form; any other
-// result "ERROR %i."; the QSO count is rewritten in both cases.
-void erase_done(int result);
+// Erase after the delete: the section text no other contact has is unmarked or its country
+// taken off, qso_count loses 1, the form is cleared and the figures rewritten.
+void erase_done();
 
 }  // namespace fieldday

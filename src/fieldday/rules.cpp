@@ -12,6 +12,8 @@
 #include "log/mine_entry.h"
 #include "log/qso_entry.h"
 #include "net/net_settings.h"
+#include "review/browse.h"
+#include "review/choose.h"
 #include "review/print.h"
 #include "shell/options.h"
 #include "shell/startup.h"
@@ -39,9 +41,9 @@ const ContestRules fieldday_rules = {
     .add_operating_time = add_operating_time,
     .qso_entry = qso_entry,
     .notepad = notepad_activity,
-    .begin_ending_qso = fieldday::begin_ending_qso,
-    .choose_qsos = nullptr,
-    .print_all_qsos = nullptr,
+    .begin_ending_qso = begin_ending_qso,
+    .choose_qsos = choose_qsos,
+    .print_all_qsos = print_all_qsos,
     .new_contest = new_contest,
     .export_qsos = fd_export_qsos,
     .mine_entry = mine_entry_screen,

@@ -40,6 +40,15 @@ class RecordShadow {
       bytes_.insert(bytes_.end(), p, p + field_bytes(*d));
     }
   }
+  // True when every variable holds what the copy holds.
+  bool matches() const {
+    std::size_t at = 0;
+    for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
+      if (std::memcmp(d->address, bytes_.data() + at, field_bytes(*d)) != 0) return false;
+      at += field_bytes(*d);
+    }
+    return true;
+  }
   void restore() const {
     std::size_t at = 0;
     for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
@@ -69,16 +78,24 @@ bool same_id(const char* a, const char* b) {
 }
 
 // Puts the log's position back on the contact with this identity; 0, or the engine's result.
-// The variables are those of that contact afterwards.
-int find_contact(const char* id) {
+// The variables are those of that contact afterwards. Of contacts sharing the identity (a log
+// whose identities are not unique), the one whose every field equals `stored` is taken.
+int find_contact(const char* id, const RecordShadow& stored) {
   const BrowseRules& b = browse_rules();
   int rc = kf_find(&log_file, b.id_key, id, 'S', KF_FIND_EXACT);
+  bool first = true;
   while (rc == 0) {
     rc = kf_read(&log_file, qso_fields());
-    if (rc != 0 || same_id(b.shown_id, id)) return rc;
+    if (rc != 0) return rc;
+    if (!same_id(b.shown_id, id)) break;
+    if (stored.matches()) return 0;
+    first = false;
     rc = kf_step(&log_file, b.id_key, KF_STEP_NEXT);
   }
-  return rc;
+  if (first) return rc == 0 ? KF_NOT_FOUND : rc;
+  // No contact equals it in every field: the first of that identity, as it always was.
+  rc = kf_find(&log_file, b.id_key, id, 'S', KF_FIND_EXACT);
+  return rc == 0 ? kf_read(&log_file, qso_fields()) : rc;
 }
 
 // One step of paging: `way` in the key of browse_order; at the end of the log `back` puts the
@@ -200,7 +217,10 @@ void change_qso(int stamp) {
     show_message("QSO entry Changed.", kNormalBox, kLowBeep, kMessageShow);
     if (b.changed) b.changed(check);
     save_progress();
-  } else if (rc == KF_NO_CURRENT) {
+    return;
+  }
+  if (b.change_failed) b.change_failed(rc);
+  if (rc == KF_NO_CURRENT) {
     show_message("Use F3 to Add QSO.", kMessageError, kHighBeep, kMessageShow);
   } else if (rc == KF_DUPLICATE && b.duplicate_text) {
     show_message(b.duplicate_text, kMessageError, kHighBeep, kMessageShow);
@@ -230,12 +250,13 @@ void erase_qso() {
   const RecordShadow shown(qso_fields());
   int rc = kf_read(&log_file, qso_fields());
   if (rc == 0) {
+    const RecordShadow stored(qso_fields());
     char id[kKeyValueBytes];
     copy_text(id, b.shown_id, b.id_length);
     if (b.keep_stored) b.keep_stored();
     if (b.erase_prepare) {
       b.erase_prepare();
-      rc = find_contact(id);
+      rc = find_contact(id, stored);
     }
   }
   shown.restore();

@@ -46,6 +46,9 @@ struct BrowseRules {
   void (*changed)(int check);  // after "QSO entry Changed.": the score bookkeeping
   const char* duplicate_text;  // shown when the rewrite meets a taken unique key; nullptr:
                                // that result is an error like any other
+  // After a refused rewrite (the engine's result): takes back what change_check counted for
+  // the contact that was not stored; or nullptr.
+  void (*change_failed)(int result);
 
   // --- Erase (F6) ---
   // Before the delete, while the contact is still in the log (it may read other contacts;

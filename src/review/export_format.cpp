@@ -274,9 +274,14 @@ std::string export_qso_line(const ExportColumn* columns, int count, const Export
 }
 
 std::string export_adif_field(const char* name, const std::string& value) {
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "<" + std::string.
   std::string field = "<";
-  field.append(name).append(":").append(std::to_string(value.size())).append(">");
-  return field.append(value);
+  field += name;
+  field += ':';
+  field += std::to_string(value.size());
+  field += '>';
+  field += value;
+  return field;
 }
 
 std::string export_clean(const std::string& value, bool token) {

@@ -50,6 +50,7 @@ const BrowseRules sweepstakes_browse = {
     .stamp = stamp_date_time,
     .changed = scored_change,
     .duplicate_text = "Duplicate CALL.",
+    .change_failed = nullptr,
     .erase_prepare = prepare_erase,
     .erased = scored_erase,
     .erase_error_pattern = "Database ERROR %i.",

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fd_support.h"
 #include "fieldday/fd_counts.h"
@@ -19,8 +20,10 @@
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "platform/headless.h"
+#include "review/browse.h"
 #include "screen/video.h"
 #include "shell/message.h"
+#include "shell/startup.h"
 
 using namespace fieldday;
 
@@ -96,27 +99,44 @@ class FdLog : public ::testing::Test {
     save_before_key();
   }
 
-  // The erase of the contact shown, with its bookkeeping.
+  // The F6 action on the contact shown, answered 'y', with its bookkeeping.
   void erase(const std::string& call, const std::string& band = "20") {
+    const std::size_t before = dump_count();
     show(call, band);
-    erase_prepare();
-    const int result = kf_delete(&log_file, qso_table);
-    ASSERT_EQ(result, 0);
-    erase_done(result);
+    con_.type("y");
+    erase_qso();
+    EXPECT_EQ(dump_count(), before - 1) << call << " on " << band;
   }
 
-  // The change of the shown contact's section (or band): -1 when the duplicate rule refuses.
+  // The F4 action on the shown contact with a new section (or band): 0 when the log holds the
+  // change afterwards, -1 when the duplicate rule refused it. The variables are left as the
+  // change left them.
   int change(const std::string& call, const std::string& band, const std::string& new_section,
              const std::string& new_band) {
     show(call, band);
     if (!new_section.empty()) set(qso.section, sizeof qso.section, new_section);
     if (!new_band.empty()) set(qso.band, sizeof qso.band, new_band);
-    if (change_checks() < 0) return -1;
-    const int result = kf_rewrite(&log_file, qso_table);
-    EXPECT_EQ(result, 0);
-    show_record();
-    change_done(result);
-    return 0;
+    const FieldDayQso wanted = qso;
+    change_shown_qso();
+    const FieldDayQso after = qso;
+    const bool stored = kf_find(&log_file, 3, wanted.date_time, 'S', KF_FIND_EXACT) == 0 &&
+                        kf_read(&log_file, qso_table) == 0 &&
+                        std::strcmp(qso.section, wanted.section) == 0 &&
+                        std::strcmp(qso.band, wanted.band) == 0;
+    qso = after;
+    if (stored) locate_saved_qso(browse_order);
+    return stored ? 0 : -1;
+  }
+
+  // Contacts in the log (key 3).
+  std::size_t dump_count() {
+    const FieldDayQso kept = qso;
+    std::size_t n = 0;
+    for (int r = kf_step(&log_file, 3, KF_STEP_FIRST); r == 0;
+         r = kf_step(&log_file, 3, KF_STEP_NEXT))
+      ++n;
+    qso = kept;
+    return n;
   }
 
   bool marked(const std::string& section) {
@@ -325,10 +345,53 @@ TEST_F(FdLog, SaturdayContactsComeBeforeSundayInTimeTextOrder) {
   EXPECT_EQ(std::string(qso.call, 5), "K1SAT");
   // Begin QSO in day order shows the Saturday contact, Ending QSO the Sunday one.
   browse_order = 4;
+  menu_result = 2;
   begin_ending_qso(2, 2);
   EXPECT_EQ(std::string(qso.call, 5), "K1SAT");
+  menu_result = 3;
   begin_ending_qso(2, 3);
   EXPECT_EQ(std::string(qso.call, 5), "K2SUN");
+}
+
+TEST_F(FdLog, ContactsOfOneSecondTakeTheNextFreeSeconds) {
+  // The clock stands at 18:59:59 for three contacts and at 23:59:59 for two more.
+  con_.set_host_time(jun2026(27, 18, 59, 59));
+  for (const char* call : {"K1AAA", "K1BBB", "K1CCC"}) {
+    fill(call, "CT", "20");
+    add_qso();
+  }
+  con_.set_host_time(jun2026(27, 23, 59, 59));
+  for (const char* call : {"K1DDD", "K1EEE"}) {
+    fill(call, "CT", "20");
+    add_qso();
+  }
+  std::vector<std::string> stamps;
+  for (int r = kf_step(&log_file, 4, KF_STEP_FIRST); r == 0;
+       r = kf_step(&log_file, 4, KF_STEP_NEXT)) {
+    ASSERT_EQ(kf_read(&log_file, qso_table), 0);
+    stamps.push_back(std::string(qso.call, 5) + " " + std::string(qso.date_time, 24));
+  }
+  EXPECT_EQ(stamps, (std::vector<std::string>{
+                        "K1AAA Sat Jun 27 18:59:59 2026", "K1BBB Sat Jun 27 19:00:00 2026",
+                        "K1CCC Sat Jun 27 19:00:01 2026", "K1DDD Sat Jun 27 23:59:59 2026",
+                        "K1EEE Sat Jun 27 23:59:59 2026"}))
+      << "the day is never changed";
+  EXPECT_EQ(qso_count, 5);
+}
+
+TEST_F(FdLog, AnEraseInALogOfSharedTimeTextsTakesTheContactShown) {
+  // A log written before every time text was unique: two contacts of one second.
+  for (const char* call : {"K1AAA", "K1BBB"}) {
+    fill(call, "CT", "20");
+    std::snprintf(qso.date_time, sizeof qso.date_time, "Sat Jun 27 18:00:00 2026\n");
+    day_key_text(qso.date_time, qso.day_key);
+    ASSERT_EQ(kf_add(&log_file, qso_table), 0);
+  }
+  erase("K1BBB");
+  ASSERT_EQ(kf_step(&log_file, 1, KF_STEP_FIRST), 0);
+  ASSERT_EQ(kf_read(&log_file, qso_table), 0);
+  EXPECT_EQ(std::string(qso.call, 5), "K1AAA");
+  EXPECT_NE(kf_step(&log_file, 1, KF_STEP_NEXT), 0) << "one contact left";
 }
 
 TEST_F(FdLog, ARefusedChangeTakesBackTheNewTextsCount) {

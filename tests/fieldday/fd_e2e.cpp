@@ -1,10 +1,12 @@
 // Pellow-FD end to end in an 80 x 25 tmux pane through the launcher: a Field Day started, the
 // same call on two bands and a third time on the first (refused), a country, quit; started
-// again, the figures recounted from the log, continued and quit. The log is walked with kfdump
+// again, the figures recounted from the log, continued and quit. Then a log paged, changed,
+// searched, erased, browsed by section and day, and printed. The log is walked with kfdump
 // after each run.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "fd_support.h"
 #include "scenario.h"
@@ -101,6 +103,90 @@ TEST(FdEndToEnd, TheSameCallOnTwoBandsACountryAndARestart) {
   quit(t);
   rows = dump_fd_log(contest);
   ASSERT_EQ(rows.size(), 4u);
+}
+
+// The browse-order pointer stands at the start of this screen row.
+bool pointer_on(const TmuxSession& t, int row) {
+  return t.rows()[static_cast<std::size_t>(row)].rfind("\u25BA", 0) == 0;
+}
+
+// Shows a message and waits until it has gone.
+void see(TmuxSession& t, std::string_view message) {
+  ASSERT_TRUE(t.wait_for(message)) << t.describe();
+  ASSERT_TRUE(t.wait_gone(message)) << t.describe();
+}
+
+TEST(FdEndToEnd, PageChangeSearchEraseBrowseAndPrint) {
+  TempDir contest;
+  contest.write("pelfd.opt", fd_options_bytes(1, 0, 0, 0.0));
+  TmuxSession t;
+  ASSERT_TRUE(t.start(pelgo(), contest.path(), logger_pane_env())) << t.error();
+  ASSERT_TRUE(t.wait_for("Start New Field Day.", 8000)) << t.describe();
+  ASSERT_TRUE(t.send_keys({"y"}));
+  ASSERT_TRUE(t.wait_for("Field Day Contest")) << t.describe();
+  log_contact(t, "N0CALL", "2A", "CT", "20");
+  log_contact(t, "K1ABC", "3A", "EMA", "40");
+  log_contact(t, "JA1XYZ", "1A", "JAPAN", "15");
+
+  // Paging in call order from the last contact added: K1ABC, then N0CALL.
+  ASSERT_TRUE(t.send_keys({"NPage"}));
+  ASSERT_TRUE(t.wait_for("K1ABC")) << t.describe();
+  ASSERT_TRUE(t.send_keys({"NPage"}));
+  ASSERT_TRUE(t.wait_for("N0CALL")) << t.describe();
+  // N0CALL's section changed from CT to WMA: CT is no longer worked, WMA is.
+  ASSERT_TRUE(t.send_keys({"Tab", "Tab"}));
+  ASSERT_TRUE(t.send_text("WMA"));
+  ASSERT_TRUE(t.send_keys({"F4"}));
+  see(t, "QSO entry Changed.");
+  ASSERT_TRUE(t.wait_until([&](const std::string&) {
+    return figure(t, kFdSectionsRow) == "2" && figure(t, kFdCountriesRow) == "1";
+  })) << t.describe();
+
+  // F7 twice: section order, then day order, with the pointer.
+  ASSERT_TRUE(t.send_keys({"F7"}));
+  ASSERT_TRUE(t.wait_until([&](const std::string&) { return pointer_on(t, kFdSectRow); }))
+      << t.describe();
+  ASSERT_TRUE(t.send_keys({"F7"}));
+  ASSERT_TRUE(t.wait_until([&](const std::string&) { return pointer_on(t, kFdDateRow); }))
+      << t.describe();
+
+  // F5 in Sect with the first letters of a country, then F6 erases the contact found.
+  ASSERT_TRUE(t.send_keys({"F9", "Tab", "Tab"}));
+  ASSERT_TRUE(t.send_text("JA"));
+  ASSERT_TRUE(t.send_keys({"F5"}));
+  see(t, "QSO found.");
+  ASSERT_TRUE(t.wait_for("JA1XYZ")) << t.describe();
+  ASSERT_TRUE(t.send_keys({"F6"}));
+  ASSERT_TRUE(t.wait_for("Erase current QSO.")) << t.describe();
+  ASSERT_TRUE(t.send_keys({"y"}));
+  see(t, "QSO Erased.");
+  ASSERT_TRUE(t.wait_until([&](const std::string&) {
+    return figure(t, kFdQsosRow) == "2" && figure(t, kFdCountriesRow) == "0";
+  })) << t.describe();
+
+  // All QSOs: the start dialog, then the log and dupe sheets.
+  ASSERT_TRUE(t.send_keys({"Escape"}));
+  ASSERT_TRUE(t.wait_for(" Exit/Quit ")) << t.describe();
+  ASSERT_TRUE(t.send_keys({"P"}));
+  ASSERT_TRUE(t.wait_for(" All QSOs ")) << t.describe();
+  ASSERT_TRUE(t.send_keys({"A"}));
+  ASSERT_TRUE(t.wait_for("Print Field Day Log")) << t.describe();
+  ASSERT_TRUE(t.send_keys({"Enter"}));
+  see(t, "QSOs Printed: 2");
+  quit(t);
+
+  const auto rows = dump_fd_log(contest);
+  std::string listed;
+  for (const auto& row : rows) listed += row.call() + " " + row.date_time();
+  ASSERT_EQ(rows.size(), 2u) << listed;
+  EXPECT_EQ(rows[0].call(), "N0CALL      ") << listed;
+  EXPECT_EQ(rows[1].call(), "K1ABC       ") << listed;
+  EXPECT_EQ(rows[0].section().substr(0, 4), "WMA ");
+  const std::string printed = contest.read("lpt1.prn");
+  EXPECT_NE(printed.find("A R R L   F I E L D   D A Y"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("  N0CALL       2A    WMA "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("  K1ABC        3A    EMA "), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("JA1XYZ"), std::string::npos) << "the erased contact is not printed";
 }
 
 }  // namespace

@@ -1,226 +1,205 @@
-// The Field Day printouts byte for byte: a short log sheet and dupe sheet put together from the
-// headers, lines and footers as a print runs them, the short header of later pages and of the
-// file, and the page footers; the Choose QSOs lines and patterns; the search hit lines.
+// The Field Day printouts through the real print loop of whole runs: a short log sheet and
+// dupe sheet of a Saturday and a Sunday byte for byte, the page break of a full first page
+// (no legend line), and Choose QSOs with its six fields, the class matching exactly, to the
+// printer and to printfd.dat.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "fieldday/fd_entry.h"
-#include "fieldday/fd_print.h"
-#include "fieldday/fd_review.h"
-#include "fieldday/fd_texts.h"
-#include "shell/options.h"
-#include "shell/startup.h"
-
-using namespace fieldday;
+#include "fd_support.h"
 
 namespace {
 
-FieldDayQso contact(const char* call, const char* exch, const char* section, const char* band,
-                    const char* date_time, const char* on_off) {
-  FieldDayQso q{};
-  std::snprintf(q.call, sizeof q.call, "%-12s", call);
-  std::snprintf(q.exchange, sizeof q.exchange, "%-3s", exch);
-  std::snprintf(q.section, sizeof q.section, "%-25s", section);
-  std::snprintf(q.band, sizeof q.band, "%-6s", band);
-  std::snprintf(q.date_time, sizeof q.date_time, "%s", date_time);
-  std::snprintf(q.on_off, sizeof q.on_off, "%s", on_off);
-  return q;
-}
+const std::string kTitles =
+    "Band   Date    On/Off  Time    Station     Exch    Section or Country\n";
 
-std::string line_of(char c, int n) {
-  return std::string(static_cast<std::size_t>(n), c);
-}
-
-const std::string kDash = "\xC4";
 std::string dashes(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += kDash;
-  return s;
+  return std::string(static_cast<std::size_t>(n), '\xC4');
 }
 
-class FdPrint : public ::testing::Test {
- protected:
-  void SetUp() override {
-    options_defaults();
-    std::snprintf(call_used, sizeof call_used, "    W 1 A W");
-    mine = {};
-    std::snprintf(mine.my_call, sizeof mine.my_call, "W1AW        ");
-    std::snprintf(mine.my_exchange, sizeof mine.my_exchange, "2A ");
-    std::snprintf(mine.my_section, sizeof mine.my_section, "CT ");
-  }
-};
+// The underline of both sheets with emphasis off and its two line ends.
+std::string underline() {
+  return "\r" + dashes(4) + "  " + dashes(7) + "  " + dashes(6) + "  " + dashes(5) + "  " +
+         dashes(11) + "  " + dashes(4) + "  " + dashes(26) + "\x1b" + "F\n\n";
+}
 
-TEST_F(FdPrint, AShortLogSheetAndDupeSheetByteForByte) {
-  const FieldDayQso sat = contact("K1ABC", "2A", "CT", "20", "Sat Jun 27 18:05:09 2026\n", "ON ");
-  const FieldDayQso sun =
-      contact("JA1XYZ", "1A", "JAPAN", "15", "Sun Jun 28 09:41:00 2026\n", "OFF");
-  const PrintCodes codes = print_codes(false);
-  // As All QSOs runs it: header, the log lines, the end footer; dupe header, lines, footer.
-  std::string stream = log_header(1, true, codes) + qso_line(sat, false) + qso_line(sun, false) +
-                       end_footer(1) + dupe_header(1, codes) + qso_line(sun, true) +
-                       qso_line(sat, true) + end_footer(1);
+// Messages stay until a key; the printer codes of a fresh options file.
+void keep_messages(const TempDir& dir) {
+  dir.write("pelfd.opt", fd_options_bytes(5, 0, 0, 0.0));
+}
 
-  const std::string titles =
-      "Band   Date    On/Off  Time    Station     Exch    Section or Country\n";
-  const std::string under = "\r" + dashes(4) + "  " + dashes(7) + "  " + dashes(6) + "  " +
-                            dashes(5) + "  " + dashes(11) + "  " + dashes(4) + "  " + dashes(26) +
-                            "\x1B"
-                            "F\n\n";
+// The mine entry W1AW 2A CT CW typed into its screen (the message taken by Enter).
+FdKeys& mine_entry(FdKeys& keys) {
+  keys.key("Esc").text("O").text("M");
+  keys.text("W1AW").key("Tab").text("2A").key("Tab").text("CT").key("Tab").text("CW").key("F2");
+  return keys.key("Enter").key("Esc").key("Esc");
+}
+
+// A contact typed and added; "QSO Added." takes one key, a second clears the form unless
+// `keep` leaves the contact in it.
+FdKeys& logged(FdKeys& keys, const std::string& call, const std::string& exch,
+               const std::string& sect, const std::string& band, bool keep = false) {
+  keys.contact(call, exch, sect, band, "", "", "Enter");
+  if (!keep) keys.key("F9");
+  return keys;
+}
+
+// A run of Pellow-FD at `start`, each key read moving the clock 0.1 s on (so that every
+// contact has a time stamp of its own).
+ScenarioResult run_at(const TempDir& dir, const FdKeys& keys, std::int64_t start) {
+  return run_fd(dir, keys, [start](HeadlessConsole& con) {
+    con.set_host_time(start);
+    con.set_key_step_ms(100);
+  });
+}
+
+TEST(FdAllQsos, ASaturdayAndSundayLogSheetAndDupeSheetByteForByte) {
+  TempDir dir;
+  prepare_fd_contest(dir);
+  keep_messages(dir);
+  // Saturday: the contest starts, two contacts; the quit marks the last one OFF.
+  FdKeys saturday;
+  mine_entry(saturday.text("y"));
+  logged(saturday, "K1ABC", "2A", "CT", "20");
+  logged(saturday, "N0CALL", "12A", "EMA", "40").quit();
+  run_at(dir, saturday, jun2026(27, 18, 5, 0));
+  // Sunday morning: the contest continues, one more contact, then All QSOs.
+  prepare_fd_contest(dir);
+  FdKeys sunday;
+  sunday.text("y");
+  logged(sunday, "AA1ZZ", "1A", "JAPAN", "15");
+  sunday.key("Esc").text("P").text("A").key("Enter");
+  ScenarioResult r = run_at(dir, sunday, jun2026(28, 9, 41, 0));
+  EXPECT_TRUE(fd_screen_has(r, "QSOs Printed: 3")) << r.screen_text();
+  ASSERT_EQ(dump_fd_log(dir).size(), 3u);
+
+  const std::string blanks23(23, ' '), blanks22(22, ' '), blanks20(20, ' ');
   std::string expected;
-  expected += "\r\x1B\x0FPellow-FD Software\x1B\x12\n\n\n";
+  // The first page's header: product line, title, call used, the class and section sent.
+  expected += "\r\x1b\x0fPellow-FD Software\x1b\x12\n\n\n";
   expected +=
-      "\r\t\t\t \x1B"
-      "EA R R L   F I E L D   D A Y\n\n\n\rCALL USED:     W 1 A W";
+      "\r\t\t\t \x1b"
+      "EA R R L   F I E L D   D A Y\n\n\n\rCALL USED:     W 1 A W ";
   expected += "\n\n\rSENT:   EXCHANGE   SECTION\t\t\t\t  CW [ ]  PHONE [ ]\n\r\t" + dashes(8) +
               "   " + dashes(8);
   expected += "\n\r\t  2A \t     CT \n";
-  expected += "\r\n\n\r" + titles + under;
-  expected += "\r 20   27Jun26   ON     18:05  K1ABC        2A    CT                       \n\n";
-  expected += "\r 15   28Jun26   OFF    09:41  JA1XYZ       1A    JAPAN                    \n\n";
+  expected += "\r\n\n\r" + kTitles + underline();
+  // The log sheet in time-text order: Saturday first; double-spaced.
+  expected += "\r 20   27Jun26   ON     18:05  K1ABC        2A    CT" + blanks23 + "\n\n";
+  expected += "\r 40   27Jun26   OFF    18:05  N0CALL       12A   EMA" + blanks22 + "\n\n";
+  expected += "\r 15   28Jun26   ON     09:41  AA1ZZ        1A    JAPAN" + blanks20 + "\n\n";
   expected +=
-      "\r\t\t\t\t   \n\x1B"
-      "EPage 1\x1B"
+      "\r\t\t\t\t   \n\x1b"
+      "EPage 1\x1b"
       "F";
+  // The dupe sheet by call, without the ON/OFF marks, single-spaced.
   expected +=
-      "\x0C\n\r\t\t    \x1B"
+      "\x0c\n\r\t\t    \x1b"
       "ED U P  S H E E T  -  Sorted by Station\n\n\r" +
-      titles + under;
-  expected += "\r 15   28Jun26          09:41  JA1XYZ       1A    JAPAN                    \n";
-  expected += "\r 20   27Jun26          18:05  K1ABC        2A    CT                       \n";
+      kTitles + underline();
+  expected += "\r 15   28Jun26          09:41  AA1ZZ        1A    JAPAN" + blanks20 + "\n";
+  expected += "\r 20   27Jun26          18:05  K1ABC        2A    CT" + blanks23 + "\n";
+  expected += "\r 40   27Jun26          18:05  N0CALL       12A   EMA" + blanks22 + "\n";
   expected +=
-      "\r\t\t\t\t   \n\x1B"
-      "EPage 1\x1B"
+      "\r\t\t\t\t   \n\x1b"
+      "EPage 1\x1b"
       "F";
-  EXPECT_EQ(stream, expected);
+  EXPECT_EQ(dir.read("lpt1.prn"), expected);
 }
 
-TEST_F(FdPrint, LaterPagesTheFileAndThePageFooters) {
-  const std::string titles =
-      "Band   Date    On/Off  Time    Station     Exch    Section or Country\n";
-  const std::string later = log_header(2, true, print_codes(false));
-  EXPECT_EQ(later.substr(0, 4 + titles.size()),
-            "\r\x1B"
-            "E\r" +
-                titles);
-  // To the file: no control codes anywhere, the short header even on page 1.
-  const std::string file = log_header(1, false, print_codes(true));
-  EXPECT_EQ(file.substr(0, 2 + titles.size()), "\r\r" + titles);
-  EXPECT_EQ(file.find('\x1B'), std::string::npos);
-  EXPECT_EQ(file.substr(file.size() - 2), "\n\n");
-  // A full log page: the page number and a form feed, no legend line.
-  EXPECT_EQ(log_page_footer(3),
-            "\r\t\t\t\t   \x1B"
-            "EPage 3\x1B"
-            "F\x0C");
-  EXPECT_EQ(dupe_page_footer(2),
-            "\r\t\t\t\t   \n\x1B"
-            "EPage 2\x1B"
-            "F\x0C");
-  // Later dupe pages have no form feed before their header.
-  EXPECT_EQ(dupe_header(2, print_codes(false)).substr(0, 2), "\n\r");
-  // Other printer codes from the options are used as they are.
-  printer_codes[2][0] = 'G';
-  printer_codes[3][0] = 'H';
-  EXPECT_EQ(end_footer(1),
-            "\r\t\t\t\t   \n\x1B"
-            "GPage 1\x1B"
-            "H");
-  EXPECT_EQ(print_codes(false).emphasis_on,
-            "\x1B"
-            "G");
-  EXPECT_EQ(kFirstLogPageQsos, 23);
-  EXPECT_EQ(kLogPageQsos, 30);
-  EXPECT_EQ(kDupePageLines, 55);
-  EXPECT_EQ(std::strlen(kPrintDialogTitle) - 2, static_cast<std::size_t>(19));
+TEST(FdAllQsos, AFullFirstPageEndsWithItsNumberAndNoLegend) {
+  TempDir dir;
+  prepare_fd_contest(dir);
+  keep_messages(dir);
+  FdKeys keys;
+  keys.text("y");
+  for (int i = 0; i < 24; ++i) logged(keys, "K" + std::to_string(i + 10) + "AA", "2A", "CT", "20");
+  keys.key("Esc").text("P").text("A").key("Enter");
+  ScenarioResult r = run_at(dir, keys, jun2026(27, 18, 5, 0));
+  EXPECT_TRUE(fd_screen_has(r, "QSOs Printed: 24")) << r.screen_text();
+  const std::string out = dir.read("lpt1.prn");
+  // The 23rd line (K32AA), the page footer, and page 2's short header with the 24th.
+  const std::string page_break = "K32AA        2A    CT" + std::string(23, ' ') +
+                                 "\n\n\r\t\t\t\t   \x1b"
+                                 "EPage 1\x1b"
+                                 "F\x0c\r\x1b"
+                                 "E\r" +
+                                 kTitles + underline() + "\r 20   27Jun26          18:0";
+  EXPECT_NE(out.find(page_break), std::string::npos) << out;
+  EXPECT_EQ(out.find("indicates"), std::string::npos) << "no legend line";
+  EXPECT_NE(out.find("\r\t\t\t\t   \n\x1b"
+                     "EPage 2\x1b"
+                     "F\x0c\n\r\t\t    \x1b"
+                     "ED U P"),
+            std::string::npos)
+      << "the log sheet ends on page 2";
 }
 
-TEST_F(FdPrint, ADamagedTimeTextPrintsBlanks) {
-  FieldDayQso q = contact("K1ABC", "2A", "CT", "20", "garbage", "   ");
-  // Band, then the blank date (7), on/off (3) and time (5) in their columns.
-  EXPECT_EQ(qso_line(q, true), "\r 20   " + line_of(' ', 7) + "   " + line_of(' ', 3) + "    " +
-                                   line_of(' ', 5) + "  K1ABC        2A    CT" + line_of(' ', 23) +
-                                   "\n");
-}
-
-TEST(FdChoose, SixLinesWithExchMatchingTheWholeClass) {
-  EXPECT_EQ(choose_list_text(), "  Call\n  Exch\n  Sect\n  Freq\n  Band\n  Oper");
-  FieldDayQso two_a{}, two_ab{}, twelve_a{};
-  std::snprintf(two_a.exchange, sizeof two_a.exchange, "2A ");
-  std::snprintf(two_ab.exchange, sizeof two_ab.exchange, "2AB");
-  std::snprintf(twelve_a.exchange, sizeof twelve_a.exchange, "12A");
-  // The field is filled from the form and typed over; "2A " keeps its blank.
-  EXPECT_TRUE(choose_matches(2, two_a, "2A "));
-  EXPECT_FALSE(choose_matches(2, two_ab, "2A "));
-  EXPECT_FALSE(choose_matches(2, twelve_a, "2A "));
-  EXPECT_TRUE(choose_matches(2, two_ab, "2ab")) << "a full field must equal, any case";
-
-  struct Case {
-    int line;
-    const char* value;
-    const char* typed;
-    bool match;
-  };
-  const Case cases[] = {
-      {1, "W1AW        ", "W1          ", true},
-      {1, "K1ABC       ", "W1          ", false},
-      {1, "w1aw        ", "W1AW        ", true},
-      {3, "JAPAN                    ", "JAP", true},
-      {3, "JAPAN                    ", "JA ", true},
-      {5, "20M   ", "20    ", true},
-      {5, "40    ", "20    ", false},
-      {6, "N1OP        ", "            ", true},
-      {4, "14.030  ", "14.0    ", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.line) + " " + c.value + " / " + c.typed);
-    FieldDayQso q{};
-    char* fields[] = {q.call, q.exchange, q.section, q.frequency, q.band, q.operator_};
-    std::snprintf(fields[c.line - 1], 26, "%s", c.value);
-    EXPECT_EQ(choose_matches(c.line, q, c.typed), c.match);
+// The calls of the contact lines of a stream, in order.
+std::vector<std::string> printed_calls(const std::string& stream) {
+  std::vector<std::string> calls;
+  for (std::size_t at = stream.find("\r 20   "); at != std::string::npos;
+       at = stream.find("\r 20   ", at + 1)) {
+    std::string call = stream.substr(at + 31, 11);
+    call.erase(call.find_last_not_of(' ') + 1);
+    calls.push_back(call);
   }
-  FieldDayQso q{};
-  std::snprintf(q.section, sizeof q.section, "JAPAN                    ");
-  EXPECT_EQ(choose_field_value(3, q), "JAP");
+  return calls;
 }
 
-TEST(FdSearch, TheCallAndTheWholeSectionFieldAreSearchFields) {
-  ASSERT_NE(search_field_at(2), nullptr);
-  EXPECT_EQ(search_field_at(2)->key, 1);
-  ASSERT_NE(search_field_at(4), nullptr);
-  EXPECT_EQ(search_field_at(4)->key, 2);
-  EXPECT_EQ(search_field_at(4)->width, 25) << "country names are found by their first letters";
-  EXPECT_EQ(search_field_at(6), nullptr);
-  FieldDayQso q{};
-  std::snprintf(q.call, sizeof q.call, "JA1XYZ      ");
-  std::snprintf(q.exchange, sizeof q.exchange, "1A ");
-  std::snprintf(q.section, sizeof q.section, "JAPAN                    ");
-  std::snprintf(q.band, sizeof q.band, "15    ");
-  std::snprintf(q.date_time, sizeof q.date_time, "Sun Jun 28 09:41:00 2026\n");
-  const SearchHit hit = search_hit(q);
-  EXPECT_EQ(search_hit_line(hit), " JA1XYZ      \xF9  1A  \xF9 JAP \xF9 15  ");
-  pick_search_hit(hit);
-  EXPECT_STREQ(saved_date_time, "Sun Jun 28 09:41:00 2026\n");
+TEST(FdChooseQsos, TheClassFromTheFormMatchesOnlyTheSameClass) {
+  TempDir dir;
+  prepare_fd_contest(dir);
+  keep_messages(dir);
+  FdKeys keys;
+  keys.text("y");
+  logged(keys, "K1ABC", "2A", "CT", "20");
+  logged(keys, "W2XX", "12A", "ENY", "20");
+  logged(keys, "N0CALL", "2AB", "EMA", "20");
+  logged(keys, "N3ZZ", "2A", "JAPAN", "20", true);  // stays in the form
+  keys.key("Esc").text("P").text("C");
+  FdKeys list = keys;
+  ScenarioResult listed = run_at(dir, list, jun2026(27, 18, 5, 0));
+  const char* labels[] = {"Call", "Exch", "Sect", "Freq", "Band", "Oper"};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_NE(listed.row_text(4 + i).find(std::string("\xB3  ") + labels[i]), std::string::npos)
+        << listed.screen_text();
+  TempDir other;
+  prepare_fd_contest(other);
+  keep_messages(other);
+  ScenarioResult shown = run_at(other, list.key("Down").key("Enter"), jun2026(27, 18, 5, 0));
+  EXPECT_NE(shown.row_text(11).find(" Exch:  2A "), std::string::npos) << shown.screen_text();
+
+  TempDir again;
+  prepare_fd_contest(again);
+  keep_messages(again);
+  keys.key("Down").key("Enter").key("F2").key("Enter");
+  ScenarioResult r = run_at(again, keys, jun2026(27, 18, 5, 0));
+  EXPECT_TRUE(fd_screen_has(r, "QSOs Printed: 2")) << r.screen_text();
+  EXPECT_EQ(printed_calls(again.read("lpt1.prn")), (std::vector<std::string>{"K1ABC", "N3ZZ"}));
 }
 
-}  // namespace
-
-namespace {
-
-TEST(FdTexts, TheMineFormEditsTheMineVariables) {
-  ASSERT_EQ(mine_screen.field_count, 4);
-  const MineField* fields = mine_screen.fields;
-  char* const buffers[] = {mine.my_call, mine.my_exchange, mine.my_section, mine.my_mode};
-  const int widths[] = {12, 3, 3, 3};
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(fields[i].buffer, buffers[i]);
-    EXPECT_EQ(fields[i].col, 7);
-    EXPECT_EQ(fields[i].row, i + 1);
-    EXPECT_EQ(static_cast<int>(std::strlen(fields[i].mask)), widths[i]);
-  }
-  EXPECT_STREQ(mine_screen.labels, "Call:\n Exch:\n Sect:\n Mode:");
-  EXPECT_STREQ(mine_screen.setup_first, "Setup Mine entry.");
+TEST(FdChooseQsos, TheFileGetsTheLinesWithoutCodes) {
+  TempDir dir;
+  prepare_fd_contest(dir);
+  keep_messages(dir);
+  FdKeys keys;
+  keys.text("y");
+  logged(keys, "K1ABC", "2A", "CT", "20");
+  logged(keys, "JA1XYZ", "1A", "JAPAN", "20");
+  logged(keys, "JA2XYZ", "1A", "JAPAN", "40", true);
+  // Sect, filled with JAP from the form's JAPAN, to the file.
+  keys.key("Esc").text("P").text("C").key("Down").key("Down").key("Enter").key("F3");
+  ScenarioResult r = run_at(dir, keys, jun2026(27, 18, 5, 0));
+  EXPECT_TRUE(fd_screen_has(r, "QSOs Printed: 2")) << r.screen_text();
+  const std::string blanks(20, ' ');
+  EXPECT_EQ(dir.read("printfd.dat"),
+            "\r\r" + kTitles.substr(0, kTitles.size() - 1) + "\r\n" +
+                underline().substr(0, underline().size() - 4) + "\r\n\r\n" +
+                "\r 20   27Jun26          18:05  JA1XYZ       1A    JAPAN" + blanks + "\r\n\r\n" +
+                "\r 40   27Jun26          18:05  JA2XYZ       1A    JAPAN" + blanks + "\r\n\r\n");
+  EXPECT_EQ(dir.read("lpt1.prn"), "");
 }
 
 }  // namespace

@@ -59,15 +59,9 @@ FdKeys logged(const char* call, const char* exch, const char* sect, const char* 
   return FdKeys().contact(call, exch, sect, band, "", "", "").key("Space").key("F9");
 }
 
-// Erases the contact the form shows, as F6 and its confirmation do.
+// Erases the contact the form shows: F6 and its confirmation.
 StationStep erase_shown() {
-  return pause_until(
-      [] {
-        fieldday::erase_prepare();
-        fieldday::erase_done(kf_delete(&log_file, fieldday::qso_table));
-        return true;
-      },
-      1);
+  return keys(FdKeys().key("F6").text("y"));
 }
 
 TEST(NetGroup, AnotherStationsContactIsADupeOnItsBandOnly) {

@@ -1,0 +1,328 @@
+// Whole runs of paging, changing, erasing and searching the Field Day log: F7 through the call,
+// section and day orders with the pointer, Begin QSO and PgDn in day order, the duplicate rule
+// of a changed band, the counts through real F4 changes and F6 erases, and F5 by call and by
+// the first letters of a country in the 25-character section field. Each log is walked with
+// kfdump afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fd_support.h"
+
+namespace {
+
+constexpr unsigned char kPointer = 0x10;
+
+// Messages stay until a key; or half-second messages that a run goes on past.
+void keep_messages(const TempDir& dir) {
+  dir.write("pelfd.opt", fd_options_bytes(5, 0, 0, 0.0));
+}
+void short_messages(const TempDir& dir) {
+  dir.write("pelfd.opt", fd_options_bytes(1, 0, 0, 0.0));
+}
+
+// A run of Pellow-FD from 27 June 2026, 00:00, each key read moving the clock `step_ms` on.
+ScenarioResult run_stepping(const TempDir& dir, const FdKeys& keys, int step_ms) {
+  return run_fd(dir, keys, [step_ms](HeadlessConsole& con) {
+    con.set_host_time(jun2026(27, 0, 0, 0));
+    con.set_key_step_ms(step_ms);
+  });
+}
+
+std::string call_shown(const ScenarioResult& r) {
+  std::string s = r.row_text(kFdCallRow).substr(kFdYoursCol, 12);
+  return s.substr(0, s.find(' '));
+}
+
+// Three contacts about twenty hours apart (an hour per key), so that each has a day of its
+// own; the call, section and day orders all differ.
+FdKeys three_days() {
+  FdKeys keys;
+  keys.text("y")
+      .contact("W9ZZZ", "2A", "CT", "20")
+      .contact("K1AAA", "3A", "ME", "20")
+      .contact("N5MMM", "1D", "AL", "20");
+  return keys;
+}
+
+TEST(FdBrowse, F7GoesFromSectionToDayOrderAndPagingFollowsTheDays) {
+  struct Case {
+    const char* what;
+    FdKeys then;
+    const char* call;
+    int pointer_row;
+  };
+  const Case cases[] = {
+      {"F7 once: section order", FdKeys().key("F7"), "", kFdSectRow},
+      {"F7 twice: day order", FdKeys().key("F7").key("F7"), "", kFdDateRow},
+      {"three times: call order again", FdKeys().key("F7").key("F7").key("F7"), "", kFdCallRow},
+      {"Begin QSO in section order", FdKeys().key("F7").key("Esc").text("T").text("B"), "N5MMM",
+       kFdSectRow},
+      {"Begin QSO in day order", FdKeys().key("F7").key("F7").key("Esc").text("T").text("B"),
+       "W9ZZZ", kFdDateRow},
+      {"Ending QSO in day order", FdKeys().key("F7").key("F7").key("Esc").text("T").text("E"),
+       "N5MMM", kFdDateRow},
+      {"PgDn in day order",
+       FdKeys().key("F7").key("F7").key("Esc").text("T").text("B").key("Esc").key("PgDn"), "K1AAA",
+       kFdDateRow},
+      {"PgUp in call order", FdKeys().key("Esc").text("T").text("E").key("Esc").key("PgUp"),
+       "N5MMM", kFdCallRow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare_fd_contest(dir);
+    short_messages(dir);
+    FdKeys keys = three_days();
+    keys.key("F9").append(c.then);
+    ScenarioResult r = run_stepping(dir, keys, 3600 * 1000);
+    if (*c.call) {
+      EXPECT_EQ(call_shown(r), c.call) << r.screen_text();
+    }
+    for (int row : {kFdCallRow, kFdSectRow, kFdDateRow})
+      EXPECT_EQ(r.char_at(0, row) == kPointer, row == c.pointer_row) << "row " << row;
+  }
+  // The days really differ, and ascend in the order of entry.
+  TempDir dir;
+  prepare_fd_contest(dir);
+  short_messages(dir);
+  run_stepping(dir, three_days(), 3600 * 1000);
+  const auto rows = dump_fd_log(dir);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_LT(rows[0].day_key(), rows[1].day_key());
+  EXPECT_LT(rows[1].day_key(), rows[2].day_key());
+}
+
+TEST(FdBrowse, PgDnAtTheLastDaySaysEndOfLog) {
+  TempDir dir;
+  prepare_fd_contest(dir);
+  keep_messages(dir);
+  FdKeys waiting;
+  waiting.text("y");
+  for (const char* call : {"W9ZZZ", "K1AAA", "N5MMM"})
+    waiting.contact(call, "2A", "CT", "20", "", "", "Enter").key("F9");
+  waiting.key("F7").key("F7").key("Esc").text("T").text("E").key("Esc").key("PgDn");
+  ScenarioResult r = run_stepping(dir, waiting, 3600 * 1000);
+  EXPECT_TRUE(fd_screen_has(r, "End of log.")) << r.screen_text();
+  EXPECT_EQ(call_shown(r), "N5MMM");
+}
+
+// Keys that bring the contact with this call into the form: typed in the (cleared) call
+// field and found with F5.
+FdKeys& find_call(FdKeys& keys, const std::string& call) {
+  return keys.key("F9").text(call).key("F5");
+}
+
+TEST(FdChange, ABandOntoATakenBandIsADuplicateAndOtherFieldsAreLeftAlone) {
+  TempDir dir;
+  prepare_fd_contest(dir);
+  keep_messages(dir);
+  FdKeys keys;
+  keys.text("y")
+      .contact("N0CALL", "2A", "CT", "20", "", "", "Enter")
+      .key("F9")
+      .contact("N0CALL", "2A", "CT", "40", "", "", "Enter");
+  // The contact on 40 is in the form, the cursor on its band: its class changed, then its
+  // band to 20.
+  FdKeys band = keys;
+  keys.key("Up").key("Up").key("Up").text("3A").key("F4");
+  ScenarioResult changed = run_stepping(dir, keys, 100);
+  EXPECT_TRUE(fd_screen_has(changed, "QSO entry Changed.")) << changed.screen_text();
+  auto rows = dump_fd_log(dir);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].exchange(), "3A ");
+  EXPECT_EQ(rows[1].band(), "40    ");
+
+  TempDir other;
+  prepare_fd_contest(other);
+  keep_messages(other);
+  band.text("20").key("F4");
+  ScenarioResult refused = run_stepping(other, band, 100);
+  EXPECT_TRUE(fd_screen_has(refused, "Duplicate Contact.")) << refused.screen_text();
+  EXPECT_EQ(refused.beeps.back().freq, 700);
+  rows = dump_fd_log(other);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].band(), "40    ") << "the contact keeps its band";
+}
+
+// The contest started, K1ABC (CT, 20) logged and cleared, then a second contact logged and
+// left in the form with the cursor on its band.
+FdKeys second_in_form(const std::string& call, const std::string& exch, const std::string& sect,
+                      const std::string& band) {
+  FdKeys keys;
+  keys.text("y").contact("K1ABC", "2A", "CT", "20", "", "", "F9");
+  keys.contact(call, exch, sect, band, "", "", "");
+  return keys;
+}
+
+TEST(FdChange, JapanToGermanyKeepsOneCountry) {
+  TempDir dir;
+  prepare_fd_contest(dir);
+  short_messages(dir);
+  FdKeys keys = second_in_form("JA1XYZ", "1A", "JAPAN", "15");
+  keys.key("Up").key("Up").text("GERMANY").key("F4");
+  ScenarioResult r = run_stepping(dir, keys, 100);
+  EXPECT_EQ(fd_figure(r, kFdCountriesRow), "1") << r.screen_text();
+  EXPECT_EQ(fd_figure(r, kFdSectionsRow), "1");
+  EXPECT_EQ(fd_figure(r, kFdQsosRow), "2");
+  const auto rows = dump_fd_log(dir);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].section(), "GERMANY                  ");
+  EXPECT_EQ(rows[1].call(), "JA1XYZ      ");
+}
+
+TEST(FdChange, AltF4GivesTheContactAnotherDayAndItsDayKey) {
+  TempDir dir;
+  prepare_fd_contest(dir);
+  short_messages(dir);
+  FdKeys keys = second_in_form("W1AW", "3A", "EMA", "40");
+  keys.key("Alt+F4").text("062826").text("0930").key("F2");
+  ScenarioResult r = run_fd(dir, keys, [](HeadlessConsole& con) {
+    con.set_host_time(jun2026(27, 18, 5, 0));
+    con.set_key_step_ms(100);
+  });
+  EXPECT_NE(r.row_text(kFdDateRow).find("Sun Jun 28 09:30:01 2026"), std::string::npos)
+      << r.screen_text();
+  const auto rows = dump_fd_log(dir);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].call(), "W1AW        ");
+  EXPECT_EQ(rows[1].date_time(), "Sun Jun 28 09:30:01 2026\n");
+  EXPECT_GT(rows[1].day_key(), rows[0].day_key()) << "the day key follows the new date";
+  EXPECT_EQ(rows[0].date_time().substr(0, 16), "Sat Jun 27 18:05") << "the other stays";
+}
+
+TEST(FdErase, TwoCtAndOneJapanCountDownThroughF6) {
+  struct Step {
+    const char* call;
+    const char* qsos;
+    const char* sections;
+    const char* countries;
+  };
+  // Erasing one CT contact changes nothing; the other unmarks CT; JAPAN takes the country.
+  const Step steps[] = {
+      {"", "3", "1", "1"},
+      {"K1ABC", "2", "1", "1"},
+      {"K1DEF", "1", "0", "1"},
+      {"JA1XYZ", "0", "0", "0"},
+  };
+  FdKeys keys;
+  keys.text("y")
+      .contact("K1ABC", "2A", "CT", "20")
+      .contact("K1DEF", "3A", "CT", "20")
+      .contact("JA1XYZ", "1A", "JAPAN", "15");
+  for (const Step& s : steps) {
+    SCOPED_TRACE(*s.call ? s.call : "logged");
+    if (*s.call) find_call(keys, s.call).key("F6").text("y");
+    TempDir dir;
+    prepare_fd_contest(dir);
+    short_messages(dir);
+    ScenarioResult r = run_stepping(dir, keys, 100);
+    EXPECT_EQ(fd_figure(r, kFdQsosRow), s.qsos) << r.screen_text();
+    EXPECT_EQ(fd_figure(r, kFdSectionsRow), s.sections);
+    EXPECT_EQ(fd_figure(r, kFdCountriesRow), s.countries);
+    EXPECT_EQ(dump_fd_log(dir).size(), static_cast<std::size_t>(std::stoi(s.qsos)));
+  }
+}
+
+TEST(FdErase, ContactsOfTheSameSecondKeepTimeTextsOfTheirOwn) {
+  // The clock stands still (messages wait for a key): both contacts are logged in the same
+  // second. The time text, which identifies a contact, takes the next second for the second
+  // one, and F6 erases the contact shown, not the other.
+  FdKeys keys;
+  keys.text("y")
+      .contact("K1ABC", "2A", "EMA", "20", "", "", "Enter")
+      .key("F9")
+      .contact("JA1XYZ", "1A", "JAPAN", "15", "", "", "Enter")
+      .key("F9");
+  TempDir two;
+  prepare_fd_contest(two);
+  keep_messages(two);
+  run_stepping(two, keys, 0);
+  const auto both = dump_fd_log(two);
+  ASSERT_EQ(both.size(), 2u);
+  // The start-up's own pauses have moved the clock to a second of its own before the first.
+  const std::string first = both[0].date_time();
+  ASSERT_EQ(first.size(), 25u);
+  std::string next = first;
+  next[18] = static_cast<char>(next[18] + 1);
+  EXPECT_EQ(first.substr(0, 17), "Sat Jun 27 00:00:");
+  EXPECT_LT(first[18], '9');
+  EXPECT_EQ(both[1].date_time(), next);
+  EXPECT_EQ(both[0].day_key(), both[1].day_key());
+
+  TempDir dir;
+  prepare_fd_contest(dir);
+  keep_messages(dir);
+  find_call(keys, "JA1").key("Enter").key("F6").text("y").key("Enter");
+  ScenarioResult r = run_stepping(dir, keys, 0);
+  EXPECT_EQ(fd_figure(r, kFdCountriesRow), "0") << r.screen_text();
+  EXPECT_EQ(fd_figure(r, kFdSectionsRow), "1");
+  const auto rows = dump_fd_log(dir);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].call(), "K1ABC       ");
+}
+
+TEST(FdSearch, ByCallAndByTheFirstLettersOfACountry) {
+  FdKeys keys;
+  keys.text("y")
+      .contact("JA1XYZ", "1A", "JAPAN", "15")
+      .contact("JA2XYZ", "2A", "JAPAN", "20")
+      .contact("K1ABC", "3A", "JAMAICA", "40")
+      .contact("W1AW", "4A", "CT", "20");
+  // One call: "QSO found." and the contact in the form once the message has gone.
+  {
+    TempDir dir;
+    prepare_fd_contest(dir);
+    keep_messages(dir);
+    FdKeys one = keys;
+    find_call(one, "JA1");
+    FdKeys after = one;
+    ScenarioResult r = run_stepping(dir, one, 100);
+    EXPECT_TRUE(fd_screen_has(r, "QSO found.")) << r.screen_text();
+    TempDir again;
+    prepare_fd_contest(again);
+    short_messages(again);
+    r = run_stepping(again, after, 100);
+    EXPECT_EQ(call_shown(r), "JA1XYZ") << r.screen_text();
+    EXPECT_EQ(r.row_text(kFdBandRow).substr(kFdYoursCol, 2), "15");
+  }
+  // The first letters typed in Sect: every country beginning with them, in section order.
+  {
+    TempDir dir;
+    prepare_fd_contest(dir);
+    short_messages(dir);
+    FdKeys list = keys;
+    list.key("F9").key("Tab").key("Tab").text("JA").key("F5");
+    ScenarioResult r = run_stepping(dir, list, 100);
+    EXPECT_NE(r.row_text(3).find(" Find Results "), std::string::npos) << r.screen_text();
+    EXPECT_NE(r.row_text(4).find(" K1ABC       \xF9  3A  \xF9 JAM \xF9 40  "), std::string::npos)
+        << r.screen_text();
+    EXPECT_NE(r.row_text(5).find(" JA1XYZ      \xF9  1A  \xF9 JAP \xF9 15  "), std::string::npos);
+    EXPECT_NE(r.row_text(6).find(" JA2XYZ      \xF9  2A  \xF9 JAP \xF9 20  "), std::string::npos);
+    EXPECT_EQ(r.row_text(7).find("W1AW"), std::string::npos);
+    EXPECT_EQ(r.char_at(0, kFdSectRow), kPointer) << "the search leaves section order";
+
+    // Down and Enter bring the second hit into the form; Esc closes the list.
+    TempDir picked_dir;
+    prepare_fd_contest(picked_dir);
+    short_messages(picked_dir);
+    list.key("Down").key("Enter").key("Esc");
+    ScenarioResult picked = run_stepping(picked_dir, list, 100);
+    EXPECT_EQ(call_shown(picked), "JA1XYZ") << picked.screen_text();
+    EXPECT_EQ(picked.row_text(kFdSectRow).substr(kFdYoursCol, 5), "JAPAN");
+  }
+  // By call, several hits: the list in call order.
+  {
+    TempDir dir;
+    prepare_fd_contest(dir);
+    short_messages(dir);
+    FdKeys calls = keys;
+    find_call(calls, "JA");
+    ScenarioResult r = run_stepping(dir, calls, 100);
+    EXPECT_NE(r.row_text(4).find("JA1XYZ"), std::string::npos) << r.screen_text();
+    EXPECT_NE(r.row_text(5).find("JA2XYZ"), std::string::npos);
+    EXPECT_EQ(r.row_text(6).find("K1ABC"), std::string::npos);
+  }
+}
+
+}  // namespace
