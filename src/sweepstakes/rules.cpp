@@ -11,11 +11,19 @@
 #include "review/browse.h"
 #include "review/choose.h"
 #include "review/print.h"
+#include "shell/message.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/ss_export.h"
 #include "sweepstakes/ss_log.h"
+
+namespace {
+// " Network " (Options menu): a Sweepstakes station logs alone.
+void no_network(int, int) {
+  show_message("Network: Field Day only.", 0, 1, kMessageShow);
+}
+}  // namespace
 
 const ContestRules sweepstakes_rules = {
     .program_name = "Pellow-SS",
@@ -56,5 +64,5 @@ const ContestRules sweepstakes_rules = {
     .shell_hint = nullptr,
     .results_file = nullptr,
     .rebuild_main_screen = rebuild_main_screen,
-    .network_setting = nullptr,  // the group network is Pellow-FD's
+    .network_setting = no_network,  // the group network is Pellow-FD's
 };

@@ -237,3 +237,17 @@ TEST(Quit, AnsweredYesEndsTheRun) {
   }
 }
 }  // namespace
+
+namespace {
+
+// Pellow-SS has no group network: its " Network " item says so and changes nothing.
+TEST(MainLoop, NetworkInPellowSsSaysItIsForFieldDay) {
+  TempDir dir;
+  prepare_dir(dir);
+  messages_wait_for_a_key(dir);
+  ScenarioResult r = run_with_keys(dir, {"Esc", "O", "N"});
+  EXPECT_TRUE(screen_has(r, "Network: Field Day only.")) << r.screen_text();
+  EXPECT_FALSE(dir.exists("net.fd"));
+}
+
+}  // namespace

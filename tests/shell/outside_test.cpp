@@ -75,13 +75,6 @@ const char* const kAtStart = "pel1.pgm 0:\n";
 const char* const kLeaving = "pel1.pgm 1:/\n";
 const char* const kBack = "pel1.pgm 0:\n";
 
-// pelss.opt with the initial settings but message time 5: a message waits for a key.
-void messages_wait_for_a_key(const TempDir& dir) {
-  std::string opt = {0, 7, 0, 5, 0, 15, 18, 'E', 'F'};
-  opt.resize(25, '\0');  // operating time and points 0.0
-  dir.write("pelss.opt", opt);
-}
-
 // Notes a step of a run in outside.log of the current directory.
 void note(const char* step) {
   if (std::FILE* f = std::fopen("outside.log", "a")) {

@@ -28,13 +28,6 @@ constexpr int kHigh = 700;
 // Saturday 5 November 1994, 21:00:00 on the host.
 constexpr std::int64_t kContestStart = 784069200;
 
-// pelss.opt with the initial settings but message time 5: a message waits for a key.
-void messages_wait_for_a_key(const TempDir& dir) {
-  std::string opt = {0, 7, 0, 5, 0, 15, 18, 'E', 'F'};
-  opt.resize(25, '\0');
-  dir.write("pelss.opt", opt);
-}
-
 // A run's setup: the host clock at the contest's start, 'y' to the start-up question, then
 // the keys (key names pressed, other items typed).
 std::function<void(HeadlessConsole&)> started_then(std::vector<std::string_view> keys) {
@@ -52,10 +45,6 @@ std::function<void(HeadlessConsole&)> started_then(std::vector<std::string_view>
 
 std::string options_of(const TempDir& dir) {
   return dir.read("pelss.opt");
-}
-
-bool screen_has(const ScenarioResult& r, const std::string& text) {
-  return r.screen_text().find(text) != std::string::npos;
 }
 
 int beeps_of(const ScenarioResult& r, int freq) {

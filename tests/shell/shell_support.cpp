@@ -210,3 +210,13 @@ int highlighted_row(const ScenarioResult& r, int col) {
     if (r.attr_at(col + 1, row) == 0x70) return row;
   return -1;
 }
+
+void messages_wait_for_a_key(const TempDir& dir) {
+  std::string opt = {0, 7, 0, 5, 0, 15, 18, 'E', 'F'};
+  opt.resize(25, '\0');  // operating time and points 0.0
+  dir.write("pelss.opt", opt);
+}
+
+bool screen_has(const ScenarioResult& r, const std::string& text) {
+  return r.screen_text().find(text) != std::string::npos;
+}

@@ -52,6 +52,11 @@ ScenarioResult run_with_keys(const TempDir& dir, std::initializer_list<std::stri
                              const std::function<void(HeadlessConsole&)>& setup = {},
                              std::string_view start_answer = kDeclineStart);
 
+// pelss.opt with the initial settings but message time 5: a message waits for a key.
+void messages_wait_for_a_key(const TempDir& dir);
+// True when `text` stands anywhere on the screen.
+bool screen_has(const ScenarioResult& r, const std::string& text);
+
 // One screen row as readable text: ASCII as it is, border and marker characters (the order
 // pointer 0x10, the label dot 0xF9, the blank border's code 0) as their glyphs, trailing
 // blanks cut.
