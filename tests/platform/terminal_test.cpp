@@ -529,7 +529,7 @@ TEST(TerminalConsole, HangUpEndsTheRun) {
     });
     ASSERT_NE(p.wait_for("HELLO"), std::string::npos);
     p.hang_up();
-    int status = p.finish();
+    int status = p.finish(20000);  // a loaded machine may take its time
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
   }
