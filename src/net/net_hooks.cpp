@@ -185,10 +185,11 @@ void net_poll() {
       // The broker sends this station's own messages back: passed over unseen.
       if (m.payload.empty() || own_has(parsed.key)) continue;
       // A contact under this station's name that its log does not hold: dropped and counted.
-      // In the retained state sent on connecting it is a contact erased while this station
-      // was away, and the broker's copy is cleared now (a live one comes from another
-      // computer given the same name, and is only dropped).
-      if (retained_window) publish_clear(parsed.key.c_str());
+      // In the retained state sent on connecting (marked retained by the broker, or within
+      // the first moments of a connection) it is a contact erased while this station was
+      // away, and the broker's copy is cleared now (a live one comes from another computer
+      // given the same name, and is only dropped).
+      if (m.retained || retained_window) publish_clear(parsed.key.c_str());
     }
     if (why != Refusal::none) {
       ++refused[static_cast<int>(why)];

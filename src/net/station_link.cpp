@@ -90,6 +90,7 @@ void on_disconnect(mosquitto*, void*, int) {
 void on_message(mosquitto*, void*, const mosquitto_message* msg) {
   LinkMessage m;
   m.topic = msg->topic ? msg->topic : "";
+  m.retained = msg->retain;
   if (m.topic.size() > kMaxTopicBytes) m.topic.resize(kMaxTopicBytes + 1);
   if (msg->payloadlen < 0 || static_cast<std::size_t>(msg->payloadlen) > kMaxPayloadBytes)
     m.oversize = true;

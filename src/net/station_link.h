@@ -28,6 +28,7 @@ struct LinkMessage {
   std::string topic;
   std::string payload;
   bool oversize = false;  // the payload was too long and was not kept
+  bool retained = false;  // the broker's stored copy, sent because this station subscribed
 };
 
 // What the link handed over since the last take.

@@ -109,15 +109,18 @@ TEST(NetGroup, BothConvergeAfterTheBrokerWasDownAndALateStationGetsEverything) {
   for (const TempDir* d : {&a, &b, &c}) prepare_fd_contest(*d);
   const std::string down = shared.file("down"), up = shared.file("up"),
                     a_logged = shared.file("a_logged"), b_logged = shared.file("b_logged"),
-                    a_heard = shared.file("a_heard"), b_heard = shared.file("b_heard");
+                    a_heard = shared.file("a_heard"), b_heard = shared.file("b_heard"),
+                    b_converged = shared.file("b_converged");
   // Both log one contact with the broker up; while it is down A erases its first contact and
   // both log another; when it is up again both must hold each other's current log.
-  ScenarioRun run_a = start_station(
-      a, broker.address(), "A",
-      {keys(FdKeys().contact("K1AAA", "2A", "CT", "20", "", "", "").key("Space")),
-       until_group_holds(1), make_marker(a_heard), wait_marker(down), erase_shown(),
-       keys(FdKeys().key("Space").key("F9")), keys(logged("K1BBB", "2A", "CT", "40")),
-       make_marker(a_logged), wait_marker(up), until_group_holds(2, 40), keys(FdKeys().quit())});
+  ScenarioRun run_a =
+      start_station(a, broker.address(), "A",
+                    {keys(FdKeys().contact("K1AAA", "2A", "CT", "20", "", "", "").key("Space")),
+                     until_group_holds(1), make_marker(a_heard), wait_marker(down), erase_shown(),
+                     keys(FdKeys().key("Space").key("F9")), keys(logged("K1BBB", "2A", "CT", "40")),
+                     make_marker(a_logged), wait_marker(up), until_group_holds(2, 40),
+                     // A stays on the air until B has seen the broker's old copy of K1AAA cleared.
+                     wait_marker(b_converged, 40), keys(FdKeys().quit())});
   ScenarioRun run_b = start_station(
       b, broker.address(), "B",
       {keys(logged("W2CCC", "2A", "CT", "20")), until_group_holds(1), make_marker(b_heard),
@@ -129,7 +132,7 @@ TEST(NetGroup, BothConvergeAfterTheBrokerWasDownAndALateStationGetsEverything) {
              return all.size() == 1 && std::string(all[0].call, 5) == "K1BBB";
            },
            40),
-       keys(FdKeys().quit())});
+       make_marker(b_converged), keys(FdKeys().quit())});
   // Both have heard each other's first contact: take the broker down, and up again when
   // both have done their work.
   for (int i = 0; i < 300 && !(std::ifstream(a_heard) && std::ifstream(b_heard)); ++i)
