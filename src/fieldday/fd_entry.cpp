@@ -8,9 +8,11 @@
 #include "fieldday/fd_counts.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
+#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "platform/console.h"
+#include "shell/file_error.h"
 #include "shell/message.h"
 #include "shell/startup.h"
 
@@ -148,7 +150,7 @@ void add_qso() {
 
   const int result = kf_add(&log_file, qso_table);
   if (result != 0) {
-    show_error_code(result);
+    show_file_error(log_rules->log_name, result, "The contact was NOT saved.");
     uncount_new_section();  // nothing was stored: what was counted for it goes again
   } else {
     show_record();
