@@ -75,9 +75,9 @@ void check_record_file(KeyFile* file, const char* name, const FieldDesc* table, 
   kf_salvage_count(name, table, &readable, &unreadable);
   std::string fault = report.fault.substr(0, 44);
   const std::string ask[] = {
-      " " + std::string(name) + " is damaged: " + fault + ".",
-      " " + std::to_string(readable) + " " + noun + " can be read, " + std::to_string(unreadable) +
-          " cannot.",
+      std::string(" ") + name + " is damaged: " + fault + ".",
+      std::string(" ") + std::to_string(readable) + " " + noun + " can be read, " +
+          std::to_string(unreadable) + " cannot.",
       " Rebuild it from those that can be read? The damaged file",
       " is kept as " + bad + ". (y/n; n uses it as it is)",
   };
@@ -87,7 +87,7 @@ void check_record_file(KeyFile* file, const char* name, const FieldDesc* table, 
     // taken for a new contest.
     if (readable == 0 || kf_step(file, 1, KF_STEP_FIRST) == 0) return;
     kf_close(file);
-    leave("\n " + std::string(name) + " is damaged and was left as it is.\n");
+    leave(std::string("\n ") + name + " is damaged and was left as it is.\n");
   }
   kf_close(file);
   int kept = 0, lost = 0;
@@ -101,7 +101,7 @@ void check_record_file(KeyFile* file, const char* name, const FieldDesc* table, 
     leave("\n " + std::string(name) + " was rebuilt but cannot be opened.\n");
   }
   const std::string told[] = {
-      " " + std::string(name) + " was rebuilt: " + std::to_string(kept) + " " + noun + " kept, " +
+      std::string(" ") + name + " was rebuilt: " + std::to_string(kept) + " " + noun + " kept, " +
           std::to_string(lost) + " lost.",
       " The damaged file is " + bad + ".",
   };
