@@ -8,11 +8,13 @@
 #include "fieldday/fd_counts.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
+#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "net/net_hooks.h"
 #include "platform/console.h"
 #include "review/browse.h"
+#include "shell/file_error.h"
 #include "shell/message.h"
 #include "shell/startup.h"
 
@@ -202,7 +204,7 @@ void add_qso() {
 
   const int result = kf_add(&log_file, qso_table);
   if (result != 0) {
-    show_error_code(result);
+    show_file_error(log_rules->log_name, result, "The contact was NOT saved.");
     uncount_new_section();  // nothing was stored: what was counted for it goes again
   } else {
     show_record();

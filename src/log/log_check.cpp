@@ -97,7 +97,7 @@ void check_record_file(KeyFile* file, const char* name, const FieldDesc* table, 
     // taken for a new contest.
     if (readable == 0 || kf_step(file, 1, KF_STEP_FIRST) == 0) return;
     kf_close(file);
-    leave("\n " + std::string(name) + " is damaged and was left as it is.\n");
+    leave(std::string("\n ") + name + " is damaged and was left as it is.\n");
   }
   kf_close(file);
   int kept = 0, lost = 0;

@@ -11,6 +11,7 @@
 #include "screen/form.h"
 #include "screen/help.h"
 #include "screen/video.h"
+#include "shell/file_error.h"
 #include "shell/message.h"
 #include "shell/options.h"
 
@@ -81,15 +82,17 @@ void mine_entry_screen(int, int) {
 
   for (bool done = false; !done;) {
     switch (form_run(w)) {
-      case KEY_F2:
-        if (kf_add(&mine_file, r.mine_table) == 0) {
+      case KEY_F2: {
+        // On a failure the form stays filled in for another try.
+        const int result = kf_add(&mine_file, r.mine_table);
+        if (result == 0) {
           say(m.added);
           mine_exists = 0;
         } else {
-          show_error_code(1);
-          done = true;
+          show_file_error(r.mine_name, result, "The entry was NOT saved.");
         }
         break;
+      }
       case KEY_F4: {
         const int result = kf_rewrite(&mine_file, r.mine_table);
         if (result == 0)
@@ -97,17 +100,19 @@ void mine_entry_screen(int, int) {
         else if (result == KF_NO_CURRENT)
           say(m.no_entry);
         else
-          show_error_code(3);
+          show_file_error(r.mine_name, result, "The change was NOT saved.");
         break;
       }
-      case KEY_F6:
-        if (kf_delete(&mine_file, r.mine_table) == 0) {
+      case KEY_F6: {
+        const int result = kf_delete(&mine_file, r.mine_table);
+        if (result == 0) {
           form_blank_fields(w);
           say(m.erased);
         } else {
-          show_error_code(2);
+          show_file_error(r.mine_name, result, "The entry was NOT erased.");
         }
         break;
+      }
       case KEY_F9:
         form_blank_fields(w);
         break;

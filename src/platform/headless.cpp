@@ -160,7 +160,9 @@ void HeadlessConsole::wait_keys(int timeout_ms, std::deque<std::uint16_t>& keys)
     _exit(86);
   }
   if (timeout_ms != 0 || !script_.empty()) {
-    keys.push_back(static_cast<std::uint16_t>(script_.front()));
+    const auto word = static_cast<std::uint16_t>(script_.front());
+    if (on_key_) on_key_((word & 0xFF) != 0 ? (word & 0xFF) : (word >> 8) + 128);
+    keys.push_back(word);
     script_.pop_front();
     now_us_ += static_cast<std::int64_t>(key_step_ms_) * 1000;
   }

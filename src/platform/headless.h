@@ -43,6 +43,9 @@ class HeadlessConsole : public ConsoleBackend {
   // Called when a key is wanted and the script is empty; it must not return. The default
   // prints the screen to stderr and exits with code 86.
   void on_script_end(std::function<void()> handler) { on_end_ = std::move(handler); }
+  // Called with each script key's get_key code just before the program gets it (tests set up
+  // faults at a chosen key with it).
+  void on_key(std::function<void(int)> handler) { on_key_ = std::move(handler); }
 
   // Screen as the program left it.
   std::string row_text(int row) const;  // 80 characters, CP437 bytes
@@ -82,6 +85,7 @@ class HeadlessConsole : public ConsoleBackend {
   std::deque<std::uint32_t> script_;  // BIOS key words; kTypedAhead marks typed-ahead keys
   std::deque<std::pair<std::function<bool()>, int>> gates_;  // pauses of wait_until, in order
   std::function<void()> on_end_;
+  std::function<void(int)> on_key_;
   std::function<void(int)> on_shutdown_;
   std::vector<BeepRecord> beeps_;
   std::int64_t now_us_;

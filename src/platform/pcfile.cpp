@@ -155,13 +155,15 @@ int pc_file_replace(const char* name, const void* bytes, int count) {
   ::unlink(temp.c_str());  // left over from a run that stopped while saving
   const int handle = pc_file_create(temp.c_str());
   if (handle < 0) return -1;
-  bool ok = count == 0 || pc_file_write(handle, bytes, count) == count;
+  const int written = count == 0 ? 0 : pc_file_write(handle, bytes, count);
+  const bool full = written >= 0 && written < count;  // a short write: no room left
+  bool ok = written == count;
   ok = ok && pc_file_commit(handle) == 0;
   ok = pc_file_close(handle) == 0 && ok;
   if (ok && ::rename(temp.c_str(), name) != 0) ok = false;
   if (!ok) {
     ::unlink(temp.c_str());
-    return -1;
+    return full ? -2 : -1;
   }
   flush_directory_of(name);
   return 0;

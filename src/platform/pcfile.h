@@ -21,7 +21,7 @@ int pc_file_close(int handle);
 int pc_file_remove(const char* name);
 // Replaces the whole file `name` by `count` bytes without ever leaving it half written: the
 // bytes go to a temporary file beside it, which is flushed and then renamed over the old one.
-// 0, or -1 (a write or flush failed, the disk is full): the old file is then left as it was.
+// 0, -1 (a write or flush failed) or -2 (the disk is full): the old file is then left as it was.
 int pc_file_replace(const char* name, const void* bytes, int count);
 // Moves the file position to `offset` bytes from the start. The position reached, or -1.
 std::int64_t pc_file_seek(int handle, std::int64_t offset);

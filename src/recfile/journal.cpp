@@ -309,8 +309,15 @@ int append_record(Journal& j) {
   }
   put32(p, checksum(r, len - 4));
   int rc = write_at(j.handle, j.end, r, static_cast<int>(len));
-  if (rc != 0) return rc;
-  if (pc_file_commit(j.handle) != 0) return KF_WRITE_ERROR;
+  if (rc == 0 && pc_file_commit(j.handle) != 0) rc = KF_WRITE_ERROR;
+  if (rc != 0) {
+    // The record may have reached the disk whole although its flush failed: a replay after a
+    // crash must not do the operation the caller is told was not done. Its magic is wiped (as
+    // far as the disk lets it); the next record goes at the same place.
+    static const std::uint8_t kWiped[4] = {0, 0, 0, 0};
+    if (write_at(j.handle, j.end, kWiped, 4) == 0) pc_file_commit(j.handle);
+    return rc;
+  }
   j.end += static_cast<std::int64_t>(len);
   j.sequence++;
   return 0;

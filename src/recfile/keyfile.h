@@ -121,8 +121,9 @@ int kf_read(KeyFile* file, FieldDesc* table);
 // -1 a changed unique key exists, -20, -21, -28, -22..-27. A refused key, a record too large
 // or a full disk leave the record with its old keys and body.
 int kf_rewrite(KeyFile* file, const FieldDesc* table);
-// Deletes the current record (table: the one it was written with); no current record after.
-// 0, -16, -18 body not found, -20, -21.
+// Deletes the current record (table: the one it was written with); no current record after,
+// except after a write error or a full disk (-4, -8: nothing was deleted, the record stays
+// current for another try). 0, -4, -8, -16, -18 body not found, -20, -21.
 int kf_delete(KeyFile* file, const FieldDesc* table);
 // Steps index 1..20 (KF_STEP_NEXT, _PREV, _FIRST, _LAST); the record reached becomes the
 // current record. 0, -1 no such entry, lower-layer codes.

@@ -292,8 +292,13 @@ int kf_delete(KeyFile* file, const FieldDesc* table) {
     if (rc == 0) rc = ix_delete_current(f, kBodyIndex);
     if (rc == 0) rc = free_number(f, f.current_record);
   }
+  const std::int32_t deleted = f.current_record;
   f.current_record = -1;
   int e = end_update(f, rc);
+  // A delete cut short by the disk was undone: the record is still there and stays current
+  // for another try.
+  const int failed = e != 0 ? e : rc;
+  if (failed == KF_WRITE_ERROR || failed == KF_DISK_FULL) f.current_record = deleted;
   return e != 0 ? e : rc;
 }
 

@@ -12,6 +12,7 @@
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "platform/console.h"
+#include "shell/file_error.h"
 #include "shell/message.h"
 #include "shell/startup.h"
 
@@ -21,7 +22,6 @@ constexpr int kNormalBox = 0;
 constexpr int kLowBeep = 0;
 constexpr int kHighBeep = 1;
 constexpr int kSilent = 2;
-constexpr int kChangeOperation = 3;  // show_error_code number of a failed rewrite
 constexpr int kPagingOperation = 5;  // ... of a failed step while paging
 constexpr int kKeyValueBytes = 64;   // room for the value of any browse key
 
@@ -210,8 +210,19 @@ void change_qso(int stamp) {
   if (check < 0) return;
   if (stamp && b.stamp) b.stamp();
   keep_stored_marks();
+  const RecordShadow edited(qso_fields());
   const int rc = kf_rewrite(&log_file, qso_fields());
-  show_record();
+  if (rc != 0 && rc != KF_DUPLICATE && rc != KF_NO_CURRENT) {
+    // The failed operation was undone: the log's position goes back on the stored contact and
+    // the form keeps the change as typed, so that F4 stores it once the fault is mended.
+    char id[kKeyValueBytes];
+    copy_text(id, b.shown_id, b.id_length);
+    find_contact(id, edited);
+    edited.restore();
+    redraw_entry_fields();
+  } else {
+    show_record();
+  }
   remember_shown_qso();
   if (rc == 0) {
     show_message("QSO entry Changed.", kNormalBox, kLowBeep, kMessageShow);
@@ -226,7 +237,7 @@ void change_qso(int stamp) {
     show_message(b.duplicate_text, kMessageError, kHighBeep, kMessageShow);
   } else {
     show_message(nullptr, kNormalBox, -1, kMessageShow);
-    show_error_code(kChangeOperation);
+    show_file_error(log_rules->log_name, rc, "The change was NOT saved.");
   }
 }
 
@@ -262,9 +273,14 @@ void erase_qso() {
   shown.restore();
   if (rc == 0) rc = kf_delete(&log_file, qso_fields());
   if (rc != 0) {
-    char text[kPromptBytes];
-    std::snprintf(text, sizeof text, b.erase_error_pattern, rc);
-    show_message(text, kMessageError, kHighBeep, kMessageShow);
+    // A failed delete was undone: the log's position goes back on the contact shown, so that
+    // F6 erases it once the fault is mended.
+    shown.restore();
+    char id[kKeyValueBytes];
+    copy_text(id, b.shown_id, b.id_length);
+    find_contact(id, shown);
+    shown.restore();
+    show_file_error(log_rules->log_name, rc, "The contact was NOT erased.");
     return;
   }
   show_message("QSO Erased.", kNormalBox, kSilent, kMessageShow);

@@ -28,8 +28,8 @@ struct NotepadLook {
 // A missing file leaves the notepad blank.
 void notepad_load(const char* name);
 // Writes lines 0 to the last line holding text (at least line 0) as 44-byte records into
-// `name`, replacing the old file only once the new one is on the disk. 0, or -1 when it
-// could not be written (the old file is then kept whole).
+// `name`, replacing the old file only once the new one is on the disk. 0, -1 when it could
+// not be written or -2 when the disk is full (the old file is then kept whole).
 int notepad_save(const char* name);
 // First call: creates and shows notepad_window and draws the text (returns 0). Later calls:
 // help topic "notepad ", key legend 0, the title marked active, the editor; returns the key

@@ -16,10 +16,12 @@
 #include "platform/printer.h"
 #include "platform/programs.h"
 #include "platform/terminal.h"
+#include "recfile/keyfile.h"
 #include "screen/form.h"
 #include "screen/help.h"
 #include "screen/hooks.h"
 #include "screen/video.h"
+#include "shell/file_error.h"
 #include "shell/menu.h"
 #include "shell/message.h"
 #include "shell/options.h"
@@ -298,8 +300,13 @@ void load_notepad_file() {
 
 void save_notepad_file() {
   if (!program_rules || !program_rules->notepad_file) return;
-  if (notepad_save(program_rules->notepad_file) == 0) return;
+  const int result = notepad_save(program_rules->notepad_file);
+  if (result == 0) return;
   // The file on the disk is still the one from before: say so before the program ends.
+  if (result == -2) {
+    show_file_error(program_rules->notepad_file, KF_DISK_FULL, "The notepad was NOT saved.");
+    return;
+  }
   char text[40];
   std::snprintf(text, sizeof text, "Cannot save %s.", program_rules->notepad_file);
   show_message(text, kMessageError, 1, kMessageShow);

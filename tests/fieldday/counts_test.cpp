@@ -275,8 +275,10 @@ TEST_F(FdLog, ChangingTheBandOntoATakenBandIsADuplicate) {
 TEST_F(FdLog, AContactTheLogRefusesLeavesTheCountsAsTheyWere) {
   add("K1ABC", "CT");
   ASSERT_EQ(kf_close(&log_file), 0);  // the log is gone: every store fails
+  con_.script({"Esc", "Esc"});        // closes the error box of each refusal
   add("JA1XYZ", "JAPAN");
   add("K1DEF", "EMA");
+  EXPECT_EQ(con_.keys_left(), 0u) << "a box for each";
   EXPECT_EQ(qso_count, 1);
   EXPECT_EQ(countries_count, 0);
   EXPECT_EQ(sections_count, 1);

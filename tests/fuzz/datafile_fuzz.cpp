@@ -1,38 +1,15 @@
 // Fuzz target: the data files the programs read (section.dat, prec.dat, the options file, the
 // key legends and the help file's topic index with a topic selected) made of the input bytes.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
-#include "log/log_files.h"
-#include "platform/console.h"
-#include "platform/headless.h"
+#include "fuzz_support.h"
 #include "screen/help.h"
 #include "shell/message.h"
-#include "shell/startup.h"
 #include "sweepstakes/qso_record.h"
-#include "sweepstakes/rules.h"
-#include "sweepstakes/ss_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static HeadlessConsole con;
-  static bool ready = false;
-  if (!ready) {
-    char dir[] = "/tmp/pellow-fuzz-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
-    pc_install_console(&con);
-    shell_install(sweepstakes_rules);
-    log_rules = &sweepstakes_log;
-    ready = true;
-  }
-  for (const char* name : {"section.dat", "fuzz.hlp", "prec.dat", "pelss.opt", "pelss.key"}) {
-    std::FILE* f = std::fopen(name, "wb");
-    if (!f) std::abort();
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
+  fuzz_start_program();
+  fuzz_write_files(data, size, {"section.dat", "fuzz.hlp", "prec.dat", "pelss.opt", "pelss.key"});
   read_section_file("section.dat");
   read_prec_file("prec.dat");
   ss_read_options();

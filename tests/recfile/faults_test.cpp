@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -218,6 +219,68 @@ TEST_F(Faults, FailedReadsAreReportedAndForgotten) {
   EXPECT_EQ(kf_read(&f, row.t), KF_INDEX_DAMAGED);
   EXPECT_EQ(kf_read(&f, row.t), 0);
   EXPECT_EQ(kf_close(&f), 0);
+}
+
+// A rewrite or a delete whose journal write or flush fails is not done: the record stays
+// current for a retry, and a run that stops there (the file copied with its journal as a crash
+// leaves it) gives the file without the operation, although the journal record may be whole.
+TEST_F(Faults, AFailedRewriteOrDeleteIsUndoneStaysCurrentAndIsNotReplayed) {
+  struct Case {
+    const char* what;
+    void (*fault)();
+  };
+  const Case cases[] = {
+      {"one write failing", [] { pc_fault_write(1, false); }},
+      {"one flush failing", [] { pc_fault_sync(1); }},
+      {"every write failing", [] { pc_fault_write_always(true); }},
+  };
+  const std::string original = file_bytes(make_log(30));
+  for (const Case& c : cases) {
+    for (bool erase : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (erase ? ", delete" : ", rewrite"));
+      const std::string path = dir_.file("sweep.dat");
+      write_bytes(path, original);
+      cache_reset();
+      KeyFile f;
+      ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+      const std::string call = model_.begin()->second.substr(0, model_.begin()->second.find('\t'));
+      ASSERT_EQ(kf_find(&f, 1, call.c_str(), 'S', KF_FIND_EXACT), 0);
+      SsRow row;
+      ASSERT_EQ(kf_read(&f, row.t), 0);
+      const std::int32_t record = state_of(f).current_record;
+      row.set(1, "WY ");
+      c.fault();
+      EXPECT_EQ(erase ? kf_delete(&f, row.t) : kf_rewrite(&f, row.t), KF_WRITE_ERROR);
+      pc_fault_clear();
+      EXPECT_EQ(state_of(f).current_record, record) << "still current";
+      // The run stops here: the file and its journal as they are.
+      write_bytes(dir_.file("crash.dat"), raw_file_bytes(path));
+      write_bytes(dir_.file("crash.jnl"), raw_file_bytes(dir_.file("sweep.jnl")));
+      {
+        KeyFile crashed;
+        ASSERT_EQ(kf_open(&crashed, dir_.file("crash.dat").c_str(), buffer, sizeof buffer), 0);
+        expect_all_readable(crashed);
+        ASSERT_EQ(kf_close(&crashed), 0);
+      }
+      // The retry does it.
+      ASSERT_EQ(kf_find(&f, 1, call.c_str(), 'S', KF_FIND_EXACT), 0);
+      ASSERT_EQ(kf_read(&f, row.t), 0);
+      row.set(1, "WY ");
+      ASSERT_EQ(erase ? kf_delete(&f, row.t) : kf_rewrite(&f, row.t), 0);
+      ASSERT_EQ(kf_close(&f), 0);
+      EXPECT_EQ(walk_fault(path), "");
+      ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+      const int found = kf_find(&f, 1, call.c_str(), 'S', KF_FIND_EXACT);
+      if (erase) {
+        EXPECT_NE(found, 0);
+      } else {
+        ASSERT_EQ(found, 0);
+        ASSERT_EQ(kf_read(&f, row.t), 0);
+        EXPECT_EQ(std::string(row.field(1)), "WY ");
+      }
+      ASSERT_EQ(kf_close(&f), 0);
+    }
+  }
 }
 
 TEST_F(Faults, OneJournalWriteAndOneFlushPerAdd) {

@@ -403,12 +403,13 @@ TEST_F(NotepadFileTest, AFailedSaveKeepsTheOldFileWhole) {
   struct Case {
     const char* what;
     void (*fault)();
+    int result;  // -2: the disk is full
   };
   const Case cases[] = {
-      {"a failing write", [] { pc_fault_write(1, false); }},
-      {"a short write", [] { pc_fault_write(1, true); }},
-      {"a full disk", [] { pc_fault_disk_full(true); }},
-      {"a failing flush", [] { pc_fault_sync(1); }},
+      {"a failing write", [] { pc_fault_write(1, false); }, -1},
+      {"a short write", [] { pc_fault_write(1, true); }, -2},
+      {"a full disk", [] { pc_fault_disk_full(true); }, -2},
+      {"a failing flush", [] { pc_fault_sync(1); }, -1},
   };
   const std::string old = std::string("old notes") + std::string(kLw - 9, ' ');
   for (const Case& c : cases) {
@@ -417,7 +418,7 @@ TEST_F(NotepadFileTest, AFailedSaveKeepsTheOldFileWhole) {
     set_line(0, "new notes");
     set_line(5, "more");
     c.fault();
-    EXPECT_EQ(notepad_save("note.ss"), -1);
+    EXPECT_EQ(notepad_save("note.ss"), c.result);
     pc_fault_clear();
     EXPECT_EQ(dir_.read("note.ss"), old);
     EXPECT_FALSE(dir_.exists("note.ss.new"));

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/pcfile.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -208,4 +210,32 @@ int run_command(const std::string& command, std::string* output) {
   int st = pclose(p);
   if (output) *output = s;
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+void fault_at_key(HeadlessConsole& con, DiskFault fault, const std::string& key, int nth) {
+  const int code =
+      headless_key_code(key) > 0 ? headless_key_code(key) : static_cast<unsigned char>(key.at(0));
+  con.on_key([fault, code, nth, seen = 0, armed = false](int got) mutable {
+    if (armed) {
+      pc_fault_clear();
+      armed = false;
+      return;
+    }
+    if (got != code || ++seen != nth) return;
+    armed = true;
+    switch (fault) {
+      case DiskFault::kFullAlways:
+        pc_fault_disk_full(true);
+        break;
+      case DiskFault::kWriteAlways:
+        pc_fault_write_always(true);
+        break;
+      case DiskFault::kWriteOnce:
+        pc_fault_write(1, false);
+        break;
+      case DiskFault::kFlushOnce:
+        pc_fault_sync(1);
+        break;
+    }
+  });
 }

@@ -81,3 +81,22 @@ std::string fixture_path(const std::string& name);
 std::string bin_path(const std::string& name);
 // Runs a command line through /bin/sh, returns exit status and standard output.
 int run_command(const std::string& command, std::string* output = nullptr);
+
+// A disk fault a run meets at a chosen key: the disk full or every write failing from that
+// key on, or only the next write or the next flush failing.
+enum class DiskFault { kFullAlways, kWriteAlways, kWriteOnce, kFlushOnce };
+struct DiskFaultCase {
+  const char* what;
+  DiskFault fault;
+  const char* words;  // how the error box names it, "Disk full" or "Write error"
+};
+// The four faults with their words.
+inline constexpr DiskFaultCase kDiskFaults[] = {
+    {"disk full", DiskFault::kFullAlways, "Disk full"},
+    {"every write failing", DiskFault::kWriteAlways, "Write error"},
+    {"one write failing", DiskFault::kWriteOnce, "Write error"},
+    {"one flush failing", DiskFault::kFlushOnce, "Write error"},
+};
+// Sets up `fault` as the `nth` script key named `key` reaches the program, and removes every
+// fault at the next key (the one that closes the error box).
+void fault_at_key(HeadlessConsole& con, DiskFault fault, const std::string& key, int nth = 1);

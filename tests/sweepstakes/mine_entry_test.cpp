@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "log/log_files.h"
+#include "platform/pcfile.h"
 #include "shell/startup.h"
 #include "ss_support.h"
 #include "sweepstakes/qso_record.h"
@@ -212,6 +213,62 @@ TEST(MineEntry, EraseThenSaveFindsNoEntryAndChangesAreSaved) {
   ScenarioResult e = run_ss(dir, erased);
   EXPECT_TRUE(screen_has(e, "Mine entry Erased.")) << e.screen_text();
   EXPECT_TRUE(mine_rows(dir).empty());
+}
+
+// F2, F4 and F6 of the mine screen meeting each fault: a box names rigss.dat and says what was
+// NOT done, the file stays as it was, and once the box is closed the same key does it.
+TEST(MineEntry, EachFaultOfTheDiskIsToldAndTheKeyWorksOnceItIsGone) {
+  struct PathCase {
+    const char* what;
+    Keys act;  // in the mine screen holding K1AA (the add: a blank one)
+    const char* key;
+    const char* not_done;
+    std::vector<std::string> after;  // the calls stored afterwards
+  };
+  const PathCase paths[] = {
+      {"add",
+       Keys().key("F9").append(entry("W1AW", "A", "99", "CT")).key("F2"),
+       "F2",
+       "The entry was NOT saved.",
+       {"K1AA        ", "W1AW        "}},
+      {"change", Keys().text("W").key("F4"), "F4", "The change was NOT saved.", {"W1AA        "}},
+      {"erase", Keys().key("F6"), "F6", "The entry was NOT erased.", {}},
+  };
+  for (const PathCase& p : paths) {
+    for (const DiskFaultCase& f : kDiskFaults) {
+      SCOPED_TRACE(std::string(p.what) + ", " + f.what);
+      auto prepared = [](const TempDir& dir) {
+        prepare_contest(dir);
+        run_ss(dir, Keys()
+                        .text("y")
+                        .append(open_mine())
+                        .append(entry("K1AA", "A", "99", "CT"))
+                        .key("F2"));  // ends with the file open: no room kept for growth
+        prepare_contest(dir);
+        keep_messages(dir);
+      };
+      auto setup = [&](HeadlessConsole& con) {
+        if (f.fault == DiskFault::kFullAlways) pc_fault_disk_full(true);  // from the start
+        fault_at_key(con, f.fault, p.key, 1);
+      };
+      const Keys keys = Keys().text("y").append(open_mine()).append(p.act);
+      TempDir dir;
+      prepared(dir);
+      ScenarioResult failed = run_ss(dir, keys, setup);
+      std::vector<std::string> calls;
+      for (const auto& row : mine_rows(dir)) calls.push_back(row[0]);
+      EXPECT_TRUE(screen_has(failed, std::string(f.words) + ": rigss.dat")) << failed.screen_text();
+      EXPECT_TRUE(screen_has(failed, p.not_done)) << failed.screen_text();
+      EXPECT_EQ(calls, std::vector<std::string>{"K1AA        "}) << "the file as it was";
+
+      TempDir again;
+      prepared(again);
+      run_ss(again, Keys(keys).key("Esc").key(p.key), setup);
+      calls.clear();
+      for (const auto& row : mine_rows(again)) calls.push_back(row[0]);
+      EXPECT_EQ(calls, p.after);
+    }
+  }
 }
 
 // A program with a smaller mine screen of its own (as Field Day's): its window, four fields,

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "random_keys.h"
 #include "shell/message.h"
 #include "shell/startup.h"
 #include "ss_support.h"
@@ -62,27 +63,11 @@ const char kMenuLetters[] = "WTPFLOQNEDBMCVARUwtpflo";
 constexpr int kAltX = 173;
 constexpr int kEnter = 13;
 
-class Monkey {
+class Monkey : public RandomKeys {
  public:
-  Monkey(unsigned seed, Hands hands) : rng_(seed), hands_(hands) {}
-
-  // A script of at least `count` key codes.
-  std::vector<int> script(int count) {
-    while (static_cast<int>(codes_.size()) < count) step();
-    return codes_;
-  }
+  Monkey(unsigned seed, Hands hands) : RandomKeys(seed), hands_(hands) {}
 
  private:
-  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
-  bool chance(int percent) { return pick(100) < percent; }
-  char letter() { return static_cast<char>('A' + pick(26)); }
-  char digit() { return static_cast<char>('0' + pick(10)); }
-
-  void text(const std::string& s, bool lower = false) {
-    for (char c : s) codes_.push_back(lower ? std::tolower(static_cast<unsigned char>(c)) : c);
-  }
-  void key(const char* name) { codes_.push_back(headless_key_code(name)); }
-
   // A call sign: now and then one already typed, as when a station is worked twice.
   std::string call() {
     if (!calls_.empty() && chance(30)) return calls_[pick(static_cast<int>(calls_.size()))];
@@ -215,7 +200,7 @@ class Monkey {
     }
   }
 
-  void step() {
+  void step() override {
     if (chance(1) && chance(20)) {  // now and then a new contest, the old log put away
       key("Esc");
       text("LN");
@@ -272,9 +257,7 @@ class Monkey {
     }
   }
 
-  std::mt19937 rng_;
   Hands hands_;
-  std::vector<int> codes_;
   std::vector<std::string> calls_;
 };
 
@@ -297,23 +280,11 @@ void quiet_outside() {
   unsetenv("PELLOW_PRINTER");
 }
 
-// The child's console, for the count of keys left when the program ends.
-HeadlessConsole* child_console = nullptr;
-
-// At the child's exit: the number of keys the program did not read, into keys.left.
-void note_keys_left() {
-  if (std::FILE* f = std::fopen("keys.left", "w")) {
-    std::fprintf(f, "%zu", child_console ? child_console->keys_left() : 0);
-    std::fclose(f);
-  }
-}
-
 ScenarioResult run_codes(const TempDir& dir, const std::vector<int>& codes, const MonkeyRun& run) {
   return run_scenario(
       dir.path(),
       [&](HeadlessConsole& con) {
-        child_console = &con;
-        std::atexit(note_keys_left);
+        note_keys_left_at_exit(con);
         con.set_host_time(run.start);
         con.set_key_step_ms(run.key_step_ms);
         for (int c : codes) con.press_code(c);

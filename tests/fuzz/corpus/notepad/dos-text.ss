@@ -1,0 +1,4 @@
+lines typed
+in another editor
+	Tab and bellCR alone
+after the end

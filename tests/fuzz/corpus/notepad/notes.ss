@@ -1,0 +1,1 @@
+K1ABC 20m 14.025 wants a sked at 2200       ask W1AW for the CT mult                                                                80m noisy after 0300                        
