@@ -1,6 +1,9 @@
-// A full or failing disk at F3 of Pellow-FD: a box names field.dat and says the contact was NOT
-// saved, the form keeps it, the log stays as it was, and once the box is closed F3 stores it.
+// A full or failing disk at F3, F4 and F6 of Pellow-FD: a box names field.dat and says what was
+// NOT done, the form keeps the contact, the log stays as it was, and once the box is closed the
+// same key does it.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "fd_support.h"
 #include "platform/pcfile.h"
@@ -38,6 +41,61 @@ TEST(FdDiskFaults, AddMeetingEachFaultKeepsTheFormAndF3StoresItAfterwards) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_TRUE(rows[0].call() == "K1ABC       " || rows[1].call() == "K1ABC       ");
     EXPECT_EQ(fd_figure(retried, kFdQsosRow), "2") << "counted once";
+  }
+}
+
+// Call and band of each contact of field.dat, in record order.
+std::string fd_contacts(const TempDir& dir) {
+  std::string s;
+  for (const FdRow& row : dump_fd_log(dir)) s += row.call().substr(0, 3) + " " + row.band() + ";";
+  return s;
+}
+
+TEST(FdDiskFaults, ChangeAndEraseSayItWasNotDoneAndGoOnAfterwards) {
+  struct PathCase {
+    const char* what;
+    const char* trigger;  // the key that starts the operation
+    int nth;              // ... counted from the start of the run
+    const char* not_done;
+    const char* done;
+    const char* after;  // the log afterwards
+  };
+  const char* before = "A1A 20    ;B1B 40    ;";
+  const PathCase paths[] = {
+      {"change", "F4", 1, "The change was NOT saved.", "QSO entry Changed.", before},
+      {"erase", "y", 2, "The contact was NOT erased.", "QSO Erased.", "A1A 20    ;"},
+  };
+  for (const PathCase& p : paths) {
+    for (const DiskFaultCase& f : kDiskFaults) {
+      SCOPED_TRACE(std::string(p.what) + ", " + f.what);
+      FdKeys act =
+          std::string(p.what) == "change" ? FdKeys().key("F4") : FdKeys().key("F6").text("y");
+      const FdKeys keys = FdKeys()
+                              .text("y")
+                              .contact("A1A", "1A", "CT", "20")
+                              .contact("B1B", "2A", "CT", "40", "", "", "")
+                              .append(act);
+      auto setup = [&](HeadlessConsole& con) { fault_at_key(con, f.fault, p.trigger, p.nth); };
+      TempDir dir;
+      prepare_fd_contest(dir);
+      ScenarioResult failed = run_fd(dir, keys, setup);
+      if (f.fault == DiskFault::kFullAlways) {
+        // The journal has room for these: a full disk does not stop them.
+        EXPECT_EQ(fd_contacts(dir), p.after);
+        continue;
+      }
+      EXPECT_TRUE(fd_screen_has(failed, std::string(f.words) + ": field.dat"))
+          << failed.screen_text();
+      EXPECT_TRUE(fd_screen_has(failed, p.not_done)) << failed.screen_text();
+      EXPECT_FALSE(fd_screen_has(failed, p.done));
+      EXPECT_EQ(fd_contacts(dir), before) << "the log as it was";
+
+      TempDir again;
+      prepare_fd_contest(again);
+      ScenarioResult retried = run_fd(again, FdKeys(keys).key("Esc").append(act), setup);
+      EXPECT_EQ(fd_contacts(again), p.after);
+      EXPECT_FALSE(fd_screen_has(retried, p.not_done)) << retried.screen_text();
+    }
   }
 }
 
