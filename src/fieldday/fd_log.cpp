@@ -134,7 +134,7 @@ const LogRules fieldday_log = {
     .write_sections_figure = write_sections_text,
     .mine_screen = &mine_screen,
     .print = &fieldday_print,
-    .change_stamped = change_stamped,
+    .change_stamped = change_stamped_qso,
     .browse = &fieldday_browse,
 };
 

@@ -70,10 +70,6 @@ void stamp_changed() {
 }
 }  // namespace
 
-void change_stamped() {
-  change_qso(1);
-}
-
 void erase_prepare() {
   copy_but_on_off(record_shadow, qso);
   erased_text_stays = text_logged_besides(record_shadow.section, record_shadow.date_time);

@@ -20,8 +20,6 @@ int change_checks();
 // Change after the store: 0 (stored) recounts the section or country the contact left;
 // any other result takes back what change_checks counted for the new text.
 void change_done(int result);
-// The stamped change of the date/time dialogue: the shown contact takes the clock's time.
-void change_stamped();
 // Erase before the delete, with the stored contact in the variables: it is kept in the record
 // shadow, and whether another contact of the log has its section text is looked up (passing
 // over the contact itself by its date_time).

@@ -245,6 +245,10 @@ void change_shown_qso() {
   change_qso(0);
 }
 
+void change_stamped_qso() {
+  change_qso(1);
+}
+
 void erase_qso() {
   const BrowseRules& b = browse_rules();
   if (!stored_contact_shown()) {

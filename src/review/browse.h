@@ -68,6 +68,9 @@ struct BrowseRules {
 void change_qso(int stamp);
 // The F4 action: change_qso(0).
 void change_shown_qso();
+// The stamped change of the date/time dialogue (Alt+F4): change_qso(1), the shown contact
+// takes the clock's date and time.
+void change_stamped_qso();
 // The F6 action: erases the contact shown after the operator confirms.
 void erase_qso();
 // The PgDn action: the next contact in browse_order ("End of log." at the end).

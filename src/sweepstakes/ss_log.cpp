@@ -73,13 +73,6 @@ const OptionsLayout sweepstakes_options = {
     .load_totals = load_totals,
 };
 
-namespace {
-// The stamped change of the date/time dialogue: the shown contact takes the clock's time.
-void ss_change_stamped() {
-  change_qso(1);
-}
-}  // namespace
-
 const LogRules sweepstakes_log = {
     .log_name = "sweep.dat",
     .mine_name = "rigss.dat",
@@ -137,7 +130,7 @@ const LogRules sweepstakes_log = {
     .write_sections_figure = write_sections_text,
     .mine_screen = &ss_mine_screen,
     .print = &ss_print_rules,
-    .change_stamped = ss_change_stamped,
+    .change_stamped = change_stamped_qso,
     .browse = &sweepstakes_browse,
 };
 
