@@ -87,10 +87,10 @@ void Keys::feed(HeadlessConsole& con) const {
 }
 
 namespace {
-ScenarioResult run_program(const ContestRules& rules, const TempDir& dir, const Keys& keys,
-                           const std::function<void(HeadlessConsole&)>& setup,
-                           const std::function<void()>& before) {
-  return run_scenario(
+ScenarioRun start_program(const ContestRules& rules, const TempDir& dir, const Keys& keys,
+                          const std::function<void(HeadlessConsole&)>& setup,
+                          const std::function<void()>& before) {
+  return start_scenario(
       dir.path(),
       [&](HeadlessConsole& con) {
         if (setup) setup(con);
@@ -104,7 +104,18 @@ ScenarioResult run_program(const ContestRules& rules, const TempDir& dir, const 
         shell_main(rules, 2, argv);
       });
 }
+
+ScenarioResult run_program(const ContestRules& rules, const TempDir& dir, const Keys& keys,
+                           const std::function<void(HeadlessConsole&)>& setup,
+                           const std::function<void()>& before) {
+  ScenarioRun run = start_program(rules, dir, keys, setup, before);
+  return finish_scenario(run);
+}
 }  // namespace
+
+ScenarioRun start_ss(const TempDir& dir, const Keys& keys) {
+  return start_program(ss_rules(), dir, keys, {}, {});
+}
 
 ScenarioResult run_ss_with(const TempDir& dir, const Keys& keys,
                            const std::function<void(HeadlessConsole&)>& setup,

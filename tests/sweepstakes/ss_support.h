@@ -60,6 +60,9 @@ ScenarioResult run_ss_with(const TempDir& dir, const Keys& keys,
                            const std::function<void(HeadlessConsole&)>& setup,
                            const std::function<void()>& before);
 
+// Starts the same run and returns at once (finish_scenario waits for it).
+ScenarioRun start_ss(const TempDir& dir, const Keys& keys);
+
 // Same, running `rules` (a variant of the program's table) instead of Pellow-SS's own.
 ScenarioResult run_ss_rules(const ContestRules& rules, const TempDir& dir, const Keys& keys);
 
