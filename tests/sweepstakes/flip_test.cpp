@@ -28,32 +28,6 @@ constexpr std::size_t kRegressionBytes[] = {10};
 // A start that takes longer than this has hung (a start takes tens of milliseconds).
 constexpr int kHangMs = 20000;
 
-// A log of `count` contacts made as adding does.
-std::string make_log(const TempDir& dir, int count) {
-  KeyFile f;
-  EXPECT_EQ(kf_create(&f, dir.file("sweep.dat").c_str(), record_buffer, kRecordBufferBytes), 0);
-  const char* sections[] = {"CT ", "EMA", "NLI", "WWA", "STX", "OR ", "SDG", "MDC"};
-  next_serial = 1;
-  for (int i = 0; i < count; i++) {
-    std::memset(&qso, 0, sizeof qso);
-    std::snprintf(qso.call, sizeof qso.call, "K%dZZ", (i * 7919) % 100003);
-    std::strcpy(qso.section, sections[i % 8]);
-    std::snprintf(qso.number_received, sizeof qso.number_received, "%d", (i % 999 + 1) % 1000);
-    std::strcpy(qso.precedence, "A");
-    std::strcpy(qso.check, "72");
-    std::strcpy(qso.points, "1");
-    std::strcpy(qso.band, "20");
-    std::strcpy(qso.frequency, "14025");
-    std::strcpy(qso.date_time, "Sat Nov 05 21:03:30 1994\n");
-    std::snprintf(qso.number_sent, sizeof qso.number_sent, "%d", (i + 1) % 10000);
-    stamp_sequence();
-    EXPECT_EQ(kf_add(&f, qso_table), 0);
-  }
-  EXPECT_EQ(kf_close(&f), 0);
-  reset_program_state();
-  return dir.read("sweep.dat");
-}
-
 // Waits up to `ms` milliseconds for a started run to end; false (the run killed) when it has
 // not.
 bool ended_within(const ScenarioRun& run, int ms) {
@@ -157,7 +131,7 @@ TEST(ByteFlips, NoStartCrashesHangsOrShowsFewerContacts) {
   std::size_t shard = 0, shards = 1;
   shard_of(&shard, &shards);
   TempDir base;
-  const std::string original = make_log(base, 2000);
+  const std::string original = write_ss_log(base, 2000);
   ASSERT_GT(original.size(), 500000u);
   FlipFigures fig;
   std::size_t k = 0;

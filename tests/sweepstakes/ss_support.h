@@ -96,6 +96,10 @@ std::int64_t nov1994(int day, int hour, int minute, int second);
 // when the text is not one.
 std::int64_t log_stamp_seconds(const std::string& text);
 
+// Writes sweep.dat of `dir` anew with `count` contacts as adding makes them (calls K<n>ZZ, eight
+// sections in turn, numbers sent 1 on), in the test's own process; the file's bytes.
+std::string write_ss_log(const TempDir& dir, int count);
+
 // Puts the program-wide state that in-process tests change back to its start values, so that
 // the runs forked after them start as a fresh program does.
 void reset_program_state();
