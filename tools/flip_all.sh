@@ -43,8 +43,8 @@ for p in $pids; do wait "$p" || failed=1; done
 pids=""
 elapsed=$(($(date +%s) - started))
 
-# The faults each shard named, then the sums of the figures lines.
-grep -h 'byte flips: \(crash\|hang\|silent\)' "$out"/shard* || true
+# The faults each shard named and the logs it refused, then the sums of the figures lines.
+grep -h 'byte flips: \(crash\|hang\|silent\|refused\)' "$out"/shard* || true
 grep -h '^byte flips: [0-9]* starts' "$out"/shard* | awk -v shards="$shards" -v stride="$stride" \
   -v secs="$elapsed" -v failed="$failed" '
   { n = split($0, w, /[^0-9]+/); k = 0

@@ -144,8 +144,10 @@ void write_fd_log(const TempDir& dir, int count) {
     qso = {};
     padded(qso.call, "K" + std::to_string((i * 7919) % 100003) + "ZZ", fieldday::kCallChars);
     padded(qso.section, sections[i % 9], fieldday::kSectionChars);
-    std::snprintf(qso.date_time, sizeof qso.date_time, "Sat Jun 27 %02d:%02d:%02d 2026\n",
-                  18 + i / 3600, i / 60 % 60, i % 60);
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "Sat Jun 27 %02d:%02d:%02d 2026\n", 18 + i / 3600,
+                  i / 60 % 60, i % 60);
+    padded(qso.date_time, stamp, fieldday::kDateTimeChars);
     fieldday::day_key_text(qso.date_time, qso.day_key);
     padded(qso.exchange, "2A", 3);
     padded(qso.frequency, "", 8);

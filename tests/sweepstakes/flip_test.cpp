@@ -93,6 +93,11 @@ void flip_and_start(const std::string& original, std::size_t at, FlipFigures* fi
   }
   if (r.exit_code == 255) {
     fig->refused++;
+    // What it said (the first line of its exit text), for the run's listing.
+    const std::size_t from = r.out.find_first_not_of("\n ");
+    const std::string said = from == std::string::npos ? "" : r.out.substr(from);
+    std::printf("byte flips: refused at byte %zu: %s\n", at,
+                said.substr(0, said.find('\n')).c_str());
     EXPECT_TRUE(dir.read("sweep.dat") == bytes) << "a log it could not use was changed";
     return;
   }
