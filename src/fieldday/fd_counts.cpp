@@ -67,8 +67,8 @@ std::int32_t qso_rate() {
   return rate <= 0.0 ? 0 : static_cast<std::int32_t>(rate);
 }
 
-bool section_text_logged(const char* section) {
-  return kf_find(&log_file, 2, section, 'S', KF_FIND_EXACT) == 0;
+int section_text_lookup(const char* section) {
+  return kf_find(&log_file, 2, section, 'S', KF_FIND_EXACT);
 }
 
 void write_qso_count_text() {
@@ -105,10 +105,11 @@ void reset_counts() {
   write_countries_text();
 }
 
-void count_new_section() {
+int count_new_section() {
   last_counted = 0;
   const char* text = record_shadow.section;
-  if (section_text_logged(text)) return;
+  const int found = section_text_lookup(text);
+  if (found != KF_NOT_FOUND) return found;  // logged already (0), or not known
   const int position = section_position(4);
   if (position >= 0) {
     if (!marked(position)) last_counted = 1;
@@ -117,6 +118,7 @@ void count_new_section() {
     ++countries_count;
     last_counted = 2;
   }
+  return 0;
 }
 
 void uncount_new_section() {
@@ -133,7 +135,8 @@ void count_after_change() {
     // The search moves the log's position; the changed contact is found again below.
     char old_text[kSectionChars + 1];
     std::memcpy(old_text, saved_section, sizeof old_text);
-    if (!section_text_logged(old_text)) uncount_text(old_text);
+    // (A lookup that could not read the log leaves the count.)
+    if (section_text_lookup(old_text) == KF_NOT_FOUND) uncount_text(old_text);
   }
   write_countries_text();
   locate_saved_qso(browse_order);

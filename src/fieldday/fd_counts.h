@@ -23,13 +23,15 @@ extern int last_counted;
 
 // QSOs per hour: qso_count / (op_seconds / 3600), truncated; 0 while no time is counted.
 std::int32_t qso_rate();
-// True when the section text stands in the log (key 2, exact).
-bool section_text_logged(const char* section);
+// Looks the section text up in the log (key 2, exact): 0 it stands there, -1 it does not,
+// another engine code when the log could not be read.
+int section_text_lookup(const char* section);
 
 // Counts the record shadow's section or country for a contact about to be stored (or stored
 // with a new section): a text no contact of the log has yet marks its section or counts a
-// new country. Sets last_counted.
-void count_new_section();
+// new country. Sets last_counted. 0, or the engine's code when the log could not be read
+// (nothing is counted; the contact must not be stored).
+int count_new_section();
 // Takes back what count_new_section counted, when the contact was not stored after all.
 void uncount_new_section();
 // After a successful change (saved_section: the text before it, qso.section: after it): the

@@ -117,12 +117,26 @@ int section_position(int mode) {
   return section_text_position(text);
 }
 
+namespace {
+// A lookup of the duplicate rule could not read the log: the contact is not stored, the form
+// keeps it as typed, and the box says so.
+int lookup_failed(int flag, int result) {
+  locate_saved_qso(browse_order);
+  copy_but_on_off(qso, record_shadow);
+  redraw_entry_fields();
+  show_file_error(log_rules->log_name, result,
+                  flag == 1 ? "The change was NOT saved." : "The contact was NOT saved.");
+  return -1;
+}
+}  // namespace
+
 int fd_duplicate_check(int flag) {
   copy_but_on_off(record_shadow, qso);
   bool same_call_and_band = false;  // network: a change that keeps the call and the band
   int result = kf_find(&log_file, 1, record_shadow.call, 'S', KF_FIND_EXACT);
   while (result == 0) {
-    if (kf_read(&log_file, qso_table) == 0) {
+    const int read = kf_read(&log_file, qso_table);
+    if (read == 0) {
       if (std::strncmp(qso.call, record_shadow.call, kCallChars) != 0) break;
       const bool itself =
           flag == 1 && std::strncmp(qso.date_time, record_shadow.date_time, kDateTimeChars) == 0;
@@ -132,16 +146,20 @@ int fd_duplicate_check(int flag) {
         show_message("Duplicate Contact.", kMessageError, 1, kMessageShow);
         return -1;
       }
+    } else if (!file_error_damaged_record(read)) {
+      return lookup_failed(flag, read);  // whether it is a duplicate is not known
     }
     result = kf_step(&log_file, 1, KF_STEP_NEXT);
   }
+  if (result != 0 && result != KF_NOT_FOUND) return lookup_failed(flag, result);
   // --- network: the call worked on this band by another station of the group ---
   if (!same_call_and_band && net::net_duplicate_check(record_shadow.call, record_shadow.band) < 0) {
     locate_saved_qso(browse_order);
     copy_but_on_off(qso, record_shadow);  // the form keeps the contact as typed
     return -1;
   }
-  count_new_section();
+  const int counted = count_new_section();
+  if (counted != 0) return lookup_failed(flag, counted);
   if (flag != 1) write_countries_text();
   locate_saved_qso(browse_order);
   copy_but_on_off(qso, record_shadow);

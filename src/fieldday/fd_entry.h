@@ -30,8 +30,9 @@ int section_position(int mode);
 // The cell position of the first five characters of `text` read as a section, or -1.
 int section_text_position(const char* text);
 // The duplicate rule: 0, or -1 after "Duplicate Contact." with the variables holding the
-// earlier contact on that band. `flag` 1 when changing (the contact itself is passed over by
-// its date_time). Counts the new section or country on 0.
+// earlier contact on that band, or after the error box when a lookup could not read the log
+// (the form keeps the contact as typed). `flag` 1 when changing (the contact itself is passed
+// over by its date_time). Counts the new section or country on 0.
 int fd_duplicate_check(int flag);
 // Stamps date_time and day_key with the present time; while another contact of the log has
 // that time text it goes on by a second (up to 23:59:59), so that the time text, which

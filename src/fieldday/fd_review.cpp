@@ -11,6 +11,7 @@
 #include "log/log_files.h"
 #include "log/qso_entry.h"
 #include "net/net_hooks.h"
+#include "shell/file_error.h"
 
 namespace fieldday {
 
@@ -28,17 +29,22 @@ void copy_chars(char* to, const char* from, std::size_t chars) {
   to[i] = '\0';
 }
 
-// True when a contact other than the one stamped `date_time` has the section text `text`.
-bool text_logged_besides(const char* text, const char* date_time) {
+// 1 when a contact other than the one stamped `date_time` has the section text `text`, 0 when
+// none has (contacts that cannot be read are passed over), or the engine's code when a read of
+// the log failed, so that it is not known.
+int text_logged_besides(const char* text, const char* date_time) {
   int result = kf_find(&log_file, 2, text, 'S', KF_FIND_EXACT);
   while (result == 0) {
-    if (kf_read(&log_file, qso_table) == 0) {
-      if (std::strncmp(qso.section, text, kSectionChars) != 0) return false;
-      if (std::strncmp(qso.date_time, date_time, kDateTimeChars) != 0) return true;
+    result = kf_read(&log_file, qso_table);
+    if (result == 0) {
+      if (std::strncmp(qso.section, text, kSectionChars) != 0) return 0;
+      if (std::strncmp(qso.date_time, date_time, kDateTimeChars) != 0) return 1;
+    } else if (!file_error_damaged_record(result)) {
+      return result;
     }
     result = kf_step(&log_file, 2, KF_STEP_NEXT);
   }
-  return false;
+  return result == KF_NOT_FOUND ? 0 : result;
 }
 
 }  // namespace
@@ -70,9 +76,11 @@ void stamp_changed() {
 }
 }  // namespace
 
-void erase_prepare() {
+int erase_prepare() {
   copy_but_on_off(record_shadow, qso);
-  erased_text_stays = text_logged_besides(record_shadow.section, record_shadow.date_time);
+  const int stays = text_logged_besides(record_shadow.section, record_shadow.date_time);
+  erased_text_stays = stays == 1;
+  return stays < 0 ? stays : 0;
 }
 
 void erase_done() {

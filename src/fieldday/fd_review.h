@@ -22,8 +22,9 @@ int change_checks();
 void change_done(int result);
 // Erase before the delete, with the stored contact in the variables: it is kept in the record
 // shadow, and whether another contact of the log has its section text is looked up (passing
-// over the contact itself by its date_time).
-void erase_prepare();
+// over the contact itself by its date_time). 0, or the engine's code when that lookup could
+// not read the log (the contact is then not erased).
+int erase_prepare();
 // Erase after the delete: the section text no other contact has is unmarked or its country
 // taken off, qso_count loses 1, the form is cleared and the figures rewritten.
 void erase_done();

@@ -35,10 +35,11 @@ bool writes_fail = false;  // every write fails
 bool reads_fail = false;   // every read fails
 int read_fault_at = 0;     // countdown to a failing read
 bool read_fault_short = false;
-int sync_fault_at = 0;  // countdown to a failing flush
-int crash_at = 0;       // countdown to the write at which the machine stops
-int crash_torn = -1;    // bytes that write stores (-1: all)
-bool crashed = false;   // the machine has stopped: nothing more reaches the disk
+int sync_fault_at = 0;    // countdown to a failing flush
+bool syncs_fail = false;  // every flush fails
+int crash_at = 0;         // countdown to the write at which the machine stops
+int crash_torn = -1;      // bytes that write stores (-1: all)
+bool crashed = false;     // the machine has stopped: nothing more reaches the disk
 std::int64_t writes_done = 0, reads_done = 0, syncs_done = 0;
 
 FileSlot* slot_of(int handle) {
@@ -74,7 +75,7 @@ bool fault_fires(int* countdown) {
 
 int flush_fd(int fd) {
   syncs_done++;
-  if (fault_fires(&sync_fault_at)) return -1;
+  if (fault_fires(&sync_fault_at) || syncs_fail) return -1;
   if (!durable) return 0;
   int rc;
   do {
@@ -337,6 +338,10 @@ void pc_fault_sync(int nth) {
   sync_fault_at = nth;
 }
 
+void pc_fault_sync_always(bool on) {
+  syncs_fail = on;
+}
+
 void pc_fault_crash(int nth, int torn_bytes) {
   crash_at = nth;
   crash_torn = torn_bytes;
@@ -353,6 +358,7 @@ void pc_fault_clear() {
   crashed = false;
   write_fault_at = read_fault_at = sync_fault_at = 0;
   write_fault_short = read_fault_short = disk_full = writes_fail = reads_fail = false;
+  syncs_fail = false;
 }
 
 std::int64_t pc_file_write_count() {

@@ -60,6 +60,8 @@ void pc_fault_read_always(bool on);
 void pc_fault_read(int nth, bool short_read);
 // The nth flush (disk reset or commit) from now fails.
 void pc_fault_sync(int nth);
+// While on, every flush (disk reset, commit, the flush of a replaced file) fails.
+void pc_fault_sync_always(bool on);
 // A crash at a write: the nth write from now stores only its first `torn_bytes` bytes (all of
 // them when negative), and from then on writes, truncations and removals store nothing while
 // reporting success, as though the machine had stopped there.

@@ -214,11 +214,14 @@ void change_qso(int stamp) {
   const int rc = kf_rewrite(&log_file, qso_fields());
   if (rc != 0 && rc != KF_DUPLICATE && rc != KF_NO_CURRENT) {
     // The failed operation was undone: the log's position goes back on the stored contact and
-    // the form keeps the change as typed, so that F4 stores it once the fault is mended.
+    // the form keeps the change as typed, so that F4 stores it once the fault is mended. The
+    // contact keeps the identity it has in the log (a stamp may have given the form a new one,
+    // which the stamped change gives again).
     char id[kKeyValueBytes];
-    copy_text(id, b.shown_id, b.id_length);
+    copy_text(id, b.saved_id, b.id_length);
     find_contact(id, edited);
     edited.restore();
+    copy_text(b.shown_id, id, b.id_length);
     redraw_entry_fields();
   } else {
     show_record();
@@ -270,8 +273,8 @@ void erase_qso() {
     copy_text(id, b.shown_id, b.id_length);
     if (b.keep_stored) b.keep_stored();
     if (b.erase_prepare) {
-      b.erase_prepare();
-      rc = find_contact(id, stored);
+      rc = b.erase_prepare();
+      if (rc == 0) rc = find_contact(id, stored);
     }
   }
   shown.restore();

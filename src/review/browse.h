@@ -52,8 +52,9 @@ struct BrowseRules {
 
   // --- Erase (F6) ---
   // Before the delete, while the contact is still in the log (it may read other contacts;
-  // the contact shown and the log's position on it are put back afterwards).
-  void (*erase_prepare)();
+  // the contact shown and the log's position on it are put back afterwards). 0, or the
+  // engine's code of a read that failed: the contact is then not erased.
+  int (*erase_prepare)();
   void (*erased)();                 // after "QSO Erased.": marks, clearing the form, score
   const char* erase_error_pattern;  // a failed delete, one %i with the engine's code
 

@@ -69,6 +69,20 @@ const char* file_error_advice(int code) {
   }
 }
 
+bool file_error_damaged_record(int code) {
+  switch (code) {
+    case KF_NOT_FOUND:  // (kf_read: the body is not there)
+    case KF_CHUNK_ORDER:
+    case KF_BODY_NOT_STORED:
+    case KF_TABLE_DIFFERS:
+    case KF_RECORD_DAMAGED:
+    case KF_RECORD_TOO_LARGE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void show_file_error(const char* file, int code, const char* consequence) {
   pc_beep(kHighBeep, kBeepMs);
   Window* w = win_create(kBoxCol, kBoxRow, kBoxHeight, kBoxWidth);

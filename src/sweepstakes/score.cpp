@@ -11,6 +11,7 @@
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "screen/window.h"
+#include "shell/file_error.h"
 #include "shell/options.h"
 #include "sweepstakes/ss_entry.h"
 
@@ -73,14 +74,21 @@ int section_still_worked_besides(const char* sequence) {
   int result = kf_find(&log_file, 2, saved_section, 'S', KF_FIND_EXACT);
   while (result == 0) {
     result = kf_read(&log_file, qso_table);
-    if (result != 0) break;
-    if (std::strncmp(qso.section, saved_section, 3) != 0) break;
-    if (qso.points[0] != '0' &&
-        (!sequence || std::strncmp(qso.sequence, sequence, kSequenceDigits) != 0))
-      return 99;
+    if (result == 0) {
+      if (std::strncmp(qso.section, saved_section, 3) != 0) break;
+      if (qso.points[0] != '0' &&
+          (!sequence || std::strncmp(qso.sequence, sequence, kSequenceDigits) != 0))
+        return 99;
+    } else if (!file_error_damaged_record(result)) {
+      break;  // a read of the disk failed: whether another contact is left is not known
+    }
     result = kf_step(&log_file, 2, KF_STEP_NEXT);
   }
   return result;
+}
+
+bool section_none_left(int result) {
+  return result == 0 || result == KF_NOT_FOUND;
 }
 
 void update_score(int kind, int position) {
@@ -98,13 +106,14 @@ void update_score(int kind, int position) {
         mark_section(position, 1);
         points_total += kPointsPerContact;
       } else {
-        if (section_still_worked() != 99) mark_section(position, 0);
+        if (section_none_left(section_still_worked())) mark_section(position, 0);
         points_total -= kPointsPerContact;
       }
     } else {
-      // The old section loses its mark when no contact of it is left.
+      // The old section loses its mark when no contact of it is left (a lookup that could not
+      // read the log leaves it).
       const char old_points = saved_points[0];
-      if (kf_find(&log_file, 2, saved_section, 'S', KF_FIND_EXACT) != 0)
+      if (kf_find(&log_file, 2, saved_section, 'S', KF_FIND_EXACT) == KF_NOT_FOUND)
         mark_section(section_position(3), 0);
       if (old_points != '0') points_total -= kPointsPerContact;
       if (new_points != '0') {
@@ -114,7 +123,7 @@ void update_score(int kind, int position) {
         points_total += kPointsPerContact;
       } else if (section_cell_valid(position) &&
                  sections_marks[(position - kSectionFirstCell) / 4] == '1') {
-        if (section_still_worked() != 99) mark_section(position, 0);
+        if (section_none_left(section_still_worked())) mark_section(position, 0);
       }
     }
     locate_saved();

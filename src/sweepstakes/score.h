@@ -19,11 +19,14 @@ extern char sections_text[5];  // sections_count as shown (4 characters)
 std::int32_t score_value();
 // QSOs per hour = points_total x 1800 / op_seconds, truncated; 0 while no time is counted.
 std::int32_t rate_value();
-// 99 when another counting contact of the section in qso.section exists, otherwise the
-// engine's last result (0 when the section's contacts ended). Reads records into qso.
+// 99 when another counting contact of the section in qso.section exists; 0 or -1 when none
+// does (contacts that cannot be read are passed over); another engine code when the log could
+// not be read, so that it is not known. Reads records into qso.
 int section_still_worked();
 // The same, passing over the contact with this entry number (one about to be erased).
 int section_still_worked_besides(const char* sequence);
+// True when a result of section_still_worked says that no other counting contact is left.
+bool section_none_left(int result);
 // Updates the points and the figures: kind 1 after an add, 2 after an erase, 3 after a change
 // (position: the changed contact's section position; saved_points and saved_section hold the
 // values before the change).

@@ -20,13 +20,16 @@ void scored_change(int position) {
 }
 
 // Before the delete, with the stored contact in the variables: its section, and whether
-// another counting contact of that section stays in the log.
-void prepare_erase() {
+// another counting contact of that section stays in the log. A lookup that could not read the
+// log stops the erase (its code), so that no section loses its mark on a failing disk.
+int prepare_erase() {
   erased_position = section_position(2);
   char sequence[kSequenceDigits + 1];
   std::memcpy(sequence, qso.sequence, kSequenceDigits);
   sequence[kSequenceDigits] = '\0';
-  erased_unmarks = section_still_worked_besides(sequence) != 99;
+  const int left = section_still_worked_besides(sequence);
+  erased_unmarks = section_none_left(left);
+  return left == 99 || erased_unmarks ? 0 : left;
 }
 
 void scored_erase() {

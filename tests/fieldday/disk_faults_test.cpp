@@ -1,10 +1,12 @@
-// A full or failing disk at F3, F4 and F6 of Pellow-FD: a box names field.dat and says what was
-// NOT done, the form keeps the contact, the log stays as it was, and once the box is closed the
-// same key does it.
+// A full or failing disk, and failing reads and flushes, at F3, F4, Alt+F4 and F6 of Pellow-FD:
+// a box names field.dat and says what was NOT done, the form keeps the contact, the log stays
+// as it was, and once the box is closed the same key does it.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "fault_checks.h"
 #include "fd_support.h"
 #include "platform/pcfile.h"
 
@@ -95,6 +97,74 @@ TEST(FdDiskFaults, ChangeAndEraseSayItWasNotDoneAndGoOnAfterwards) {
       ScenarioResult retried = run_fd(again, FdKeys(keys).key("Esc").append(act), setup);
       EXPECT_EQ(fd_contacts(again), p.after);
       EXPECT_FALSE(fd_screen_has(retried, p.not_done)) << retried.screen_text();
+    }
+  }
+}
+
+// A log too large for the engine to hold in memory, so that the keys below read the disk: 600
+// contacts (the first in call order K0ZZ in CT), 8 sections and a country.
+constexpr int kLargeLog = 600;
+
+TEST(FdDiskFaults, ReadsAndFlushesFailingAtAddChangeAndEraseLoseNothing) {
+  using Path = FaultPath<FdKeys>;
+  const FdKeys begin = FdKeys().key("Esc").text("T").text("B").key("Esc");
+  const FdKeys stamp = FdKeys().key("Alt+F4").text("123192").text("2359").key("F2");
+  const Path paths[] = {
+      {"add", FdKeys().contact("N9NEW", "5A", "EMA", "40", "", "", ""), "F3", 1, FdKeys().key("F3"),
+       "N9NEW", "EMA", "The contact was NOT saved.", 1, "EMA", 1},
+      {"change", FdKeys(begin).key("Tab").key("Tab").text("WWA").key("F4"), "F4", 1,
+       FdKeys().key("F4"), "K0ZZ", "WWA", "The change was NOT saved.", 1, "WWA", 0},
+      {"stamped change", FdKeys(begin).append(stamp), "F2", 1, stamp, "K0ZZ", "CT ",
+       "The change was NOT saved.", 2, "Thu Dec 31 23:59", 0},
+      {"erase", FdKeys(begin).key("F6").text("y"), "y", 2, FdKeys().key("F6").text("y"), "K0ZZ",
+       "CT ", "The contact was NOT erased.", 0, nullptr, -1},
+  };
+  TempDir base;
+  write_fd_log(base, kLargeLog);
+  const std::vector<FdRow> before = dump_fd_log(base);
+  ASSERT_EQ(before.size(), static_cast<std::size_t>(kLargeLog));
+  auto fresh = [&](const TempDir& dir) {
+    prepare_fd_contest(dir);
+    keep_fd_messages(dir);
+    dir.write("field.dat", base.read("field.dat"));
+  };
+  auto expect_figures = [](const ScenarioResult& r, int contacts) {
+    EXPECT_EQ(fd_figure(r, kFdQsosRow), std::to_string(contacts)) << r.screen_text();
+    EXPECT_EQ(fd_figure(r, kFdSectionsRow), "8");
+    EXPECT_EQ(fd_figure(r, kFdCountriesRow), "1");
+  };
+  for (const Path& p : paths) {
+    for (const DiskFaultCase& f : kReadAndFlushFaults) {
+      SCOPED_TRACE(std::string(p.what) + ", " + f.what);
+      const FdKeys keys = FdKeys().text("y").append(p.act);
+      auto setup = [&](HeadlessConsole& con) { fault_at_key(con, f.fault, p.trigger, p.nth); };
+      TempDir dir;
+      fresh(dir);
+      ScenarioResult failed = run_fd(dir, keys, setup);
+      const bool boxed = fault_box_shown(failed, f, "field.dat");
+      // (An operation the fault did not stop is done: the log and the figures say so.)
+      if (fault_stops_operation(f, failed)) {
+        EXPECT_TRUE(boxed) << faulted_reads(failed) << " reads\n" << failed.screen_text();
+      }
+      if (boxed) {
+        EXPECT_TRUE(fd_screen_has(failed, p.not_done)) << failed.screen_text();
+        EXPECT_EQ(fd_row(failed, kFdCallRow).substr(kFdYoursCol).rfind(p.call, 0), 0u)
+            << "the form keeps it\n"
+            << failed.screen_text();
+        EXPECT_EQ(failed.row_text(kFdSectRow).substr(kFdYoursCol, 3), p.sect);
+        expect_figures(failed, kLargeLog);
+        EXPECT_EQ(rows_but(dump_fd_log(dir), ""), rows_but(before, "")) << "the log as it was";
+      } else {
+        expect_operation_done(before, dump_fd_log(dir), p.call, p.field, p.value);
+      }
+      // With the fault gone (the box closed), the same key does it once; the figures follow.
+      TempDir again;
+      fresh(again);
+      FdKeys retry = FdKeys(keys).key("Esc");
+      if (boxed) retry.append(p.again);
+      ScenarioResult done = run_fd(again, retry.key("F9"), setup);
+      expect_operation_done(before, dump_fd_log(again), p.call, p.field, p.value);
+      expect_figures(done, kLargeLog + p.more);
     }
   }
 }

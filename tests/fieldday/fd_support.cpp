@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 
+#include "fieldday/fd_record.h"
 #include "fieldday/rules.h"
+#include "log/log_files.h"
 #include "platform/handover.h"
+#include "platform/pcfile.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 
@@ -119,6 +124,45 @@ std::vector<FdRow> dump_fd_log(const TempDir& dir) {
     rows.push_back(row);
   }
   return rows;
+}
+
+namespace {
+// Writes `text` blank-padded to `width` characters.
+void padded(char* field, std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  std::memcpy(field, text.c_str(), width + 1);
+}
+}  // namespace
+
+void write_fd_log(const TempDir& dir, int count) {
+  using fieldday::qso;
+  pc_file_set_durable(false);  // the bytes are the same; only the flushes are spared
+  KeyFile f;
+  ASSERT_EQ(kf_create(&f, dir.file("field.dat").c_str(), record_buffer, kRecordBufferBytes), 0);
+  const char* sections[] = {"CT", "EMA", "NLI", "WWA", "STX", "OR", "SDG", "MDC", "JAPAN"};
+  for (int i = 0; i < count; i++) {
+    qso = {};
+    padded(qso.call, "K" + std::to_string((i * 7919) % 100003) + "ZZ", fieldday::kCallChars);
+    padded(qso.section, sections[i % 9], fieldday::kSectionChars);
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "Sat Jun 27 %02d:%02d:%02d 2026\n", 18 + i / 3600,
+                  i / 60 % 60, i % 60);
+    padded(qso.date_time, stamp, fieldday::kDateTimeChars);
+    fieldday::day_key_text(qso.date_time, qso.day_key);
+    padded(qso.exchange, "2A", 3);
+    padded(qso.frequency, "", 8);
+    padded(qso.band, "20", fieldday::kBandChars);
+    padded(qso.operator_, "", 12);
+    padded(qso.on_off, "", 3);
+    ASSERT_EQ(kf_add(&f, fieldday::qso_table), 0);
+  }
+  EXPECT_EQ(kf_close(&f), 0);
+  qso = {};
+  pc_file_set_durable(true);
+}
+
+void keep_fd_messages(const TempDir& dir) {
+  dir.write("pelfd.opt", fd_options_bytes(5, 0, 0, 0.0));
 }
 
 std::string fd_options_bytes(int message_time, int qsos, int countries, double op_seconds) {

@@ -68,6 +68,14 @@ struct FdRow {
 // order. A fault of the walk fails the calling test.
 std::vector<FdRow> dump_fd_log(const TempDir& dir);
 
+// Writes field.dat of `dir` anew with `count` contacts as adding makes them (calls K<n>ZZ on 20 m,
+// eight sections and a country in turn, one second apart from 18:00:00 on 27 June 2026), in
+// the test's own process.
+void write_fd_log(const TempDir& dir, int count);
+
+// Messages stay until a key is pressed (pelfd.opt with a message time of 5).
+void keep_fd_messages(const TempDir& dir);
+
 // pelfd.opt with these settings and totals (colours and printer codes initial).
 std::string fd_options_bytes(int message_time, int qsos, int countries, double op_seconds);
 

@@ -1,10 +1,13 @@
 // A full or failing disk at the change (F4), the stamped change (Alt+F4) and the erase (F6)
-// of Pellow-SS: a box names the log and says what was NOT done, the log stays as it was, and
-// once the box is closed the same key on the same form does it.
+// of Pellow-SS, and failing reads and flushes at those keys and at the add (F3): a box names
+// the log and says what was NOT done, the log stays as it was, and once the box is closed the
+// same key on the same form does it.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "fault_checks.h"
 #include "review_support.h"
 
 namespace {
@@ -67,6 +70,71 @@ TEST(DiskFaults, ChangeStampedChangeAndEraseSayItWasNotDoneAndGoOnAfterwards) {
       prepare_contest(again);
       ScenarioResult retried = run_ss(again, Keys(keys).key("Esc").append(p.again), setup);
       EXPECT_EQ(contacts(again), p.after);
+    }
+  }
+}
+
+// A log too large for the engine to hold in memory, so that the keys below read the disk: 600
+// contacts (the first K0ZZ in CT) in 8 sections, 2 points each.
+constexpr int kLargeLog = 600;
+
+TEST(DiskFaults, ReadsAndFlushesFailingAtAddChangeAndEraseLoseNothing) {
+  using Path = FaultPath<Keys>;
+  const Keys to_sect = Keys().key("Tab").key("Tab").key("Tab").key("Tab").key("Tab");
+  const Keys stamp = Keys().key("Alt+F4").text("123192").text("2359").key("F2");
+  const Path paths[] = {
+      {"add", Keys().contact("N9NEW", "5", "B", "98", "EMA", "", "", "", ""), "F3", 1,
+       Keys().key("F3"), "N9NEW", "EMA", "The contact was NOT saved.", 1, "EMA", 1},
+      {"change", begin_qso().append(to_sect).text("WWA").key("F4"), "F4", 1, Keys().key("F4"),
+       "K0ZZ", "WWA", "The change was NOT saved.", 1, "WWA", 0},
+      {"stamped change", begin_qso().append(stamp), "F2", 1, stamp, "K0ZZ", "CT ",
+       "The change was NOT saved.", 9, "Thu Dec 31 23:59", 0},
+      {"erase", begin_qso().key("F6").text("y"), "y", 2, Keys().key("F6").text("y"), "K0ZZ", "CT ",
+       "The contact was NOT erased.", 0, nullptr, -1},
+  };
+  auto score = [](int contacts) { return std::to_string(contacts * 2 * 8); };
+  TempDir base;
+  write_ss_log(base, kLargeLog);
+  const std::vector<LogRow> before = dump_log(base);
+  ASSERT_EQ(before.size(), static_cast<std::size_t>(kLargeLog));
+  auto fresh = [&](const TempDir& dir) {
+    prepare_contest(dir);
+    keep_messages(dir);
+    dir.write("sweep.dat", base.read("sweep.dat"));
+  };
+  for (const Path& p : paths) {
+    for (const DiskFaultCase& f : kReadAndFlushFaults) {
+      SCOPED_TRACE(std::string(p.what) + ", " + f.what);
+      const Keys keys = Keys().text("y").append(p.act);
+      auto setup = [&](HeadlessConsole& con) { fault_at_key(con, f.fault, p.trigger, p.nth); };
+      TempDir dir;
+      fresh(dir);
+      ScenarioResult failed = run_ss(dir, keys, setup);
+      const bool boxed = fault_box_shown(failed, f, "sweep.dat");
+      // (An operation the fault did not stop is done: the log and the figures say so.)
+      if (fault_stops_operation(f, failed)) {
+        EXPECT_TRUE(boxed) << faulted_reads(failed) << " reads\n" << failed.screen_text();
+      }
+      if (boxed) {
+        EXPECT_TRUE(screen_has(failed, p.not_done)) << failed.screen_text();
+        EXPECT_EQ(call_shown(failed).rfind(p.call, 0), 0u) << "the form keeps it\n"
+                                                           << failed.screen_text();
+        EXPECT_EQ(failed.row_text(kSectRow).substr(kYoursCol, 3), p.sect);
+        EXPECT_EQ(figure(failed, kScoreRow), score(kLargeLog));
+        EXPECT_EQ(figure(failed, kSectionsRow), "8");
+        EXPECT_EQ(rows_but(dump_log(dir), ""), rows_but(before, "")) << "the log as it was";
+      } else {
+        expect_operation_done(before, dump_log(dir), p.call, p.field, p.value);
+      }
+      // With the fault gone (the box closed), the same key does it once; the figures follow.
+      TempDir again;
+      fresh(again);
+      Keys retry = Keys(keys).key("Esc");
+      if (boxed) retry.append(p.again);
+      ScenarioResult done = run_ss(again, retry.key("F9"), setup);
+      expect_operation_done(before, dump_log(again), p.call, p.field, p.value);
+      EXPECT_EQ(figure(done, kScoreRow), score(kLargeLog + p.more)) << done.screen_text();
+      EXPECT_EQ(figure(done, kSectionsRow), "8");
     }
   }
 }

@@ -57,6 +57,7 @@ void write_snapshot(const std::string& path, const HeadlessConsole& con, int exi
     put64(s, b.freq);
     put64(s, b.ms);
   }
+  put64(s, pc_file_read_count());
   std::fflush(stdout);
   std::fflush(stderr);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -177,6 +178,7 @@ ScenarioResult finish_scenario(ScenarioRun& run) {
     int ms = static_cast<int>(get64(s, pos));
     r.beeps.push_back({f, ms});
   }
+  r.file_reads = get64(s, pos);
   return r;
 }
 
@@ -219,10 +221,14 @@ void fault_at_key(HeadlessConsole& con, DiskFault fault, const std::string& key,
     if (armed) {
       pc_fault_clear();
       armed = false;
+      std::printf("\nfault removed at read %lld\n", static_cast<long long>(pc_file_read_count()));
+      std::fflush(stdout);
       return;
     }
     if (got != code || ++seen != nth) return;
     armed = true;
+    std::printf("\nfault set at read %lld\n", static_cast<long long>(pc_file_read_count()));
+    std::fflush(stdout);
     switch (fault) {
       case DiskFault::kFullAlways:
         pc_fault_disk_full(true);
@@ -236,6 +242,26 @@ void fault_at_key(HeadlessConsole& con, DiskFault fault, const std::string& key,
       case DiskFault::kFlushOnce:
         pc_fault_sync(1);
         break;
+      case DiskFault::kReadOnce:
+        pc_fault_read(1, false);
+        break;
+      case DiskFault::kReadAlways:
+        pc_fault_read_always(true);
+        break;
+      case DiskFault::kFlushAlways:
+        pc_fault_sync_always(true);
+        break;
     }
   });
+}
+
+int faulted_reads(const ScenarioResult& r) {
+  const std::string set = "\nfault set at read ", removed = "\nfault removed at read ";
+  const std::size_t at = r.out.find(set);
+  if (at == std::string::npos) return -1;
+  const long long from = std::atoll(r.out.c_str() + at + set.size());
+  const std::size_t end = r.out.find(removed, at);
+  const long long to =
+      end == std::string::npos ? r.file_reads : std::atoll(r.out.c_str() + end + removed.size());
+  return static_cast<int>(to - from);
 }

@@ -41,8 +41,9 @@ struct ScenarioResult {
   std::uint16_t cursor_shape = 0;
   std::vector<BeepRecord> beeps;
   std::int64_t delayed_ms = 0;
-  std::string out;  // what the program wrote to standard output
-  std::string err;  // ... and to standard error
+  std::int64_t file_reads = 0;  // reads of record files and others through the file services
+  std::string out;              // what the program wrote to standard output
+  std::string err;              // ... and to standard error
 
   std::string row_text(int row) const;  // 80 characters
   std::uint8_t char_at(int col, int row) const;
@@ -82,13 +83,22 @@ std::string bin_path(const std::string& name);
 // Runs a command line through /bin/sh, returns exit status and standard output.
 int run_command(const std::string& command, std::string* output = nullptr);
 
-// A disk fault a run meets at a chosen key: the disk full or every write failing from that
-// key on, or only the next write or the next flush failing.
-enum class DiskFault { kFullAlways, kWriteAlways, kWriteOnce, kFlushOnce };
+// A disk fault a run meets at a chosen key: the disk full, every write, every read or every
+// flush failing from that key on, or only the next write, read or flush failing.
+enum class DiskFault {
+  kFullAlways,
+  kWriteAlways,
+  kWriteOnce,
+  kFlushOnce,
+  kReadOnce,
+  kReadAlways,
+  kFlushAlways
+};
 struct DiskFaultCase {
   const char* what;
   DiskFault fault;
-  const char* words;  // how the error box names it, "Disk full" or "Write error"
+  const char* words;               // how the error box names it, "Disk full" or "Write error"
+  const char* or_words = nullptr;  // ... or so (a failed read of an index node is told as damage)
 };
 // The four faults with their words.
 inline constexpr DiskFaultCase kDiskFaults[] = {
@@ -97,6 +107,17 @@ inline constexpr DiskFaultCase kDiskFaults[] = {
     {"one write failing", DiskFault::kWriteOnce, "Write error"},
     {"one flush failing", DiskFault::kFlushOnce, "Write error"},
 };
+// Reads failing once and persistently, and every flush failing: met only by an operation
+// that reads a block the engine does not hold, or that flushes.
+inline constexpr DiskFaultCase kReadAndFlushFaults[] = {
+    {"one read failing", DiskFault::kReadOnce, "Read error", "Damaged file"},
+    {"every read failing", DiskFault::kReadAlways, "Read error", "Damaged file"},
+    {"every flush failing", DiskFault::kFlushAlways, "Write error"},
+};
 // Sets up `fault` as the `nth` script key named `key` reaches the program, and removes every
-// fault at the next key (the one that closes the error box).
+// fault at the next key (the one that closes the error box). The run notes on its standard
+// output the reads done when the fault was set and when it was removed.
 void fault_at_key(HeadlessConsole& con, DiskFault fault, const std::string& key, int nth = 1);
+// The reads a run tried while its fault_at_key fault was set (to the end of the run when it
+// was never removed); -1 when it was never set.
+int faulted_reads(const ScenarioResult& r);

@@ -11,6 +11,8 @@
 #include "log/lifecycle.h"
 #include "log/qso_entry.h"
 #include "platform/handover.h"
+#include "platform/pcfile.h"
+#include "recfile/keyfile.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "sweepstakes/qso_record.h"
@@ -87,10 +89,10 @@ void Keys::feed(HeadlessConsole& con) const {
 }
 
 namespace {
-ScenarioResult run_program(const ContestRules& rules, const TempDir& dir, const Keys& keys,
-                           const std::function<void(HeadlessConsole&)>& setup,
-                           const std::function<void()>& before) {
-  return run_scenario(
+ScenarioRun start_program(const ContestRules& rules, const TempDir& dir, const Keys& keys,
+                          const std::function<void(HeadlessConsole&)>& setup,
+                          const std::function<void()>& before) {
+  return start_scenario(
       dir.path(),
       [&](HeadlessConsole& con) {
         if (setup) setup(con);
@@ -104,7 +106,18 @@ ScenarioResult run_program(const ContestRules& rules, const TempDir& dir, const 
         shell_main(rules, 2, argv);
       });
 }
+
+ScenarioResult run_program(const ContestRules& rules, const TempDir& dir, const Keys& keys,
+                           const std::function<void(HeadlessConsole&)>& setup,
+                           const std::function<void()>& before) {
+  ScenarioRun run = start_program(rules, dir, keys, setup, before);
+  return finish_scenario(run);
+}
 }  // namespace
+
+ScenarioRun start_ss(const TempDir& dir, const Keys& keys) {
+  return start_program(ss_rules(), dir, keys, {}, {});
+}
 
 ScenarioResult run_ss_with(const TempDir& dir, const Keys& keys,
                            const std::function<void(HeadlessConsole&)>& setup,
@@ -217,6 +230,33 @@ std::int64_t nov1994(int day, int hour, int minute, int second) {
   t.tm_min = minute;
   t.tm_sec = second;
   return static_cast<std::int64_t>(timegm(&t));
+}
+
+std::string write_ss_log(const TempDir& dir, int count) {
+  pc_file_set_durable(false);  // the bytes are the same; only the flushes are spared
+  KeyFile f;
+  EXPECT_EQ(kf_create(&f, dir.file("sweep.dat").c_str(), record_buffer, kRecordBufferBytes), 0);
+  const char* sections[] = {"CT ", "EMA", "NLI", "WWA", "STX", "OR ", "SDG", "MDC"};
+  next_serial = 1;
+  for (int i = 0; i < count; i++) {
+    std::memset(&qso, 0, sizeof qso);
+    std::snprintf(qso.call, sizeof qso.call, "K%dZZ", (i * 7919) % 100003);
+    std::strcpy(qso.section, sections[i % 8]);
+    std::snprintf(qso.number_received, sizeof qso.number_received, "%d", (i % 999 + 1) % 1000);
+    std::strcpy(qso.precedence, "A");
+    std::strcpy(qso.check, "72");
+    std::strcpy(qso.points, "1");
+    std::strcpy(qso.band, "20");
+    std::strcpy(qso.frequency, "14025");
+    std::strcpy(qso.date_time, "Sat Nov 05 21:03:30 1994\n");
+    std::snprintf(qso.number_sent, sizeof qso.number_sent, "%d", (i + 1) % 10000);
+    stamp_sequence();
+    EXPECT_EQ(kf_add(&f, qso_table), 0);
+  }
+  EXPECT_EQ(kf_close(&f), 0);
+  pc_file_set_durable(true);
+  reset_program_state();
+  return dir.read("sweep.dat");
 }
 
 void reset_program_state() {

@@ -60,6 +60,9 @@ ScenarioResult run_ss_with(const TempDir& dir, const Keys& keys,
                            const std::function<void(HeadlessConsole&)>& setup,
                            const std::function<void()>& before);
 
+// Starts the same run and returns at once (finish_scenario waits for it).
+ScenarioRun start_ss(const TempDir& dir, const Keys& keys);
+
 // Same, running `rules` (a variant of the program's table) instead of Pellow-SS's own.
 ScenarioResult run_ss_rules(const ContestRules& rules, const TempDir& dir, const Keys& keys);
 
@@ -92,6 +95,10 @@ std::int64_t nov1994(int day, int hour, int minute, int second);
 // Seconds since the epoch of a log's time text ("Sat Nov 05 21:00:00 1994"), read as UTC; -1
 // when the text is not one.
 std::int64_t log_stamp_seconds(const std::string& text);
+
+// Writes sweep.dat of `dir` anew with `count` contacts as adding makes them (calls K<n>ZZ, eight
+// sections in turn, numbers sent 1 on), in the test's own process; the file's bytes.
+std::string write_ss_log(const TempDir& dir, int count);
 
 // Puts the program-wide state that in-process tests change back to its start values, so that
 // the runs forked after them start as a fresh program does.
