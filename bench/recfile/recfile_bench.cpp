@@ -1,8 +1,9 @@
 // The record file engine against SQLite on the same machine and the same records: 10,000
 // Sweepstakes-like contacts (call unique, section with duplicates, sequence unique; about 130
 // bytes packed), every write its own operation. Measures durable adds (with the physical floor
-// of an in-place design measured alongside), adds without flushing, finds by call, a scan in
-// call order, 1,000 rewrites and 1,000 deletes, the file size and the engine's peak memory.
+// of an in-place design measured alongside), adds without flushing, finds by call, scans in
+// call and sequence order, 1,000 rewrites and 1,000 deletes, the file size and the engine's peak
+// memory.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -245,19 +246,27 @@ void BM_Kf_FindByCall(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_Kf_ScanByCall(benchmark::State& state) {
+// A scan of index `index` (1 call, 3 sequence: the order of start-up's recount of the points).
+void kf_scan(benchmark::State& state, int index) {
   OpenLog log;
   KeyFile& f = log.f;
   bool read = state.range(0) != 0;
   for (auto _ : state) {
     int n = 0;
-    for (int rc = kf_step(&f, 1, KF_STEP_FIRST); rc == 0; rc = kf_step(&f, 1, KF_STEP_NEXT)) {
+    for (int rc = kf_step(&f, index, KF_STEP_FIRST); rc == 0;
+         rc = kf_step(&f, index, KF_STEP_NEXT)) {
       if (read) kf_read(&f, table);
       n++;
     }
     if (n != kRecords) state.SkipWithError("scan incomplete");
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
+}
+void BM_Kf_ScanByCall(benchmark::State& state) {
+  kf_scan(state, 1);
+}
+void BM_Kf_ScanBySequence(benchmark::State& state) {
+  kf_scan(state, 3);
 }
 
 void BM_Kf_Rewrite(benchmark::State& state) {
@@ -424,12 +433,14 @@ void BM_Sql_FindByCall(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_Sql_ScanByCall(benchmark::State& state) {
+void sql_scan(benchmark::State& state, const char* key) {
   OpenDb dbfile(false);
   sqlite3* db = dbfile.db;
   bool read = state.range(0) != 0;
-  sqlite3_stmt* st = prepare(
-      db, read ? "SELECT * FROM qso ORDER BY call" : "SELECT call, rowid FROM qso ORDER BY call");
+  std::string sql = read ? std::string("SELECT * FROM qso ORDER BY ")
+                         : std::string("SELECT ").append(key).append(", rowid FROM qso ORDER BY ");
+  sql.append(key);
+  sqlite3_stmt* st = prepare(db, sql.c_str());
   for (auto _ : state) {
     int n = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -442,6 +453,12 @@ void BM_Sql_ScanByCall(benchmark::State& state) {
   }
   sqlite3_finalize(st);
   state.SetItemsProcessed(state.iterations() * kRecords);
+}
+void BM_Sql_ScanByCall(benchmark::State& state) {
+  sql_scan(state, "call");
+}
+void BM_Sql_ScanBySequence(benchmark::State& state) {
+  sql_scan(state, "sequence");
 }
 
 void sql_changes(benchmark::State& state, bool wal, bool update) {
@@ -598,6 +615,7 @@ BENCHMARK(BM_Kf_AddDurable)->Apply([](auto* b) { add_spread(b, kDurableRuns); })
 BENCHMARK(BM_Kf_AddNoFlush)->Apply([](auto* b) { add_spread(b, kRuns); });
 BENCHMARK(BM_Kf_FindByCall)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(b, kRuns); });
 BENCHMARK(BM_Kf_ScanByCall)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(b, kRuns); });
+BENCHMARK(BM_Kf_ScanBySequence)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(b, kRuns); });
 BENCHMARK(BM_Kf_Rewrite)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
 BENCHMARK(BM_Kf_Delete)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
 #ifdef PELLOW_HAVE_SQLITE
@@ -606,6 +624,7 @@ BENCHMARK(BM_Sql_InsertWalFull)->Apply([](auto* b) { add_spread(b, kDurableRuns)
 BENCHMARK(BM_Sql_InsertWalOff)->Apply([](auto* b) { add_spread(b, kRuns); });
 BENCHMARK(BM_Sql_FindByCall)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(b, kRuns); });
 BENCHMARK(BM_Sql_ScanByCall)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(b, kRuns); });
+BENCHMARK(BM_Sql_ScanBySequence)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(b, kRuns); });
 BENCHMARK(BM_Sql_UpdateRollbackFull)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
 BENCHMARK(BM_Sql_UpdateWalFull)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
 BENCHMARK(BM_Sql_DeleteRollbackFull)->Apply([](auto* b) { add_spread(b, kDurableRuns); });

@@ -16,7 +16,18 @@ int descent_path[kMaxLevels];
 
 namespace {
 
-CacheBuffer buffers[kCacheBuffers];  // the cache's storage, linked through `next`
+// Buckets of the index from (handle, block) to the buffer holding it.
+constexpr int kBuckets = 512;
+static_assert((kBuckets & (kBuckets - 1)) == 0, "bucket count must be a power of two");
+
+CacheBuffer buffers[kCacheBuffers];  // the cache's storage, linked through `next` and `prev`
+CacheBuffer* buckets[kBuckets];      // chains through `chain`
+CacheBuffer* cache_tail = nullptr;   // the least recently used buffer
+
+int bucket_of(int handle, int block) {
+  auto h = static_cast<std::uint32_t>(block) * 2654435761u ^ static_cast<std::uint32_t>(handle);
+  return static_cast<int>((h ^ (h >> 15)) & (kBuckets - 1));
+}
 
 void cache_init() {
   for (int i = 0; i < kCacheBuffers; i++) {
@@ -25,33 +36,64 @@ void cache_init() {
     buffers[i].changed = false;
     buffers[i].checked = false;
     buffers[i].next = i + 1 < kCacheBuffers ? &buffers[i + 1] : nullptr;
+    buffers[i].prev = i > 0 ? &buffers[i - 1] : nullptr;
+    buffers[i].chain = nullptr;
   }
+  for (CacheBuffer*& b : buckets) b = nullptr;
   cache_head = &buffers[0];
+  cache_tail = &buffers[kCacheBuffers - 1];
+}
+
+// Moves a buffer to the head of the list (most recently used).
+void to_front(CacheBuffer* b) {
+  if (b == cache_head) return;
+  b->prev->next = b->next;
+  if (b->next) {
+    b->next->prev = b->prev;
+  } else {
+    cache_tail = b->prev;
+  }
+  b->prev = nullptr;
+  b->next = cache_head;
+  cache_head->prev = b;
+  cache_head = b;
+}
+
+// Takes a tagged buffer out of the index.
+void unchain(CacheBuffer* b) {
+  if (b->handle < 0) return;
+  CacheBuffer** p = &buckets[bucket_of(b->handle, b->block)];
+  while (*p && *p != b) p = &(*p)->chain;
+  if (*p) *p = b->chain;
+  b->chain = nullptr;
+}
+
+void untag(CacheBuffer* b) {
+  unchain(b);
+  b->handle = -1;
+  b->block = -1;
+  b->changed = false;
+  b->checked = false;
+}
+
+// Gives a buffer the block it now holds.
+void tag(CacheBuffer* b, int handle, int block) {
+  b->handle = handle;
+  b->block = block;
+  int k = bucket_of(handle, block);
+  b->chain = buckets[k];
+  buckets[k] = b;
 }
 
 // Finds the buffer holding (handle, block), or else the least recently used one, and moves it
 // to the head of the list.
 CacheBuffer* locate(int handle, int block) {
   if (!cache_head) cache_init();
-  CacheBuffer* prev = nullptr;
-  CacheBuffer* b = cache_head;
-  while (!(b->handle == handle && b->block == block) && b->next) {
-    prev = b;
-    b = b->next;
-  }
-  if (prev) {
-    prev->next = b->next;
-    b->next = cache_head;
-    cache_head = b;
-  }
+  CacheBuffer* b = buckets[bucket_of(handle, block)];
+  while (b && !(b->handle == handle && b->block == block)) b = b->chain;
+  if (!b) b = cache_tail;
+  to_front(b);
   return b;
-}
-
-void untag(CacheBuffer* b) {
-  b->handle = -1;
-  b->block = -1;
-  b->changed = false;
-  b->checked = false;
 }
 
 std::int64_t block_offset(int block) {
@@ -81,8 +123,8 @@ void cache_reset() {
 
 void cache_drop(int handle) {
   if (!cache_head) cache_init();
-  for (CacheBuffer* b = cache_head; b; b = b->next) {
-    if (b->handle == handle) untag(b);
+  for (CacheBuffer& b : buffers) {
+    if (b.handle == handle) untag(&b);
   }
 }
 
@@ -105,15 +147,13 @@ int read_block(KeyFileState& f, int block, std::uint8_t* dest) {
   untag(b);
   if (journal_lookup(f, block, b->data)) {
     // A block changed since the last checkpoint: the journal holds it, the file not yet.
-    b->handle = f.handle;
-    b->block = block;
+    tag(b, f.handle, block);
     std::memcpy(dest, b->data, kBlockBytes);
     return 0;
   }
   if (pc_file_seek(f.handle, block_offset(block)) != block_offset(block)) return KF_SEEK_ERROR;
   if (pc_file_read(f.handle, b->data, kBlockBytes) != kBlockBytes) return KF_SHORT_READ;
-  b->handle = f.handle;
-  b->block = block;
+  tag(b, f.handle, block);
   std::memcpy(dest, b->data, kBlockBytes);
   return 0;
 }
@@ -127,9 +167,11 @@ int write_block(KeyFileState& f, int block, const std::uint8_t* src) {
     int rc = write_buffer(b);
     if (rc != 0) return rc;
   }
+  if (!same) {
+    untag(b);
+    tag(b, f.handle, block);
+  }
   std::memcpy(b->data, src, kBlockBytes);
-  b->handle = f.handle;
-  b->block = block;
   b->checked = false;
   if (f.policy == kPolicyDeferred) {
     b->changed = true;
@@ -177,13 +219,13 @@ int write_header(KeyFileState& f) {
 
 int flush_file(KeyFileState& f) {
   if (!cache_head) cache_init();
-  for (CacheBuffer* b = cache_head; b; b = b->next) {
-    if (b->handle != f.handle) continue;
-    if (b->changed) {
-      int rc = write_buffer(b);
+  for (CacheBuffer& b : buffers) {
+    if (b.handle != f.handle) continue;
+    if (b.changed) {
+      int rc = write_buffer(&b);
       if (rc != 0) return rc;
     }
-    untag(b);
+    untag(&b);
   }
   if (pc_disk_reset() != 0) return KF_WRITE_ERROR;
   return 0;

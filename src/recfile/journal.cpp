@@ -2,7 +2,7 @@
 // flushed once, written in place at checkpoints, replayed after a crash (protocol: journal.h).
 //
 // Journal record (little-endian):
-//   0  4  "PJNL"
+//   0  4  "PJN2" (the records of earlier versions, "PJNL", end in a CRC-32 instead; both replay)
 //   4  4  epoch (a new one after each checkpoint; records start again at offset 0)
 //   8  4  sequence number of the record in its epoch, from 0
 //  12  4  record length in bytes, CRC included
@@ -10,11 +10,14 @@
 //  20  2  number n of block images
 //  22 28  the header as the record file is to hold it
 //  50     n times: block number (2 bytes), the block's 1024 bytes
-//  end-4 4 CRC-32 of every byte before it
+//  end-4 4 check of every byte before it: the low 32 bits of its XXH3 64-bit hash
 #include "recfile/journal.h"
 
 #include <unistd.h>
 #include <zlib.h>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include <array>
 #include <cstdio>
@@ -29,12 +32,13 @@ namespace {
 
 using Image = std::array<std::uint8_t, kBlockBytes>;
 
-constexpr char kMagic[4] = {'P', 'J', 'N', 'L'};
-constexpr int kRecordHead = 50;               // everything before the first image
-constexpr int kImageBytes = 2 + kBlockBytes;  // block number and block
-constexpr std::int64_t kMaxRecord = 8 << 20;  // a longer record is damage
-constexpr int kCheckpointImages = 512;        // images held in memory that force a checkpoint
-constexpr int kRunBlocks = 32;                // blocks written in place by one write
+constexpr char kMagic[4] = {'P', 'J', 'N', '2'};
+constexpr char kMagicCrc[4] = {'P', 'J', 'N', 'L'};  // records checked by a CRC-32
+constexpr int kRecordHead = 50;                      // everything before the first image
+constexpr int kImageBytes = 2 + kBlockBytes;         // block number and block
+constexpr std::int64_t kMaxRecord = 8 << 20;         // a longer record is damage
+constexpr int kCheckpointImages = 512;  // images held in memory that force a checkpoint
+constexpr int kRunBlocks = 32;          // blocks written in place by one write
 constexpr int kJournals = 32;
 constexpr int kMaxZeroTail = 64 * kBlockBytes;        // longest tail of zero blocks cut at open
 constexpr std::int64_t kJournalReserve = 256 * 1024;  // zero bytes written at the start
@@ -106,7 +110,11 @@ std::uint32_t le32u(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(le32s(p));
 }
 
+// The check of a record: a 64-bit hash cut to 32 bits, a tenth of the time of a CRC-32.
 std::uint32_t checksum(const std::uint8_t* p, std::size_t n) {
+  return static_cast<std::uint32_t>(XXH3_64bits(p, n));
+}
+std::uint32_t checksum_crc(const std::uint8_t* p, std::size_t n) {
   return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), p, static_cast<uInt>(n)));
 }
 
@@ -199,7 +207,8 @@ bool parse_records(const std::uint8_t* data, std::size_t length, Replay* out) {
   bool any = false;
   while (at + kRecordHead + 4 <= length) {
     const std::uint8_t* head = data + at;
-    if (std::memcmp(head, kMagic, 4) != 0) break;
+    bool crc = std::memcmp(head, kMagicCrc, 4) == 0;
+    if (!crc && std::memcmp(head, kMagic, 4) != 0) break;
     std::uint32_t rec_epoch = le32u(head + 4);
     std::size_t len = le32u(head + 12);
     int count = le16u(head + 20);
@@ -208,7 +217,9 @@ bool parse_records(const std::uint8_t* data, std::size_t length, Replay* out) {
         len != kRecordHead + static_cast<std::size_t>(count) * kImageBytes + 4) {
       break;
     }
-    if (checksum(head, len - 4) != le32u(head + len - 4)) break;
+    if ((crc ? checksum_crc(head, len - 4) : checksum(head, len - 4)) != le32u(head + len - 4)) {
+      break;
+    }
     FileHeader h;
     if (!header_parse(head + 22, &h)) break;
     bool blocks_ok = true;

@@ -8,10 +8,10 @@
 //  2. At the end of the outermost operation all its images (the header and each block changed,
 //     in full) are appended to the journal as one record, in one write, and the journal is
 //     flushed once. Only then is the operation acknowledged (its result returned). A record
-//     carries its epoch, its sequence number in the epoch, its length and a CRC-32; a record
-//     torn by a crash fails its check and is not replayed, so the operation is not done.
-//     A failed write or flush, or an operation that failed on a read, undoes the operation in
-//     memory: its images are forgotten, the header is the one before it, nothing was written.
+//     carries its epoch, its sequence number in the epoch, its length and a check (a hash); a
+//     record torn by a crash fails its check and is not replayed, so the operation is not done. A
+//     failed write or flush, or an operation that failed on a read, undoes the operation in memory:
+//     its images are forgotten, the header is the one before it, nothing was written.
 //  3. A checkpoint every so many operations, and at kf_close, writes every block image not yet
 //     in place into the record file in block order, then the header, flushes the record file,
 //     and only after that flush succeeded clears the journal's first record and starts a new

@@ -4,6 +4,7 @@
 // write or flush that fails undoes its operation.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <functional>
 #include <map>
@@ -303,10 +304,12 @@ TEST_F(Crash, FailedJournalWriteOrFlushUndoesTheOperation) {
                // write fails, 5 every read fails (the cache emptied first)
     int code;
   };
-  const Case cases[] = {
-      {"failed write", 0, KF_WRITE_ERROR},      {"short write", 1, KF_DISK_FULL},
-      {"failed flush", 2, KF_WRITE_ERROR},      {"full disk", 3, KF_DISK_FULL},
-      {"every write fails", 4, KF_WRITE_ERROR}, {"every read fails", 5, KF_SHORT_READ}};
+  const Case cases[] = {{"failed write", 0, KF_WRITE_ERROR},
+                        {"short write", 1, KF_DISK_FULL},
+                        {"failed flush", 2, KF_WRITE_ERROR},
+                        {"full disk", 3, KF_DISK_FULL},
+                        {"every write fails", 4, KF_WRITE_ERROR},
+                        {"every read fails", 5, KF_INDEX_DAMAGED}};  // a node that cannot be read
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -343,6 +346,7 @@ TEST_F(Crash, FailedJournalWriteOrFlushUndoesTheOperation) {
     int rc = 0;
     for (int i = 0; i < 200 && rc == 0; i++) {
       row.fill("LOST" + std::to_string(i), "CT ", 1000 + i);
+      if (c.kind == 5) cache_reset();  // a larger log: its blocks are not all cached
       rc = kf_add(&f, row.t);
       if (rc == 0) model[state_of(f).current_record] = row.line();
       if (rc == 0) before = state_of(f).header;
@@ -403,6 +407,51 @@ TEST_F(Crash, FailedCheckpointFlushKeepsTheJournalAndWritesEverythingAgain) {
   WalkReport report;
   EXPECT_TRUE(walk_file(path, row.t, &report)) << report.fault;
   EXPECT_EQ(report.records.size(), 20u);
+}
+
+// A journal left by the earlier version of the engine, whose records end in a CRC-32 under the
+// magic "PJNL", is still replayed after the crash; a record whose check does not match is not.
+TEST_F(Crash, AJournalOfTheEarlierCrcFormatIsReplayed) {
+  TempDir dir;
+  std::string path = dir.file("sweep.dat");
+  KeyFile f;
+  ASSERT_EQ(kf_create(&f, path.c_str(), buffer, sizeof buffer), 0);
+  SsRow row;
+  for (int i = 0; i < 20; i++) {  // fewer than a checkpoint's worth: all of them in the journal
+    row.fill("C" + std::to_string(i), "CT ", i + 1);
+    ASSERT_EQ(kf_add(&f, row.t), 0);
+  }
+  // The files as a crash leaves them.
+  std::string file = raw_file_bytes(path);
+  std::string journal = raw_file_bytes(dir.file("sweep.jnl"));
+  ASSERT_EQ(kf_close(&f), 0);
+  // Each record rewritten as the earlier version wrote it.
+  auto earlier = [&](bool crc_right) {
+    std::string j = journal;
+    std::size_t at = 0;
+    int records = 0;
+    while (at + 16 <= j.size() && j.compare(at, 4, "PJN2") == 0) {
+      auto* p = reinterpret_cast<unsigned char*>(&j[at]);
+      std::size_t len = p[12] | p[13] << 8 | p[14] << 16 | static_cast<std::size_t>(p[15]) << 24;
+      std::memcpy(p, "PJNL", 4);
+      uLong crc = crc32(crc32(0L, Z_NULL, 0), p, static_cast<uInt>(len - 4));
+      if (!crc_right) crc ^= 1;
+      for (int b = 0; b < 4; b++) p[len - 4 + b] = static_cast<unsigned char>(crc >> (8 * b));
+      at += len;
+      records++;
+    }
+    EXPECT_EQ(records, 20);
+    return j;
+  };
+  for (bool crc_right : {true, false}) {
+    SCOPED_TRACE(crc_right ? "checks match" : "a check does not match");
+    write_bytes(path, file);
+    write_bytes(dir.file("sweep.jnl"), earlier(crc_right));
+    ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+    EXPECT_TRUE(kf_unclean(&f));
+    EXPECT_EQ(read_all(f, row.t, 12).size(), crc_right ? 20u : 0u);
+    ASSERT_EQ(kf_close(&f), 0);
+  }
 }
 
 }  // namespace
