@@ -133,29 +133,41 @@ CacheBuffer* cache_last() {
   return cache_head;
 }
 
-int read_block(KeyFileState& f, int block, std::uint8_t* dest) {
-  if (block < 0 || block > kMaxBlock) return KF_SEEK_ERROR;
-  CacheBuffer* b = locate(f.handle, block);
-  if (b->handle == f.handle && b->block == block) {
-    std::memcpy(dest, b->data, kBlockBytes);
-    return 0;
+const std::uint8_t* read_block_view(KeyFileState& f, int block, int* rc) {
+  *rc = 0;
+  if (block < 0 || block > kMaxBlock) {
+    *rc = KF_SEEK_ERROR;
+    return nullptr;
   }
+  CacheBuffer* b = locate(f.handle, block);
+  if (b->handle == f.handle && b->block == block) return b->data;
   if (b->changed) {
-    int rc = write_buffer(b);
-    if (rc != 0) return rc;
+    *rc = write_buffer(b);
+    if (*rc != 0) return nullptr;
   }
   untag(b);
   if (journal_lookup(f, block, b->data)) {
     // A block changed since the last checkpoint: the journal holds it, the file not yet.
     tag(b, f.handle, block);
-    std::memcpy(dest, b->data, kBlockBytes);
-    return 0;
+    return b->data;
   }
-  if (pc_file_seek(f.handle, block_offset(block)) != block_offset(block)) return KF_SEEK_ERROR;
-  if (pc_file_read(f.handle, b->data, kBlockBytes) != kBlockBytes) return KF_SHORT_READ;
+  if (pc_file_seek(f.handle, block_offset(block)) != block_offset(block)) {
+    *rc = KF_SEEK_ERROR;
+    return nullptr;
+  }
+  if (pc_file_read(f.handle, b->data, kBlockBytes) != kBlockBytes) {
+    *rc = KF_SHORT_READ;
+    return nullptr;
+  }
   tag(b, f.handle, block);
-  std::memcpy(dest, b->data, kBlockBytes);
-  return 0;
+  return b->data;
+}
+
+int read_block(KeyFileState& f, int block, std::uint8_t* dest) {
+  int rc = 0;
+  const std::uint8_t* data = read_block_view(f, block, &rc);
+  if (data) std::memcpy(dest, data, kBlockBytes);
+  return rc;
 }
 
 int write_block(KeyFileState& f, int block, const std::uint8_t* src) {

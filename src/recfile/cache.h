@@ -46,6 +46,9 @@ CacheBuffer* cache_last();
 
 // Copies block `block` of the file into a 1024-byte destination. 0, -7, -9, or a write-back error.
 int read_block(KeyFileState& f, int block, std::uint8_t* dest);
+// Block `block` where the cache holds it (valid until the next cache operation), or nullptr with
+// the error of read_block in *rc.
+const std::uint8_t* read_block_view(KeyFileState& f, int block, int* rc);
 // Stores 1024 bytes as block `block`. 0, -4, -8.
 int write_block(KeyFileState& f, int block, const std::uint8_t* src);
 // Writes the 28 header bytes from the handle (change counter + 1). 0, -4, -8.
