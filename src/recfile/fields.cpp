@@ -126,8 +126,11 @@ void get_fixed(const std::uint8_t* in, const FieldDesc& d) {
 // not fit. For 'S' the zero byte is included.
 int stored_value_size(char type, const std::uint8_t* p, int room) {
   if (type == 'S') {
-    const void* z = std::memchr(p, 0, static_cast<std::size_t>(room > 0 ? room : 0));
-    return z ? static_cast<int>(static_cast<const std::uint8_t*>(z) - p) + 1 : -1;
+    // Stored strings are short: a plain loop beats a library call.
+    for (int i = 0; i < room; i++) {
+      if (p[i] == 0) return i + 1;
+    }
+    return -1;
   }
   if (type == 'B') {
     if (room < 2) return -1;
@@ -161,7 +164,10 @@ int check_table(const FieldDesc* table, bool for_writing) {
     if (!one_of(d.dups, "DNU")) return KF_BAD_DUPS_LETTER;
     if (for_writing && d.length > kMaxFieldLength) return KF_BAD_LENGTH;
     if (d.type == 'S') {
-      std::size_t n = d.length > 0 ? strnlen(static_cast<const char*>(d.address), d.length) : 0;
+      // The variable must hold its zero byte within its length.
+      const auto* v = static_cast<const char*>(d.address);
+      int n = 0;
+      while (n < d.length && v[n] != 0) n++;
       if (n + 1 > d.length) return KF_STRING_TOO_LONG;
     }
     if (d.key_number > 15) return KF_BAD_KEY_NUMBER;
