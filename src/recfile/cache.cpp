@@ -29,7 +29,10 @@ int bucket_of(int handle, int block) {
   return static_cast<int>((h ^ (h >> 15)) & (kBuckets - 1));
 }
 
+void forget_misses();
+
 void cache_init() {
+  forget_misses();
   for (int i = 0; i < kCacheBuffers; i++) {
     buffers[i].handle = -1;
     buffers[i].block = -1;
@@ -115,6 +118,47 @@ int write_buffer(CacheBuffer* b) {
   return rc;
 }
 
+// Reading ahead: a miss just after the previous miss of the same file (a walk through the file
+// in block order, as a scan in the order records were added makes) reads the next blocks too.
+constexpr int kReadAhead = 8;
+std::uint8_t ahead_buffer[kReadAhead * kBlockBytes];
+int last_miss_handle = -1;
+int last_miss_block = -1;
+
+void forget_misses() {
+  last_miss_handle = -1;
+  last_miss_block = -1;
+}
+
+// Blocks to read from `block` on (1: only the block).
+int read_ahead_count(const KeyFileState& f, int block) {
+  bool walk = f.handle == last_miss_handle && block > last_miss_block &&
+              block - last_miss_block <= 2 * kReadAhead;
+  last_miss_handle = f.handle;
+  last_miss_block = block;
+  if (!walk) return 1;
+  int left = f.header.next_block - block;  // blocks of the tree from this one on
+  return left < 1 ? 1 : (left < kReadAhead ? left : kReadAhead);
+}
+
+// Puts the blocks read after `block` into buffers of their own, where neither the cache nor the
+// journal has a newer copy; buffers holding changes are not taken for them.
+void keep_read_ahead(const KeyFileState& f, int block, int got) {
+  for (int i = 1; i < got; i++) {
+    int at = block + i;
+    CacheBuffer* c = buckets[bucket_of(f.handle, at)];
+    while (c && !(c->handle == f.handle && c->block == at)) c = c->chain;
+    if (c) continue;
+    CacheBuffer* spare = cache_tail;
+    if (spare->changed) return;
+    if (journal_holds(f, at)) continue;
+    untag(spare);
+    std::memcpy(spare->data, ahead_buffer + static_cast<std::size_t>(i) * kBlockBytes, kBlockBytes);
+    tag(spare, f.handle, at);
+    to_front(spare);
+  }
+}
+
 }  // namespace
 
 void cache_reset() {
@@ -126,6 +170,7 @@ void cache_drop(int handle) {
   for (CacheBuffer& b : buffers) {
     if (b.handle == handle) untag(&b);
   }
+  if (handle == last_miss_handle) forget_misses();
 }
 
 CacheBuffer* cache_last() {
@@ -154,6 +199,19 @@ const std::uint8_t* read_block_view(KeyFileState& f, int block, int* rc) {
   if (pc_file_seek(f.handle, block_offset(block)) != block_offset(block)) {
     *rc = KF_SEEK_ERROR;
     return nullptr;
+  }
+  int ahead = read_ahead_count(f, block);
+  if (ahead > 1) {
+    int got = pc_file_read(f.handle, ahead_buffer, ahead * kBlockBytes);
+    if (got < kBlockBytes) {
+      *rc = KF_SHORT_READ;
+      return nullptr;
+    }
+    std::memcpy(b->data, ahead_buffer, kBlockBytes);
+    tag(b, f.handle, block);
+    keep_read_ahead(f, block, got / kBlockBytes);
+    to_front(b);
+    return b->data;
   }
   if (pc_file_read(f.handle, b->data, kBlockBytes) != kBlockBytes) {
     *rc = KF_SHORT_READ;

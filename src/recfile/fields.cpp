@@ -229,22 +229,40 @@ int pack_record(std::uint8_t* out, const FieldDesc* table, std::uint8_t tag, int
   return pos;
 }
 
-int record_check(const std::uint8_t* rec, int len, const FieldDesc* table) {
+namespace {
+// Checks a record as record_check does; with `out`, also notes its first `room` stored fields
+// (*count of them, or room + 1 when there are more).
+int walk_record(const std::uint8_t* rec, int len, const FieldDesc* table, StoredField* out,
+                int room, int* count_out) {
   if (len < 4) return KF_RECORD_DAMAGED;
   if (le16u(rec) != table_checksum(table)) return KF_TABLE_DIFFERS;
   if (len < 7 || le16u(rec + 2) != content_checksum(rec + 4, len - 4)) return KF_RECORD_DAMAGED;
   int count = table_count(table);
   int pos = 5;
+  int noted = 0;
   while (true) {
     if (pos + 2 > len) return KF_RECORD_DAMAGED;
     int n = le16s(rec + pos);
-    if (n == -1) return pos + 2 == len ? 0 : KF_RECORD_DAMAGED;
+    if (n == -1) {
+      if (pos + 2 != len) return KF_RECORD_DAMAGED;
+      if (count_out) *count_out = noted;
+      return 0;
+    }
     if (n < 0 || n >= count) return KF_RECORD_DAMAGED;
     pos += 2;
     int size = stored_value_size(table[n].type, rec + pos, len - 2 - pos);
     if (size < 0) return KF_RECORD_DAMAGED;
+    if (out && noted < room) {
+      out[noted] = StoredField{n, rec + pos, table[n].type == 'S' ? size - 1 : size};
+    }
+    if (noted <= room) noted++;
     pos += size;
   }
+}
+}  // namespace
+
+int record_check(const std::uint8_t* rec, int len, const FieldDesc* table) {
+  return walk_record(rec, len, table, nullptr, 0, nullptr);
 }
 
 bool record_next_field(const std::uint8_t* rec, int len, const FieldDesc* table, int* pos,
@@ -270,7 +288,11 @@ int stored_key_length(const StoredField& field) {
 
 int unpack_record(const std::uint8_t* rec, int len, const FieldDesc* table, std::uint8_t* tag,
                   FieldDesc* lengths) {
-  int rc = record_check(rec, len, table);
+  // The check notes where the fields are, so that they are found only once.
+  constexpr int kNoted = 64;
+  StoredField noted[kNoted];
+  int stored = 0;
+  int rc = walk_record(rec, len, table, noted, kNoted, &stored);
   if (rc != 0) return rc;
   int count = table_count(table);
   for (int i = 0; i < count; i++) {
@@ -282,25 +304,30 @@ int unpack_record(const std::uint8_t* rec, int len, const FieldDesc* table, std:
     }
   }
   *tag = rec[4];
-  int pos = 0;
-  StoredField sf;
-  while (record_next_field(rec, len, table, &pos, &sf)) {
+  auto fill = [&](const StoredField& sf) {
     const FieldDesc& d = table[sf.number];
     if (d.type == 'S') {
-      if (d.length == 0) continue;
+      if (d.length == 0) return;
       auto* var = static_cast<char*>(d.address);
       int n = sf.size < d.length - 1 ? sf.size : d.length - 1;
       std::memcpy(var, sf.value, static_cast<std::size_t>(n));
       var[n] = 0;
       var[d.length - 1] = 0;
     } else if (d.type == 'B') {
-      int stored = le16u(sf.value);
-      int n = stored < d.length ? stored : d.length;
+      int bytes = le16u(sf.value);
+      int n = bytes < d.length ? bytes : d.length;
       if (n > 0) std::memcpy(d.address, sf.value + 2, static_cast<std::size_t>(n));
       if (lengths) lengths[sf.number].length = static_cast<std::uint16_t>(n);
     } else {
       get_fixed(sf.value, d);
     }
+  };
+  if (stored <= kNoted) {
+    for (int k = 0; k < stored; k++) fill(noted[k]);
+  } else {
+    int pos = 0;
+    StoredField sf;
+    while (record_next_field(rec, len, table, &pos, &sf)) fill(sf);
   }
   return 0;
 }

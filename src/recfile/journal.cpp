@@ -440,6 +440,11 @@ bool journal_lookup(const KeyFileState& f, int block, std::uint8_t* dest) {
   return true;
 }
 
+bool journal_holds(const KeyFileState& f, int block) {
+  const Journal* j = journal_of(f);
+  return j && (j->pending.find(block) || j->committed.count(block) != 0);
+}
+
 void journal_put(KeyFileState& f, int block, const std::uint8_t* data) {
   Journal* j = journal_of(f);
   if (j) std::memcpy(j->pending.put(block).data(), data, kBlockBytes);

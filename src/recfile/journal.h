@@ -53,6 +53,8 @@ void journal_start(KeyFileState& f, const char* name, const std::uint8_t* header
 bool journal_active(const KeyFileState& f);
 // A block not in the cache: copies the journal's newest image of it. False when it has none.
 bool journal_lookup(const KeyFileState& f, int block, std::uint8_t* dest);
+// True when the journal has an image of the block newer than the record file's.
+bool journal_holds(const KeyFileState& f, int block);
 // A block written by the operation under way.
 void journal_put(KeyFileState& f, int block, const std::uint8_t* data);
 // The header written by the operation under way (its 28 bytes).
