@@ -12,11 +12,17 @@ namespace {
 constexpr int kMaxTableEntries = 4096;  // a table without its end entry is refused here
 constexpr int kMaxFieldLength = 10240;
 
-bool one_of(char c, const char* letters) {
-  for (; *letters; letters++) {
-    if (*letters == c) return true;
-  }
-  return false;
+// The letters a table entry may hold, as sets of the characters 64..95 (bit c - 64).
+constexpr std::uint32_t letter_set(const char* letters) {
+  std::uint32_t set = 0;
+  for (; *letters; letters++) set |= 1u << (*letters - 64);
+  return set;
+}
+constexpr std::uint32_t kTypeLetters = letter_set("BDFHILS");
+constexpr std::uint32_t kKeyLetters = letter_set("BDEFHILNS");
+constexpr std::uint32_t kDupsLetters = letter_set("DNU");
+bool letter_in(std::uint32_t set, char c) {
+  return c >= 64 && c < 96 && (set >> (c - 64) & 1u) != 0;
 }
 
 // Bytes of the fixed-size value of a type, 0 for 'S' and 'B'.
@@ -159,16 +165,13 @@ int check_table(const FieldDesc* table, bool for_writing) {
   if (count >= kMaxTableEntries) return KF_BAD_TYPE;
   for (int i = 0; i < count; i++) {
     const FieldDesc& d = table[i];
-    if (!one_of(d.type, "BDFHILS")) return KF_BAD_TYPE;
-    if (!one_of(d.key, "BDEFHILNS")) return KF_BAD_KEY_LETTER;
-    if (!one_of(d.dups, "DNU")) return KF_BAD_DUPS_LETTER;
+    if (!letter_in(kTypeLetters, d.type)) return KF_BAD_TYPE;
+    if (!letter_in(kKeyLetters, d.key)) return KF_BAD_KEY_LETTER;
+    if (!letter_in(kDupsLetters, d.dups)) return KF_BAD_DUPS_LETTER;
     if (for_writing && d.length > kMaxFieldLength) return KF_BAD_LENGTH;
     if (d.type == 'S') {
       // The variable must hold its zero byte within its length.
-      const auto* v = static_cast<const char*>(d.address);
-      int n = 0;
-      while (n < d.length && v[n] != 0) n++;
-      if (n + 1 > d.length) return KF_STRING_TOO_LONG;
+      if (d.length == 0 || !std::memchr(d.address, 0, d.length)) return KF_STRING_TOO_LONG;
     }
     if (d.key_number > 15) return KF_BAD_KEY_NUMBER;
   }
