@@ -181,7 +181,8 @@ int check_table(const FieldDesc* table, bool for_writing) {
 std::uint16_t table_checksum(const FieldDesc* table) {
   std::uint16_t sum = 0;
   int count = table_count(table);
-  for (int i = 0; i < count; i++) {
+  // Only the last 16 values (four entries) are left in the 16 bits: see content_checksum.
+  for (int i = count > 4 ? count - 4 : 0; i < count; i++) {
     sum = add_shift(sum, static_cast<std::uint8_t>(table[i].type));
     sum = add_shift(sum, static_cast<std::uint8_t>(table[i].key));
     sum = add_shift(sum, static_cast<std::uint8_t>(table[i].dups));
@@ -191,8 +192,10 @@ std::uint16_t table_checksum(const FieldDesc* table) {
 }
 
 std::uint16_t content_checksum(const std::uint8_t* bytes, int len) {
+  // Each step doubles the sum, so a byte 16 or more places from the end has been shifted out of
+  // the 16 bits: only the last 16 bytes decide the result.
   std::uint16_t sum = 0;
-  for (int i = 0; i < len; i++) sum = add_shift(sum, bytes[i]);
+  for (int i = len > 16 ? len - 16 : 0; i < len; i++) sum = add_shift(sum, bytes[i]);
   return sum;
 }
 
