@@ -176,6 +176,32 @@ int descend(KeyFileState& f, int index, const SearchKey& key, int* pos) {
   return 0;
 }
 
+int descend_near(KeyFileState& f, int index, const SearchKey& key, int* pos) {
+  IndexCursor& c = f.cursors[index];
+  const std::uint8_t* n = nullptr;
+  const std::uint16_t* offs = nullptr;
+  if (c.owner == -1 || !tree_block(f, c.leaf) || view_node(f, c.leaf, 0, &n, &offs) != 0) {
+    return descend(f, index, key, pos);
+  }
+  int count = node_count(n);
+  if (count == 0 || entry_compare(n + offs[0], key) > 0 ||
+      (node_right(n) != -1 && entry_compare(n + offs[count - 1], key) < 0)) {
+    return descend(f, index, key, pos);
+  }
+  const int block = c.leaf;
+  descent_path[0] = block;
+  for (int level = 1; level < kMaxLevels; level++) descent_path[level] = -1;
+  std::memcpy(node_buffer, n, kBlockBytes);
+  n = node_buffer;
+  int i = lower_bound(n, offs, key);
+  descent_offset = offs[i];
+  c.leaf = static_cast<std::int16_t>(block);
+  c.position = static_cast<std::int16_t>(i);
+  c.owner = i < count ? n[offs[i] + 1] : index + 1;
+  *pos = i;
+  return 0;
+}
+
 int insert_entry(KeyFileState& f, int index, const std::uint8_t* entry, int pos, int leaf) {
   std::uint8_t* n = node_buffer;
   node_insert(n, entry, pos);
