@@ -237,6 +237,11 @@ int write_block(KeyFileState& f, int block, const std::uint8_t* src) {
     int rc = write_buffer(b);
     if (rc != 0) return rc;
   }
+  const bool journaled = f.policy != kPolicyDeferred && journal_active(f);
+  // A write outside any operation is an operation of its own.
+  const bool alone = journaled && f.update_depth == 0;
+  if (alone) begin_update(f);
+  if (journaled) journal_base(f, block, same ? b->data : nullptr);
   if (!same) {
     untag(b);
     tag(b, f.handle, block);
@@ -247,16 +252,10 @@ int write_block(KeyFileState& f, int block, const std::uint8_t* src) {
     b->changed = true;
     return 0;
   }
-  if (journal_active(f)) {
+  if (journaled) {
     b->changed = false;
-    if (f.update_depth > 0) {
-      journal_put(f, block, b->data);
-      return 0;
-    }
-    // A write outside any operation is an operation of its own.
-    begin_update(f);
     journal_put(f, block, b->data);
-    return end_update(f);
+    return alone ? end_update(f) : 0;
   }
   int rc = write_raw(f.handle, block, b->data);
   if (rc != 0) {

@@ -55,6 +55,9 @@ bool journal_active(const KeyFileState& f);
 bool journal_lookup(const KeyFileState& f, int block, std::uint8_t* dest);
 // True when the journal has an image of the block newer than the record file's.
 bool journal_holds(const KeyFileState& f, int block);
+// Before a block is written by the operation under way: what it held (nullptr when the cache
+// does not have it), so that the journal can record only the changes.
+void journal_base(KeyFileState& f, int block, const std::uint8_t* was);
 // A block written by the operation under way.
 void journal_put(KeyFileState& f, int block, const std::uint8_t* data);
 // The header written by the operation under way (its 28 bytes).
