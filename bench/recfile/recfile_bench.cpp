@@ -1,8 +1,9 @@
 // The record file engine against SQLite on the same machine and the same records: 10,000
 // Sweepstakes-like contacts (call unique, section with duplicates, sequence unique; about 130
 // bytes packed), every write its own operation. Measures durable adds (with the physical floor
-// of an in-place design measured alongside), adds without flushing, finds by call, a scan in
-// call order, 1,000 rewrites and 1,000 deletes, the file size and the engine's peak memory.
+// of an in-place design measured alongside), adds without flushing, finds by call, scans in
+// call and sequence order, 1,000 rewrites and 1,000 deletes, the file size and the engine's peak
+// memory.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -245,19 +246,27 @@ void BM_Kf_FindByCall(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_Kf_ScanByCall(benchmark::State& state) {
+// A scan of index `index` (1 call, 3 sequence: the order of start-up's recount of the points).
+void kf_scan(benchmark::State& state, int index) {
   OpenLog log;
   KeyFile& f = log.f;
   bool read = state.range(0) != 0;
   for (auto _ : state) {
     int n = 0;
-    for (int rc = kf_step(&f, 1, KF_STEP_FIRST); rc == 0; rc = kf_step(&f, 1, KF_STEP_NEXT)) {
+    for (int rc = kf_step(&f, index, KF_STEP_FIRST); rc == 0;
+         rc = kf_step(&f, index, KF_STEP_NEXT)) {
       if (read) kf_read(&f, table);
       n++;
     }
     if (n != kRecords) state.SkipWithError("scan incomplete");
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
+}
+void BM_Kf_ScanByCall(benchmark::State& state) {
+  kf_scan(state, 1);
+}
+void BM_Kf_ScanBySequence(benchmark::State& state) {
+  kf_scan(state, 3);
 }
 
 void BM_Kf_Rewrite(benchmark::State& state) {
@@ -424,12 +433,14 @@ void BM_Sql_FindByCall(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_Sql_ScanByCall(benchmark::State& state) {
+void sql_scan(benchmark::State& state, const char* key) {
   OpenDb dbfile(false);
   sqlite3* db = dbfile.db;
   bool read = state.range(0) != 0;
-  sqlite3_stmt* st = prepare(
-      db, read ? "SELECT * FROM qso ORDER BY call" : "SELECT call, rowid FROM qso ORDER BY call");
+  std::string sql = read ? std::string("SELECT * FROM qso ORDER BY ")
+                         : std::string("SELECT ").append(key).append(", rowid FROM qso ORDER BY ");
+  sql.append(key);
+  sqlite3_stmt* st = prepare(db, sql.c_str());
   for (auto _ : state) {
     int n = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -442,6 +453,12 @@ void BM_Sql_ScanByCall(benchmark::State& state) {
   }
   sqlite3_finalize(st);
   state.SetItemsProcessed(state.iterations() * kRecords);
+}
+void BM_Sql_ScanByCall(benchmark::State& state) {
+  sql_scan(state, "call");
+}
+void BM_Sql_ScanBySequence(benchmark::State& state) {
+  sql_scan(state, "sequence");
 }
 
 void sql_changes(benchmark::State& state, bool wal, bool update) {
@@ -498,85 +515,120 @@ long peak_rss_kib() {
   return kib;
 }
 
-// Runs `work` in a child process and returns how far its peak resident size rose above the
-// resident size it had when the work began (KiB), or -1.
-long peak_growth_kib(const std::function<void()>& work) {
+// The rise of this process's peak resident size while `work` runs, above what it was when the
+// work began (KiB), or -1.
+long peak_growth_here(const std::function<void()>& work) {
+  int reset = open("/proc/self/clear_refs", O_WRONLY);
+  if (reset >= 0) {
+    if (write(reset, "5", 1) != 1) return -1;
+    close(reset);
+  }
+  long base = peak_rss_kib();
+  work();
+  return peak_rss_kib() - base;
+}
+
+// The engine's whole workload (adds, finds with reads, a scan, rewrites, deletes) on a file.
+void engine_workload(const std::string& path) {
+  pc_file_set_durable(false);
+  KeyFile f;
+  kf_create(&f, path.c_str(), record_buffer, sizeof record_buffer);
+  for (int i = 1; i <= kRecords; i++) {
+    make_contact(i);
+    kf_add(&f, table);
+  }
+  for (int n : lookup_order) {
+    kf_find(&f, 1, call_of(n).c_str(), 'S', KF_FIND_EXACT);
+    kf_read(&f, table);
+  }
+  for (int rc = kf_step(&f, 1, KF_STEP_FIRST); rc == 0; rc = kf_step(&f, 1, KF_STEP_NEXT)) {
+    kf_read(&f, table);
+  }
+  for (int i = 0; i < kChanges; i++) {
+    kf_find(&f, 1, call_of(lookup_order[static_cast<std::size_t>(i)]).c_str(), 'S', 1);
+    kf_read(&f, table);
+    set(8, "7040.0");
+    kf_rewrite(&f, table);
+    kf_delete(&f, table);
+  }
+  kf_close(&f);
+}
+
+#ifdef PELLOW_HAVE_SQLITE
+// SQLite's adds and finds with reads on a database.
+void sqlite_workload(const std::string& path) {
+  sqlite3* db = open_db(path, true, "OFF");
+  sqlite3_stmt* st = prepare(db, kInsert);
+  for (int i = 1; i <= kRecords; i++) {
+    make_contact(i);
+    insert_contact(st);
+  }
+  sqlite3_finalize(st);
+  st = prepare(db, "SELECT * FROM qso WHERE call=?");
+  for (int n : lookup_order) {
+    std::string call = call_of(n);
+    sqlite3_bind_text(st, 1, call.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+#endif
+
+// Runs a workload ("engine" or "sqlite") on `path` in a new run of this program, so that no page
+// the benchmarks before it touched counts as already there; its peak growth (KiB), or -1.
+long peak_growth_kib(const char* workload, const std::string& path) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    int reset = open("/proc/self/clear_refs", O_WRONLY);
-    if (reset >= 0) {
-      if (write(reset, "5", 1) != 1) _exit(1);
-      close(reset);
-    }
-    long base = peak_rss_kib();
-    work();
-    long growth = peak_rss_kib() - base;
-    if (write(fds[1], &growth, sizeof growth) != sizeof growth) _exit(1);
-    _exit(0);
+    if (dup2(fds[1], STDOUT_FILENO) < 0) _exit(1);
+    setenv("PELLOW_BENCH_PEAK", workload, 1);
+    setenv("PELLOW_BENCH_PEAK_FILE", path.c_str(), 1);
+    execl("/proc/self/exe", "bench_recfile", static_cast<char*>(nullptr));
+    _exit(1);
   }
   close(fds[1]);
   long growth = -1;
-  if (read(fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+  char text[32] = {};
+  if (read(fds[0], text, sizeof text - 1) > 0) growth = std::strtol(text, nullptr, 10);
   close(fds[0]);
   waitpid(pid, nullptr, 0);
   return growth;
 }
 
-// The engine's whole workload (adds, finds with reads, a scan, rewrites, deletes) in a fresh
-// process: the rise of its peak resident size is the engine's memory.
+// The run of peak_growth_kib: does the workload the environment names and prints the growth.
+bool peak_child() {
+  const char* workload = std::getenv("PELLOW_BENCH_PEAK");
+  const char* path = std::getenv("PELLOW_BENCH_PEAK_FILE");
+  if (!workload || !path) return false;
+  setup_records();
+  std::string file = path;
+  long growth = -1;
+  if (std::strcmp(workload, "engine") == 0)
+    growth = peak_growth_here([&] { engine_workload(file); });
+#ifdef PELLOW_HAVE_SQLITE
+  if (std::strcmp(workload, "sqlite") == 0)
+    growth = peak_growth_here([&] { sqlite_workload(file); });
+#endif
+  std::printf("%ld\n", growth);
+  return true;
+}
+
+// The engine's whole workload in a fresh process: the rise of its peak resident size is the
+// engine's memory (SQLite's adds and finds alongside).
 void BM_PeakMemory(benchmark::State& state) {
   setup_records();
   BenchDir dir;
   std::string kf_path = dir.file("sweep.dat");
+  std::string db_path = dir.file("sweep.db");
   double kf_kib = 0, sql_kib = 0;
   for (auto _ : state) {
-    kf_kib = static_cast<double>(peak_growth_kib([&] {
-      pc_file_set_durable(false);
-      KeyFile f;
-      kf_create(&f, kf_path.c_str(), record_buffer, sizeof record_buffer);
-      for (int i = 1; i <= kRecords; i++) {
-        make_contact(i);
-        kf_add(&f, table);
-      }
-      for (int n : lookup_order) {
-        kf_find(&f, 1, call_of(n).c_str(), 'S', KF_FIND_EXACT);
-        kf_read(&f, table);
-      }
-      for (int rc = kf_step(&f, 1, KF_STEP_FIRST); rc == 0; rc = kf_step(&f, 1, KF_STEP_NEXT)) {
-        kf_read(&f, table);
-      }
-      for (int i = 0; i < kChanges; i++) {
-        kf_find(&f, 1, call_of(lookup_order[static_cast<std::size_t>(i)]).c_str(), 'S', 1);
-        kf_read(&f, table);
-        set(8, "7040.0");
-        kf_rewrite(&f, table);
-        kf_delete(&f, table);
-      }
-      kf_close(&f);
-    }));
+    kf_kib = static_cast<double>(peak_growth_kib("engine", kf_path));
 #ifdef PELLOW_HAVE_SQLITE
-    std::string db_path = dir.file("sweep.db");
-    sql_kib = static_cast<double>(peak_growth_kib([&] {
-      sqlite3* db = open_db(db_path, true, "OFF");
-      sqlite3_stmt* st = prepare(db, kInsert);
-      for (int i = 1; i <= kRecords; i++) {
-        make_contact(i);
-        insert_contact(st);
-      }
-      sqlite3_finalize(st);
-      st = prepare(db, "SELECT * FROM qso WHERE call=?");
-      for (int n : lookup_order) {
-        std::string call = call_of(n);
-        sqlite3_bind_text(st, 1, call.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-      }
-      sqlite3_finalize(st);
-      sqlite3_close(db);
-    }));
+    sql_kib = static_cast<double>(peak_growth_kib("sqlite", db_path));
 #endif
   }
   state.counters["engine_peak_kib"] = kf_kib;
@@ -598,6 +650,7 @@ BENCHMARK(BM_Kf_AddDurable)->Apply([](auto* b) { add_spread(b, kDurableRuns); })
 BENCHMARK(BM_Kf_AddNoFlush)->Apply([](auto* b) { add_spread(b, kRuns); });
 BENCHMARK(BM_Kf_FindByCall)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(b, kRuns); });
 BENCHMARK(BM_Kf_ScanByCall)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(b, kRuns); });
+BENCHMARK(BM_Kf_ScanBySequence)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(b, kRuns); });
 BENCHMARK(BM_Kf_Rewrite)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
 BENCHMARK(BM_Kf_Delete)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
 #ifdef PELLOW_HAVE_SQLITE
@@ -606,6 +659,7 @@ BENCHMARK(BM_Sql_InsertWalFull)->Apply([](auto* b) { add_spread(b, kDurableRuns)
 BENCHMARK(BM_Sql_InsertWalOff)->Apply([](auto* b) { add_spread(b, kRuns); });
 BENCHMARK(BM_Sql_FindByCall)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(b, kRuns); });
 BENCHMARK(BM_Sql_ScanByCall)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(b, kRuns); });
+BENCHMARK(BM_Sql_ScanBySequence)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(b, kRuns); });
 BENCHMARK(BM_Sql_UpdateRollbackFull)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
 BENCHMARK(BM_Sql_UpdateWalFull)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
 BENCHMARK(BM_Sql_DeleteRollbackFull)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
@@ -613,4 +667,11 @@ BENCHMARK(BM_Sql_DeleteWalFull)->Apply([](auto* b) { add_spread(b, kDurableRuns)
 #endif
 BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (peak_child()) return 0;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -96,6 +96,26 @@ int read_node(KeyFileState& f, int block, std::uint8_t* dest, int level,
 }
 
 namespace {
+// read_node without the copy: the checked node where the cache holds it (valid until the next
+// cache operation). 0 or an error.
+int view_node(KeyFileState& f, int block, int level, const std::uint8_t** node,
+              const std::uint16_t** offsets) {
+  int rc = 0;
+  const std::uint8_t* data = read_block_view(f, block, &rc);
+  if (!data) return rc;
+  CacheBuffer* b = cache_last();
+  if (!b->checked) {
+    if (node_check(data, b->offsets) < 0) return KF_INDEX_DAMAGED;
+    b->checked = true;
+  }
+  if (node_level(data) != level) return KF_INDEX_DAMAGED;
+  *node = data;
+  *offsets = b->offsets;
+  return 0;
+}
+}  // namespace
+
+namespace {
 // The first of the node's entries that is not less than the key (count when all are less),
 // found by halving over the entry offsets of a checked node.
 int lower_bound(const std::uint8_t* n, const std::uint16_t* offsets, const SearchKey& key) {
@@ -115,11 +135,12 @@ int lower_bound(const std::uint8_t* n, const std::uint16_t* offsets, const Searc
 int descend(KeyFileState& f, int index, const SearchKey& key, int* pos) {
   const FileHeader& h = f.header;
   if (h.height < 1 || h.height > kMaxLevels || !tree_block(f, h.root)) return KF_INDEX_DAMAGED;
-  std::uint8_t* n = node_buffer;
+  // The nodes on the way are looked at where the cache holds them; only the leaf is copied.
+  const std::uint8_t* n = nullptr;
   const std::uint16_t* offs = nullptr;
   int block = h.root;
   int level = h.height - 1;
-  if (read_node(f, block, n, level, &offs) != 0) return KF_INDEX_DAMAGED;
+  if (view_node(f, block, level, &n, &offs) != 0) return KF_INDEX_DAMAGED;
   while (level > 0) {
     int child;
     int hops = 0;
@@ -132,22 +153,50 @@ int descend(KeyFileState& f, int index, const SearchKey& key, int* pos) {
       // Every entry is less: the search goes on in the right neighbour, and its result is the
       // result. The node that holds the child is the one recorded in the descent path.
       if (!tree_block(f, right) || ++hops > link_limit(f)) return KF_INDEX_DAMAGED;
-      if (read_node(f, right, n, level, &offs) != 0) return KF_INDEX_DAMAGED;
+      if (view_node(f, right, level, &n, &offs) != 0) return KF_INDEX_DAMAGED;
       block = right;
     }
     descent_path[level] = block;
     if (!tree_block(f, child)) return KF_INDEX_DAMAGED;
     block = child;
     level--;
-    if (read_node(f, block, n, level, &offs) != 0) return KF_INDEX_DAMAGED;
+    if (view_node(f, block, level, &n, &offs) != 0) return KF_INDEX_DAMAGED;
   }
   descent_path[0] = block;
+  std::memcpy(node_buffer, n, kBlockBytes);
+  n = node_buffer;
   int count = node_count(n);
   int i = lower_bound(n, offs, key);
   descent_offset = offs[i];
   IndexCursor& c = f.cursors[index];
   c.leaf = block;
   c.position = i;
+  c.owner = i < count ? n[offs[i] + 1] : index + 1;
+  *pos = i;
+  return 0;
+}
+
+int descend_near(KeyFileState& f, int index, const SearchKey& key, int* pos) {
+  IndexCursor& c = f.cursors[index];
+  const std::uint8_t* n = nullptr;
+  const std::uint16_t* offs = nullptr;
+  if (c.owner == -1 || !tree_block(f, c.leaf) || view_node(f, c.leaf, 0, &n, &offs) != 0) {
+    return descend(f, index, key, pos);
+  }
+  int count = node_count(n);
+  if (count == 0 || entry_compare(n + offs[0], key) > 0 ||
+      (node_right(n) != -1 && entry_compare(n + offs[count - 1], key) < 0)) {
+    return descend(f, index, key, pos);
+  }
+  const int block = c.leaf;
+  descent_path[0] = block;
+  for (int level = 1; level < kMaxLevels; level++) descent_path[level] = -1;
+  std::memcpy(node_buffer, n, kBlockBytes);
+  n = node_buffer;
+  int i = lower_bound(n, offs, key);
+  descent_offset = offs[i];
+  c.leaf = static_cast<std::int16_t>(block);
+  c.position = static_cast<std::int16_t>(i);
   c.owner = i < count ? n[offs[i] + 1] : index + 1;
   *pos = i;
   return 0;

@@ -23,6 +23,11 @@ extern int descent_offset;
 // (count when every entry is less). Sets the cursor of `index`. 0, or -30 when the descent
 // failed.
 int descend(KeyFileState& f, int index, const SearchKey& key, int* pos);
+// As descend, for a lookup that inserts nothing: when the leaf the index's cursor stands in
+// holds the key's place (its first entry not above the key, its last not below it, or no leaf
+// to its right), the search stays there without a descent. The levels above the leaf in
+// descent_path are then unknown (-1): no insertion may follow without a descent of its own.
+int descend_near(KeyFileState& f, int index, const SearchKey& key, int* pos);
 
 // Inserts `entry` (length byte first) at `pos` of the leaf `leaf` held in node_buffer, splitting
 // nodes upward as far as needed. 0, or -4, -8, -30, -31 and block I/O errors.

@@ -16,42 +16,87 @@ int descent_path[kMaxLevels];
 
 namespace {
 
-CacheBuffer buffers[kCacheBuffers];  // the cache's storage, linked through `next`
+// Buckets of the index from (handle, block) to the buffer holding it.
+constexpr int kBuckets = 512;
+static_assert((kBuckets & (kBuckets - 1)) == 0, "bucket count must be a power of two");
+
+CacheBuffer buffers[kCacheBuffers];  // the cache's storage, linked through `next` and `prev`
+CacheBuffer* buckets[kBuckets];      // chains through `chain`
+CacheBuffer* cache_tail = nullptr;   // the least recently used buffer
+
+int bucket_of(int handle, int block) {
+  auto h = static_cast<std::uint32_t>(block) * 2654435761u ^ static_cast<std::uint32_t>(handle);
+  return static_cast<int>((h ^ (h >> 15)) & (kBuckets - 1));
+}
+
+void forget_misses();
 
 void cache_init() {
+  forget_misses();
   for (int i = 0; i < kCacheBuffers; i++) {
     buffers[i].handle = -1;
     buffers[i].block = -1;
     buffers[i].changed = false;
     buffers[i].checked = false;
     buffers[i].next = i + 1 < kCacheBuffers ? &buffers[i + 1] : nullptr;
+    buffers[i].prev = i > 0 ? &buffers[i - 1] : nullptr;
+    buffers[i].chain = nullptr;
   }
+  for (CacheBuffer*& b : buckets) b = nullptr;
   cache_head = &buffers[0];
+  cache_tail = &buffers[kCacheBuffers - 1];
+}
+
+// Moves a buffer to the head of the list (most recently used).
+void to_front(CacheBuffer* b) {
+  if (b == cache_head) return;
+  b->prev->next = b->next;
+  if (b->next) {
+    b->next->prev = b->prev;
+  } else {
+    cache_tail = b->prev;
+  }
+  b->prev = nullptr;
+  b->next = cache_head;
+  cache_head->prev = b;
+  cache_head = b;
+}
+
+// Takes a tagged buffer out of the index.
+void unchain(CacheBuffer* b) {
+  if (b->handle < 0) return;
+  CacheBuffer** p = &buckets[bucket_of(b->handle, b->block)];
+  while (*p && *p != b) p = &(*p)->chain;
+  if (*p) *p = b->chain;
+  b->chain = nullptr;
+}
+
+void untag(CacheBuffer* b) {
+  unchain(b);
+  b->handle = -1;
+  b->block = -1;
+  b->changed = false;
+  b->checked = false;
+}
+
+// Gives a buffer the block it now holds.
+void tag(CacheBuffer* b, int handle, int block) {
+  b->handle = handle;
+  b->block = block;
+  int k = bucket_of(handle, block);
+  b->chain = buckets[k];
+  buckets[k] = b;
 }
 
 // Finds the buffer holding (handle, block), or else the least recently used one, and moves it
 // to the head of the list.
 CacheBuffer* locate(int handle, int block) {
   if (!cache_head) cache_init();
-  CacheBuffer* prev = nullptr;
-  CacheBuffer* b = cache_head;
-  while (!(b->handle == handle && b->block == block) && b->next) {
-    prev = b;
-    b = b->next;
-  }
-  if (prev) {
-    prev->next = b->next;
-    b->next = cache_head;
-    cache_head = b;
-  }
+  CacheBuffer* b = buckets[bucket_of(handle, block)];
+  while (b && !(b->handle == handle && b->block == block)) b = b->chain;
+  if (!b) b = cache_tail;
+  to_front(b);
   return b;
-}
-
-void untag(CacheBuffer* b) {
-  b->handle = -1;
-  b->block = -1;
-  b->changed = false;
-  b->checked = false;
 }
 
 std::int64_t block_offset(int block) {
@@ -73,6 +118,47 @@ int write_buffer(CacheBuffer* b) {
   return rc;
 }
 
+// Reading ahead: a miss just after the previous miss of the same file (a walk through the file
+// in block order, as a scan in the order records were added makes) reads the next blocks too.
+constexpr int kReadAhead = 8;
+std::uint8_t ahead_buffer[kReadAhead * kBlockBytes];
+int last_miss_handle = -1;
+int last_miss_block = -1;
+
+void forget_misses() {
+  last_miss_handle = -1;
+  last_miss_block = -1;
+}
+
+// Blocks to read from `block` on (1: only the block).
+int read_ahead_count(const KeyFileState& f, int block) {
+  bool walk = f.handle == last_miss_handle && block > last_miss_block &&
+              block - last_miss_block <= 2 * kReadAhead;
+  last_miss_handle = f.handle;
+  last_miss_block = block;
+  if (!walk) return 1;
+  int left = f.header.next_block - block;  // blocks of the tree from this one on
+  return left < 1 ? 1 : (left < kReadAhead ? left : kReadAhead);
+}
+
+// Puts the blocks read after `block` into buffers of their own, where neither the cache nor the
+// journal has a newer copy; buffers holding changes are not taken for them.
+void keep_read_ahead(const KeyFileState& f, int block, int got) {
+  for (int i = 1; i < got; i++) {
+    int at = block + i;
+    CacheBuffer* c = buckets[bucket_of(f.handle, at)];
+    while (c && !(c->handle == f.handle && c->block == at)) c = c->chain;
+    if (c) continue;
+    CacheBuffer* spare = cache_tail;
+    if (spare->changed) return;
+    if (journal_holds(f, at)) continue;
+    untag(spare);
+    std::memcpy(spare->data, ahead_buffer + static_cast<std::size_t>(i) * kBlockBytes, kBlockBytes);
+    tag(spare, f.handle, at);
+    to_front(spare);
+  }
+}
+
 }  // namespace
 
 void cache_reset() {
@@ -81,9 +167,10 @@ void cache_reset() {
 
 void cache_drop(int handle) {
   if (!cache_head) cache_init();
-  for (CacheBuffer* b = cache_head; b; b = b->next) {
-    if (b->handle == handle) untag(b);
+  for (CacheBuffer& b : buffers) {
+    if (b.handle == handle) untag(&b);
   }
+  if (handle == last_miss_handle) forget_misses();
 }
 
 CacheBuffer* cache_last() {
@@ -91,31 +178,54 @@ CacheBuffer* cache_last() {
   return cache_head;
 }
 
-int read_block(KeyFileState& f, int block, std::uint8_t* dest) {
-  if (block < 0 || block > kMaxBlock) return KF_SEEK_ERROR;
-  CacheBuffer* b = locate(f.handle, block);
-  if (b->handle == f.handle && b->block == block) {
-    std::memcpy(dest, b->data, kBlockBytes);
-    return 0;
+const std::uint8_t* read_block_view(KeyFileState& f, int block, int* rc) {
+  *rc = 0;
+  if (block < 0 || block > kMaxBlock) {
+    *rc = KF_SEEK_ERROR;
+    return nullptr;
   }
+  CacheBuffer* b = locate(f.handle, block);
+  if (b->handle == f.handle && b->block == block) return b->data;
   if (b->changed) {
-    int rc = write_buffer(b);
-    if (rc != 0) return rc;
+    *rc = write_buffer(b);
+    if (*rc != 0) return nullptr;
   }
   untag(b);
   if (journal_lookup(f, block, b->data)) {
     // A block changed since the last checkpoint: the journal holds it, the file not yet.
-    b->handle = f.handle;
-    b->block = block;
-    std::memcpy(dest, b->data, kBlockBytes);
-    return 0;
+    tag(b, f.handle, block);
+    return b->data;
   }
-  if (pc_file_seek(f.handle, block_offset(block)) != block_offset(block)) return KF_SEEK_ERROR;
-  if (pc_file_read(f.handle, b->data, kBlockBytes) != kBlockBytes) return KF_SHORT_READ;
-  b->handle = f.handle;
-  b->block = block;
-  std::memcpy(dest, b->data, kBlockBytes);
-  return 0;
+  if (pc_file_seek(f.handle, block_offset(block)) != block_offset(block)) {
+    *rc = KF_SEEK_ERROR;
+    return nullptr;
+  }
+  int ahead = read_ahead_count(f, block);
+  if (ahead > 1) {
+    int got = pc_file_read(f.handle, ahead_buffer, ahead * kBlockBytes);
+    if (got < kBlockBytes) {
+      *rc = KF_SHORT_READ;
+      return nullptr;
+    }
+    std::memcpy(b->data, ahead_buffer, kBlockBytes);
+    tag(b, f.handle, block);
+    keep_read_ahead(f, block, got / kBlockBytes);
+    to_front(b);
+    return b->data;
+  }
+  if (pc_file_read(f.handle, b->data, kBlockBytes) != kBlockBytes) {
+    *rc = KF_SHORT_READ;
+    return nullptr;
+  }
+  tag(b, f.handle, block);
+  return b->data;
+}
+
+int read_block(KeyFileState& f, int block, std::uint8_t* dest) {
+  int rc = 0;
+  const std::uint8_t* data = read_block_view(f, block, &rc);
+  if (data) std::memcpy(dest, data, kBlockBytes);
+  return rc;
 }
 
 int write_block(KeyFileState& f, int block, const std::uint8_t* src) {
@@ -127,24 +237,25 @@ int write_block(KeyFileState& f, int block, const std::uint8_t* src) {
     int rc = write_buffer(b);
     if (rc != 0) return rc;
   }
+  const bool journaled = f.policy != kPolicyDeferred && journal_active(f);
+  // A write outside any operation is an operation of its own.
+  const bool alone = journaled && f.update_depth == 0;
+  if (alone) begin_update(f);
+  if (journaled) journal_base(f, block, same ? b->data : nullptr);
+  if (!same) {
+    untag(b);
+    tag(b, f.handle, block);
+  }
   std::memcpy(b->data, src, kBlockBytes);
-  b->handle = f.handle;
-  b->block = block;
   b->checked = false;
   if (f.policy == kPolicyDeferred) {
     b->changed = true;
     return 0;
   }
-  if (journal_active(f)) {
+  if (journaled) {
     b->changed = false;
-    if (f.update_depth > 0) {
-      journal_put(f, block, b->data);
-      return 0;
-    }
-    // A write outside any operation is an operation of its own.
-    begin_update(f);
     journal_put(f, block, b->data);
-    return end_update(f);
+    return alone ? end_update(f) : 0;
   }
   int rc = write_raw(f.handle, block, b->data);
   if (rc != 0) {
@@ -177,13 +288,13 @@ int write_header(KeyFileState& f) {
 
 int flush_file(KeyFileState& f) {
   if (!cache_head) cache_init();
-  for (CacheBuffer* b = cache_head; b; b = b->next) {
-    if (b->handle != f.handle) continue;
-    if (b->changed) {
-      int rc = write_buffer(b);
+  for (CacheBuffer& b : buffers) {
+    if (b.handle != f.handle) continue;
+    if (b.changed) {
+      int rc = write_buffer(&b);
       if (rc != 0) return rc;
     }
-    untag(b);
+    untag(&b);
   }
   if (pc_disk_reset() != 0) return KF_WRITE_ERROR;
   return 0;

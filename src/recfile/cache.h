@@ -8,22 +8,26 @@
 #include "recfile/layout.h"
 #include "recfile/state.h"
 
-// Buffers in the block cache.
-inline constexpr int kCacheBuffers = 10;
+// Buffers in the block cache: enough for every interior node of a large log and its most used
+// leaves (about 340 KiB).
+inline constexpr int kCacheBuffers = 256;
 
 // One cached block.
 struct CacheBuffer {
-  int handle = -1;              // platform handle of its file, -1 = free
-  int block = -1;               // block number, -1 = none
-  bool changed = false;         // holds data the file does not have yet (deferred writes)
-  bool checked = false;         // the data passed node_check since it was loaded
-  CacheBuffer* next = nullptr;  // next in most-recently-used order
+  int handle = -1;               // platform handle of its file, -1 = free
+  int block = -1;                // block number, -1 = none
+  bool changed = false;          // holds data the file does not have yet (deferred writes)
+  bool checked = false;          // the data passed node_check since it was loaded
+  CacheBuffer* next = nullptr;   // next in most-recently-used order
+  CacheBuffer* prev = nullptr;   // previous in that order
+  CacheBuffer* chain = nullptr;  // next buffer in the same bucket of the block index
   std::uint8_t data[kBlockBytes];
   // Once checked: where each entry starts, and the end of the entries at [count].
   std::uint16_t offsets[kMaxNodeEntries + 1];
 };
 
-// The cache: ten buffers in one list from most to least recently used.
+// The cache: its buffers in one list from most to least recently used, found through an index
+// on (handle, block).
 extern CacheBuffer* cache_head;
 // Work buffers shared by every descent, insertion and split (one block plus one entry).
 extern std::uint8_t node_buffer[kWorkBytes];
@@ -42,6 +46,9 @@ CacheBuffer* cache_last();
 
 // Copies block `block` of the file into a 1024-byte destination. 0, -7, -9, or a write-back error.
 int read_block(KeyFileState& f, int block, std::uint8_t* dest);
+// Block `block` where the cache holds it (valid until the next cache operation), or nullptr with
+// the error of read_block in *rc.
+const std::uint8_t* read_block_view(KeyFileState& f, int block, int* rc);
 // Stores 1024 bytes as block `block`. 0, -4, -8.
 int write_block(KeyFileState& f, int block, const std::uint8_t* src);
 // Writes the 28 header bytes from the handle (change counter + 1). 0, -4, -8.

@@ -46,9 +46,9 @@ int index_of_current(const KeyFileState& f) {
 
 // Positions the index's cursor on the first entry not less than the search key, walking right
 // over leaves left empty. Status 0, 1, 2, -1 (nothing at or after it) or -30.
-int position(KeyFileState& f, int index, const SearchKey& key, Spot* spot) {
+int position(KeyFileState& f, int index, const SearchKey& key, Spot* spot, bool near = false) {
   int pos;
-  if (descend(f, index, key, &pos) != 0) {
+  if ((near ? descend_near(f, index, key, &pos) : descend(f, index, key, &pos)) != 0) {
     current_clear(f);
     return KF_INDEX_DAMAGED;
   }
@@ -352,8 +352,9 @@ int ix_read_data(KeyFileState& f, int index, std::uint8_t* data, int capacity) {
   return err;
 }
 
-int ix_find(KeyFileState& f, int index, const char* key, std::int32_t record, std::uint8_t* data,
-            int capacity) {
+namespace {
+int find(KeyFileState& f, int index, const char* key, std::int32_t record, std::uint8_t* data,
+         int capacity, bool near) {
   int rc = check_common(f, index, capacity);
   if (rc == 0 && key_length(key) > kMaxKeyBytes) rc = KF_BAD_ARGUMENT;
   if (rc != 0) return f.status = rc;
@@ -361,7 +362,7 @@ int ix_find(KeyFileState& f, int index, const char* key, std::int32_t record, st
   SearchKey s;
   search_key_set(&s, index, key, key_length(key), record, 0);
   Spot spot;
-  int st = position(f, index, s, &spot);
+  int st = position(f, index, s, &spot, near);
   if (st < 0) return f.status = st;
   if (index_of_current(f) != index) {
     current_clear(f);
@@ -369,6 +370,17 @@ int ix_find(KeyFileState& f, int index, const char* key, std::int32_t record, st
   }
   rc = ix_read_data(f, index, data, capacity);
   return f.status = rc != 0 ? rc : st;
+}
+}  // namespace
+
+int ix_find(KeyFileState& f, int index, const char* key, std::int32_t record, std::uint8_t* data,
+            int capacity) {
+  return find(f, index, key, record, data, capacity, false);
+}
+
+int ix_find_near(KeyFileState& f, int index, const char* key, std::int32_t record,
+                 std::uint8_t* data, int capacity) {
+  return find(f, index, key, record, data, capacity, true);
 }
 
 int ix_first(KeyFileState& f, int index, std::uint8_t* data, int capacity) {

@@ -12,6 +12,11 @@
 // and a greater record, 2 a greater key, -1 nothing at or after it in the index; -2, -3, -12, -30.
 int ix_find(KeyFileState& f, int index, const char* key, std::int32_t record, std::uint8_t* data,
             int capacity);
+// ix_find for a lookup near the last one of the index (a record body read after the one before
+// it): no descent when the cursor's leaf holds the place. Nothing may be inserted after it
+// without a positioning of its own.
+int ix_find_near(KeyFileState& f, int index, const char* key, std::int32_t record,
+                 std::uint8_t* data, int capacity);
 // First entry of the index. 0, -1 index empty, errors.
 int ix_first(KeyFileState& f, int index, std::uint8_t* data, int capacity);
 // Last entry of the index. 0, -1 index empty, errors.

@@ -12,11 +12,17 @@ namespace {
 constexpr int kMaxTableEntries = 4096;  // a table without its end entry is refused here
 constexpr int kMaxFieldLength = 10240;
 
-bool one_of(char c, const char* letters) {
-  for (; *letters; letters++) {
-    if (*letters == c) return true;
-  }
-  return false;
+// The letters a table entry may hold, as sets of the characters 64..95 (bit c - 64).
+constexpr std::uint32_t letter_set(const char* letters) {
+  std::uint32_t set = 0;
+  for (; *letters; letters++) set |= 1u << (*letters - 64);
+  return set;
+}
+constexpr std::uint32_t kTypeLetters = letter_set("BDFHILS");
+constexpr std::uint32_t kKeyLetters = letter_set("BDEFHILNS");
+constexpr std::uint32_t kDupsLetters = letter_set("DNU");
+bool letter_in(std::uint32_t set, char c) {
+  return c >= 64 && c < 96 && (set >> (c - 64) & 1u) != 0;
 }
 
 // Bytes of the fixed-size value of a type, 0 for 'S' and 'B'.
@@ -126,8 +132,11 @@ void get_fixed(const std::uint8_t* in, const FieldDesc& d) {
 // not fit. For 'S' the zero byte is included.
 int stored_value_size(char type, const std::uint8_t* p, int room) {
   if (type == 'S') {
-    const void* z = std::memchr(p, 0, static_cast<std::size_t>(room > 0 ? room : 0));
-    return z ? static_cast<int>(static_cast<const std::uint8_t*>(z) - p) + 1 : -1;
+    // Stored strings are short: a plain loop beats a library call.
+    for (int i = 0; i < room; i++) {
+      if (p[i] == 0) return i + 1;
+    }
+    return -1;
   }
   if (type == 'B') {
     if (room < 2) return -1;
@@ -156,13 +165,13 @@ int check_table(const FieldDesc* table, bool for_writing) {
   if (count >= kMaxTableEntries) return KF_BAD_TYPE;
   for (int i = 0; i < count; i++) {
     const FieldDesc& d = table[i];
-    if (!one_of(d.type, "BDFHILS")) return KF_BAD_TYPE;
-    if (!one_of(d.key, "BDEFHILNS")) return KF_BAD_KEY_LETTER;
-    if (!one_of(d.dups, "DNU")) return KF_BAD_DUPS_LETTER;
+    if (!letter_in(kTypeLetters, d.type)) return KF_BAD_TYPE;
+    if (!letter_in(kKeyLetters, d.key)) return KF_BAD_KEY_LETTER;
+    if (!letter_in(kDupsLetters, d.dups)) return KF_BAD_DUPS_LETTER;
     if (for_writing && d.length > kMaxFieldLength) return KF_BAD_LENGTH;
     if (d.type == 'S') {
-      std::size_t n = d.length > 0 ? strnlen(static_cast<const char*>(d.address), d.length) : 0;
-      if (n + 1 > d.length) return KF_STRING_TOO_LONG;
+      // The variable must hold its zero byte within its length.
+      if (d.length == 0 || !std::memchr(d.address, 0, d.length)) return KF_STRING_TOO_LONG;
     }
     if (d.key_number > 15) return KF_BAD_KEY_NUMBER;
   }
@@ -172,7 +181,8 @@ int check_table(const FieldDesc* table, bool for_writing) {
 std::uint16_t table_checksum(const FieldDesc* table) {
   std::uint16_t sum = 0;
   int count = table_count(table);
-  for (int i = 0; i < count; i++) {
+  // Only the last 16 values (four entries) are left in the 16 bits: see content_checksum.
+  for (int i = count > 4 ? count - 4 : 0; i < count; i++) {
     sum = add_shift(sum, static_cast<std::uint8_t>(table[i].type));
     sum = add_shift(sum, static_cast<std::uint8_t>(table[i].key));
     sum = add_shift(sum, static_cast<std::uint8_t>(table[i].dups));
@@ -182,8 +192,10 @@ std::uint16_t table_checksum(const FieldDesc* table) {
 }
 
 std::uint16_t content_checksum(const std::uint8_t* bytes, int len) {
+  // Each step doubles the sum, so a byte 16 or more places from the end has been shifted out of
+  // the 16 bits: only the last 16 bytes decide the result.
   std::uint16_t sum = 0;
-  for (int i = 0; i < len; i++) sum = add_shift(sum, bytes[i]);
+  for (int i = len > 16 ? len - 16 : 0; i < len; i++) sum = add_shift(sum, bytes[i]);
   return sum;
 }
 
@@ -223,22 +235,40 @@ int pack_record(std::uint8_t* out, const FieldDesc* table, std::uint8_t tag, int
   return pos;
 }
 
-int record_check(const std::uint8_t* rec, int len, const FieldDesc* table) {
+namespace {
+// Checks a record as record_check does; with `out`, also notes its first `room` stored fields
+// (*count of them, or room + 1 when there are more).
+int walk_record(const std::uint8_t* rec, int len, const FieldDesc* table, StoredField* out,
+                int room, int* count_out) {
   if (len < 4) return KF_RECORD_DAMAGED;
   if (le16u(rec) != table_checksum(table)) return KF_TABLE_DIFFERS;
   if (len < 7 || le16u(rec + 2) != content_checksum(rec + 4, len - 4)) return KF_RECORD_DAMAGED;
   int count = table_count(table);
   int pos = 5;
+  int noted = 0;
   while (true) {
     if (pos + 2 > len) return KF_RECORD_DAMAGED;
     int n = le16s(rec + pos);
-    if (n == -1) return pos + 2 == len ? 0 : KF_RECORD_DAMAGED;
+    if (n == -1) {
+      if (pos + 2 != len) return KF_RECORD_DAMAGED;
+      if (count_out) *count_out = noted;
+      return 0;
+    }
     if (n < 0 || n >= count) return KF_RECORD_DAMAGED;
     pos += 2;
     int size = stored_value_size(table[n].type, rec + pos, len - 2 - pos);
     if (size < 0) return KF_RECORD_DAMAGED;
+    if (out && noted < room) {
+      out[noted] = StoredField{n, rec + pos, table[n].type == 'S' ? size - 1 : size};
+    }
+    if (noted <= room) noted++;
     pos += size;
   }
+}
+}  // namespace
+
+int record_check(const std::uint8_t* rec, int len, const FieldDesc* table) {
+  return walk_record(rec, len, table, nullptr, 0, nullptr);
 }
 
 bool record_next_field(const std::uint8_t* rec, int len, const FieldDesc* table, int* pos,
@@ -264,7 +294,11 @@ int stored_key_length(const StoredField& field) {
 
 int unpack_record(const std::uint8_t* rec, int len, const FieldDesc* table, std::uint8_t* tag,
                   FieldDesc* lengths) {
-  int rc = record_check(rec, len, table);
+  // The check notes where the fields are, so that they are found only once.
+  constexpr int kNoted = 64;
+  StoredField noted[kNoted];
+  int stored = 0;
+  int rc = walk_record(rec, len, table, noted, kNoted, &stored);
   if (rc != 0) return rc;
   int count = table_count(table);
   for (int i = 0; i < count; i++) {
@@ -276,25 +310,30 @@ int unpack_record(const std::uint8_t* rec, int len, const FieldDesc* table, std:
     }
   }
   *tag = rec[4];
-  int pos = 0;
-  StoredField sf;
-  while (record_next_field(rec, len, table, &pos, &sf)) {
+  auto fill = [&](const StoredField& sf) {
     const FieldDesc& d = table[sf.number];
     if (d.type == 'S') {
-      if (d.length == 0) continue;
+      if (d.length == 0) return;
       auto* var = static_cast<char*>(d.address);
       int n = sf.size < d.length - 1 ? sf.size : d.length - 1;
       std::memcpy(var, sf.value, static_cast<std::size_t>(n));
       var[n] = 0;
       var[d.length - 1] = 0;
     } else if (d.type == 'B') {
-      int stored = le16u(sf.value);
-      int n = stored < d.length ? stored : d.length;
+      int bytes = le16u(sf.value);
+      int n = bytes < d.length ? bytes : d.length;
       if (n > 0) std::memcpy(d.address, sf.value + 2, static_cast<std::size_t>(n));
       if (lengths) lengths[sf.number].length = static_cast<std::uint16_t>(n);
     } else {
       get_fixed(sf.value, d);
     }
+  };
+  if (stored <= kNoted) {
+    for (int k = 0; k < stored; k++) fill(noted[k]);
+  } else {
+    int pos = 0;
+    StoredField sf;
+    while (record_next_field(rec, len, table, &pos, &sf)) fill(sf);
   }
   return 0;
 }

@@ -2,23 +2,33 @@
 // flushed once, written in place at checkpoints, replayed after a crash (protocol: journal.h).
 //
 // Journal record (little-endian):
-//   0  4  "PJNL"
+//   0  4  "PJN2" (the records of earlier versions, "PJNL", end in a CRC-32 instead; both replay)
 //   4  4  epoch (a new one after each checkpoint; records start again at offset 0)
 //   8  4  sequence number of the record in its epoch, from 0
 //  12  4  record length in bytes, CRC included
 //  16  4  change counter of the record file's header at the epoch's start
 //  20  2  number n of block images
 //  22 28  the header as the record file is to hold it
-//  50     n times: block number (2 bytes), the block's 1024 bytes
-//  end-4 4 CRC-32 of every byte before it
+//  50     n times: block number (2 bytes), then in "PJNL" records the block's 1024 bytes; in
+//         "PJN2" records a count m (2 bytes): 0xFFFF and the block's 1024 bytes, or m changes
+//         against the block as it was before the operation, each its offset (2 bytes), length
+//         (2 bytes, 1..1024) and new bytes. Replay applies a change to the newest image of the
+//         block in the journal before it, else to the block in the record file (zero beyond
+//         its end): doing so again gives the same bytes, as each change writes whole bytes.
+//  end-4 4 check of every byte before it: the low 32 bits of its XXH3 64-bit hash
 #include "recfile/journal.h"
 
 #include <unistd.h>
 #include <zlib.h>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -29,17 +39,18 @@ namespace {
 
 using Image = std::array<std::uint8_t, kBlockBytes>;
 
-constexpr char kMagic[4] = {'P', 'J', 'N', 'L'};
-constexpr int kRecordHead = 50;               // everything before the first image
-constexpr int kImageBytes = 2 + kBlockBytes;  // block number and block
-constexpr std::int64_t kMaxRecord = 8 << 20;  // a longer record is damage
-constexpr int kCheckpointImages = 512;        // images held in memory that force a checkpoint
-constexpr int kRunBlocks = 32;                // blocks written in place by one write
+constexpr char kMagic[4] = {'P', 'J', 'N', '2'};
+constexpr char kMagicCrc[4] = {'P', 'J', 'N', 'L'};  // records checked by a CRC-32
+constexpr int kRecordHead = 50;                      // everything before the first image
+constexpr std::int64_t kMaxRecord = 8 << 20;         // a longer record is damage
+constexpr int kCheckpointImages = 512;  // images held in memory that force a checkpoint
+constexpr int kRunBlocks = 32;          // blocks written in place by one write
 constexpr int kJournals = 32;
 constexpr int kMaxZeroTail = 64 * kBlockBytes;        // longest tail of zero blocks cut at open
 constexpr std::int64_t kJournalReserve = 256 * 1024;  // zero bytes written at the start
 
-// The images of one operation: a handful of blocks, kept without allocating once warm.
+// The images of one operation: a handful of blocks, kept without allocating once warm, each
+// with the block as it was before the operation where that is known.
 class PendingImages {
  public:
   Image* find(int block) {
@@ -49,25 +60,41 @@ class PendingImages {
     return nullptr;
   }
   const Image* find(int block) const { return const_cast<PendingImages*>(this)->find(block); }
+  // The slot of a block; a new one starts with its earlier content unknown.
   Image& put(int block) {
     Image* p = find(block);
     if (p) return *p;
     if (count_ == blocks_.size()) {
       blocks_.push_back(block);
       images_.emplace_back();
+      bases_.emplace_back();
+      known_.push_back(false);
     }
     blocks_[count_] = block;
+    known_[count_] = false;
     return images_[count_++];
+  }
+  // Notes what the block held before the operation, unless it has been written in it already.
+  void note_base(int block, const std::uint8_t* was) {
+    if (find(block)) return;
+    put(block);
+    if (was) {
+      std::memcpy(bases_[count_ - 1].data(), was, kBlockBytes);
+      known_[count_ - 1] = true;
+    }
   }
   void clear() { count_ = 0; }
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }
   int block(std::size_t i) const { return blocks_[i]; }
   const Image& image(std::size_t i) const { return images_[i]; }
+  const Image* base(std::size_t i) const { return known_[i] ? &bases_[i] : nullptr; }
 
  private:
   std::vector<int> blocks_;
   std::vector<Image> images_;
+  std::vector<Image> bases_;
+  std::vector<bool> known_;
   std::size_t count_ = 0;
 };
 
@@ -106,7 +133,11 @@ std::uint32_t le32u(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(le32s(p));
 }
 
+// The check of a record: a 64-bit hash cut to 32 bits, a tenth of the time of a CRC-32.
 std::uint32_t checksum(const std::uint8_t* p, std::size_t n) {
+  return static_cast<std::uint32_t>(XXH3_64bits(p, n));
+}
+std::uint32_t checksum_crc(const std::uint8_t* p, std::size_t n) {
   return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), p, static_cast<uInt>(n)));
 }
 
@@ -191,37 +222,95 @@ struct Replay {
   std::uint32_t base_counter = 0;          // the header counter at the epoch's start
 };
 
-// Parses the whole records of a journal's first epoch, in sequence, from its bytes. False when
-// there are none.
-bool parse_records(const std::uint8_t* data, std::size_t length, Replay* out) {
+// The block as the record file holds it, for the changes of a replay to apply to.
+using BaseBlock = std::function<void(int block, Image* out)>;
+
+constexpr int kFullImage = 0xFFFF;  // a "PJN2" image given whole
+
+// Walks the images of a record of `len` bytes: each(block, whole image or nullptr, the changes
+// and their count). False when the images do not fill the record exactly or a change lies
+// outside its block.
+template <typename Each>
+bool walk_images(const std::uint8_t* head, std::size_t len, bool crc, Each each) {
+  int count = le16u(head + 20);
+  std::size_t at = kRecordHead, end = len - 4;
+  for (int i = 0; i < count; i++) {
+    if (at + 2 > end) return false;
+    int block = le16s(head + at);
+    if (block < 0 || block > kMaxBlock) return false;
+    at += 2;
+    int changes = kFullImage;
+    if (!crc) {
+      if (at + 2 > end) return false;
+      changes = le16u(head + at);
+      at += 2;
+    }
+    if (changes == kFullImage) {
+      if (at + kBlockBytes > end) return false;
+      if (!each(block, head + at, nullptr, 0)) return false;
+      at += kBlockBytes;
+      continue;
+    }
+    std::size_t first = at;
+    for (int c = 0; c < changes; c++) {
+      if (at + 4 > end) return false;
+      int offset = le16u(head + at), n = le16u(head + at + 2);
+      if (n < 1 || offset + n > kBlockBytes || at + 4 + static_cast<std::size_t>(n) > end) {
+        return false;
+      }
+      at += 4 + static_cast<std::size_t>(n);
+    }
+    if (!each(block, nullptr, head + first, changes)) return false;
+  }
+  return at == end;
+}
+
+// Applies `count` changes (offset, length, bytes) to an image.
+void apply_changes(Image* image, const std::uint8_t* p, int count) {
+  for (int c = 0; c < count; c++) {
+    int offset = le16u(p), n = le16u(p + 2);
+    std::memcpy(image->data() + offset, p + 4, static_cast<std::size_t>(n));
+    p += 4 + n;
+  }
+}
+
+// Parses the whole records of a journal's first epoch, in sequence, from its bytes; changes
+// apply to the images before them, or to `base`. False when there are none.
+bool parse_records(const std::uint8_t* data, std::size_t length, const BaseBlock& base,
+                   Replay* out) {
   std::size_t at = 0;
   std::uint32_t epoch = 0, sequence = 0;
   bool any = false;
   while (at + kRecordHead + 4 <= length) {
     const std::uint8_t* head = data + at;
-    if (std::memcmp(head, kMagic, 4) != 0) break;
+    bool crc = std::memcmp(head, kMagicCrc, 4) == 0;
+    if (!crc && std::memcmp(head, kMagic, 4) != 0) break;
     std::uint32_t rec_epoch = le32u(head + 4);
     std::size_t len = le32u(head + 12);
-    int count = le16u(head + 20);
     if (le32u(head + 8) != sequence || (any && rec_epoch != epoch)) break;
-    if (len > length - at ||
-        len != kRecordHead + static_cast<std::size_t>(count) * kImageBytes + 4) {
+    if (len > length - at || len < static_cast<std::size_t>(kRecordHead) + 4) break;
+    if ((crc ? checksum_crc(head, len - 4) : checksum(head, len - 4)) != le32u(head + len - 4)) {
       break;
     }
-    if (checksum(head, len - 4) != le32u(head + len - 4)) break;
     FileHeader h;
     if (!header_parse(head + 22, &h)) break;
-    bool blocks_ok = true;
-    for (int i = 0; i < count; i++) {
-      int block = le16s(head + kRecordHead + static_cast<std::size_t>(i) * kImageBytes);
-      if (block < 0 || block > kMaxBlock) blocks_ok = false;
-    }
-    if (!blocks_ok) break;
+    auto check = [](int, const std::uint8_t*, const std::uint8_t*, int) { return true; };
+    if (!walk_images(head, len, crc, check)) break;
     if (!any) out->base_counter = le32u(head + 16);
-    for (int i = 0; i < count; i++) {
-      const std::uint8_t* p = head + kRecordHead + static_cast<std::size_t>(i) * kImageBytes;
-      std::memcpy(out->images[le16s(p)].data(), p + 2, kBlockBytes);
-    }
+    walk_images(head, len, crc,
+                [&](int block, const std::uint8_t* whole, const std::uint8_t* changes, int n) {
+                  auto it = out->images.find(block);
+                  if (it == out->images.end()) {
+                    it = out->images.emplace(block, Image{}).first;
+                    if (!whole) base(block, &it->second);
+                  }
+                  if (whole) {
+                    std::memcpy(it->second.data(), whole, kBlockBytes);
+                  } else {
+                    apply_changes(&it->second, changes, n);
+                  }
+                  return true;
+                });
     std::memcpy(out->header, head + 22, kHeaderBytes);
     any = true;
     epoch = rec_epoch;
@@ -289,24 +378,81 @@ bool cut_short(int result) {
   }
 }
 
+// The changes of `now` against `was` written at `out` as at most two (offset, length, bytes):
+// from the first byte that differs to the last, less the longest run of equal 8-byte words in
+// between (an insertion changes the node's counts and everything from its place on). Their
+// count, or -1 when they would not be shorter than the whole block.
+int encode_changes(const std::uint8_t* was, const std::uint8_t* now, std::uint8_t* out) {
+  auto word_equal = [&](int at) {
+    std::uint64_t a, b;
+    std::memcpy(&a, was + at, 8);
+    std::memcpy(&b, now + at, 8);
+    return a == b;
+  };
+  int first = 0;
+  while (first + 8 <= kBlockBytes && word_equal(first)) first += 8;
+  while (first < kBlockBytes && was[first] == now[first]) first++;
+  if (first == kBlockBytes) return 0;
+  int end = kBlockBytes;  // one past the last byte that differs
+  while (end - 8 >= first && word_equal(end - 8)) end -= 8;
+  while (end > first && was[end - 1] == now[end - 1]) end--;
+  int gap_at = 0, gap_len = 0;
+  for (int w = (first + 8) & ~7, run = 0; w + 8 <= end; w += 8) {
+    run = word_equal(w) ? run + 8 : 0;
+    if (run > gap_len) {
+      gap_len = run;
+      gap_at = w + 8 - run;
+    }
+  }
+  int ranges[2][2] = {{first, end}, {0, 0}};
+  int count = 1;
+  if (gap_len >= 16) {
+    ranges[0][1] = gap_at;
+    ranges[1][0] = gap_at + gap_len;
+    ranges[1][1] = end;
+    count = 2;
+  }
+  int bytes = 0;
+  for (int i = 0; i < count; i++) bytes += 4 + ranges[i][1] - ranges[i][0];
+  if (bytes >= kBlockBytes) return -1;
+  for (int i = 0; i < count; i++) {
+    int n = ranges[i][1] - ranges[i][0];
+    put16(out, ranges[i][0]);
+    put16(out + 2, n);
+    std::memcpy(out + 4, now + ranges[i][0], static_cast<std::size_t>(n));
+    out += 4 + n;
+  }
+  return count;
+}
+
 // Appends the operation's record to the journal and flushes it. 0, -4 or -8.
 int append_record(Journal& j) {
-  std::size_t len = kRecordHead + j.pending.size() * kImageBytes + 4;
-  record.resize(len);
+  // Room for every image whole; most go as their changes.
+  record.resize(kRecordHead + j.pending.size() * (4 + kBlockBytes) + 4);
   std::uint8_t* r = record.data();
   std::memcpy(r, kMagic, 4);
   put32(r + 4, j.epoch);
   put32(r + 8, j.sequence);
-  put32(r + 12, static_cast<std::int64_t>(len));
   put32(r + 16, j.base_counter);
   put16(r + 20, static_cast<int>(j.pending.size()));
   std::memcpy(r + 22, j.header, kHeaderBytes);
   std::uint8_t* p = r + kRecordHead;
   for (std::size_t i = 0; i < j.pending.size(); i++) {
     put16(p, j.pending.block(i));
-    std::memcpy(p + 2, j.pending.image(i).data(), kBlockBytes);
-    p += kImageBytes;
+    const Image* was = j.pending.base(i);
+    int changes = was ? encode_changes(was->data(), j.pending.image(i).data(), p + 4) : -1;
+    if (changes < 0) {
+      put16(p + 2, kFullImage);
+      std::memcpy(p + 4, j.pending.image(i).data(), kBlockBytes);
+      p += 4 + kBlockBytes;
+    } else {
+      put16(p + 2, changes);
+      p += 4;
+      for (int c = 0; c < changes; c++) p += 4 + le16u(p + 2);
+    }
   }
+  std::size_t len = static_cast<std::size_t>(p - r) + 4;
+  put32(r + 12, static_cast<std::int64_t>(len));
   put32(p, checksum(r, len - 4));
   int rc = write_at(j.handle, j.end, r, static_cast<int>(len));
   if (rc == 0 && pc_file_commit(j.handle) != 0) rc = KF_WRITE_ERROR;
@@ -356,7 +502,14 @@ int journal_recover(KeyFileState& f, const char* name) {
   }
   std::vector<std::uint8_t> bytes;
   Replay r;
-  if (read_journal(path, &bytes) && parse_records(bytes.data(), bytes.size(), &r) &&
+  const int file = f.handle;
+  BaseBlock base = [file](int block, Image* out) {
+    out->fill(0);
+    if (pc_file_seek(file, block_offset(block)) == block_offset(block)) {
+      pc_file_read(file, out->data(), kBlockBytes);  // zero beyond the end of the file
+    }
+  };
+  if (read_journal(path, &bytes) && parse_records(bytes.data(), bytes.size(), base, &r) &&
       replay_matches(r, on_disk.change_counter)) {
     int rc = write_in_place(f.handle, r.images, r.header, true, header_present(r.header, 0));
     if (rc != 0) {
@@ -427,6 +580,21 @@ bool journal_lookup(const KeyFileState& f, int block, std::uint8_t* dest) {
   if (c == j->committed.end()) return false;
   std::memcpy(dest, c->second.data(), kBlockBytes);
   return true;
+}
+
+bool journal_holds(const KeyFileState& f, int block) {
+  const Journal* j = journal_of(f);
+  return j && (j->pending.find(block) || j->committed.count(block) != 0);
+}
+
+void journal_base(KeyFileState& f, int block, const std::uint8_t* was) {
+  Journal* j = journal_of(f);
+  if (!j) return;
+  if (!was) {
+    auto c = j->committed.find(block);
+    if (c != j->committed.end()) was = c->second.data();
+  }
+  j->pending.note_base(block, was);
 }
 
 void journal_put(KeyFileState& f, int block, const std::uint8_t* data) {
@@ -538,8 +706,17 @@ bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file) {
     return false;
   }
   Replay r;
-  bool replayed =
-      parse_records(bytes.data(), bytes.size(), &r) && replay_matches(r, on_disk.change_counter);
+  bool replayed = parse_records(
+                      bytes.data(), bytes.size(),
+                      [file](int block, Image* out) {
+                        out->fill(0);
+                        std::size_t at = static_cast<std::size_t>(block_offset(block));
+                        if (at >= file->size()) return;
+                        std::size_t n = std::min<std::size_t>(kBlockBytes, file->size() - at);
+                        std::memcpy(out->data(), file->data() + at, n);
+                      },
+                      &r) &&
+                  replay_matches(r, on_disk.change_counter);
   if (replayed) {
     for (const auto& [block, image] : r.images) {
       std::size_t at = static_cast<std::size_t>(block_offset(block));

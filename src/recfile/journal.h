@@ -8,10 +8,10 @@
 //  2. At the end of the outermost operation all its images (the header and each block changed,
 //     in full) are appended to the journal as one record, in one write, and the journal is
 //     flushed once. Only then is the operation acknowledged (its result returned). A record
-//     carries its epoch, its sequence number in the epoch, its length and a CRC-32; a record
-//     torn by a crash fails its check and is not replayed, so the operation is not done.
-//     A failed write or flush, or an operation that failed on a read, undoes the operation in
-//     memory: its images are forgotten, the header is the one before it, nothing was written.
+//     carries its epoch, its sequence number in the epoch, its length and a check (a hash); a
+//     record torn by a crash fails its check and is not replayed, so the operation is not done. A
+//     failed write or flush, or an operation that failed on a read, undoes the operation in memory:
+//     its images are forgotten, the header is the one before it, nothing was written.
 //  3. A checkpoint every so many operations, and at kf_close, writes every block image not yet
 //     in place into the record file in block order, then the header, flushes the record file,
 //     and only after that flush succeeded clears the journal's first record and starts a new
@@ -53,6 +53,11 @@ void journal_start(KeyFileState& f, const char* name, const std::uint8_t* header
 bool journal_active(const KeyFileState& f);
 // A block not in the cache: copies the journal's newest image of it. False when it has none.
 bool journal_lookup(const KeyFileState& f, int block, std::uint8_t* dest);
+// True when the journal has an image of the block newer than the record file's.
+bool journal_holds(const KeyFileState& f, int block);
+// Before a block is written by the operation under way: what it held (nullptr when the cache
+// does not have it), so that the journal can record only the changes.
+void journal_base(KeyFileState& f, int block, const std::uint8_t* was);
 // A block written by the operation under way.
 void journal_put(KeyFileState& f, int block, const std::uint8_t* data);
 // The header written by the operation under way (its 28 bytes).

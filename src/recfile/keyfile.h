@@ -10,7 +10,7 @@
 // does the operation return; (3) every 64 operations and at kf_close the images are written
 // into the record file, the record file is flushed, and only then is the journal emptied;
 // (4) kf_close removes the journal. kf_open replays a journal it finds (the previous run did not
-// close the file) from its start while each record is whole (CRC-32, sequence). Safe because
+// close the file) from its start while each record is whole (its check, sequence). Safe because
 // the record file only receives images already flushed in the journal, a replay writes whole
 // images again (doing it twice gives the same bytes), and a record torn by a crash fails its
 // check and was never acknowledged. After a checkpoint and after kf_close the file holds the

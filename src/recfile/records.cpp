@@ -149,9 +149,11 @@ int issue_number(KeyFileState& f, std::int32_t* record) {
 }
 
 // Reads the current record's body into the record buffer. Its length, or an error: `missing`
-// when there is no body under the number.
-int read_body(KeyFileState& f, int missing) {
-  int st = ix_find(f, kBodyIndex, "", f.current_record, f.record_buffer, f.record_capacity);
+// when there is no body under the number. `near`: a plain read, which may skip the descent.
+int read_body(KeyFileState& f, int missing, bool near = false) {
+  int st =
+      near ? ix_find_near(f, kBodyIndex, "", f.current_record, f.record_buffer, f.record_capacity)
+           : ix_find(f, kBodyIndex, "", f.current_record, f.record_buffer, f.record_capacity);
   if (st <= KF_BAD_ARGUMENT) return st;
   if (st != 0) return missing;
   if (f.transferred > f.record_capacity) return KF_RECORD_TOO_LARGE;
@@ -164,7 +166,7 @@ int read_record(KeyFile* file, const FieldDesc* table, FieldDesc* lengths) {
   KeyFileState& f = KeyFileAccess::state(file);
   if (!kf_is_open(f)) return KF_NOT_OPEN;
   if (f.current_record == -1) return KF_NO_CURRENT;
-  int len = read_body(f, KF_NOT_FOUND);
+  int len = read_body(f, KF_NOT_FOUND, true);
   if (len < 0) return len;
   return unpack_record(f.record_buffer, len, table, &f.tag, lengths);
 }

@@ -1,6 +1,7 @@
 // Fuzz target: a record-file image (and, when the first byte says so, a journal beside it) is
 // opened, searched, read, changed, closed, walked, counted and rebuilt. Nothing may crash, hang
-// or read out of bounds, whatever the bytes.
+// or read out of bounds, whatever the bytes. When the first byte also says so, the checks of
+// the journal's records are made right, so that their contents are replayed and not refused.
 #include <unistd.h>
 
 #include <cstdint>
@@ -8,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include "platform/pcfile.h"
 #include "recfile/cache.h"
@@ -31,6 +36,20 @@ void write_file(const char* name, const std::uint8_t* data, std::size_t n) {
   std::fclose(f);
 }
 
+// Gives each record of a journal the check its bytes call for, as far as their lengths lead.
+void seal_records(std::vector<std::uint8_t>* j) {
+  std::size_t at = 0;
+  while (at + 16 <= j->size() && std::memcmp(j->data() + at, "PJN2", 4) == 0) {
+    const std::uint8_t* p = j->data() + at + 12;
+    std::size_t len = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::size_t>(p[3]) << 24;
+    if (len < 54 || len > j->size() - at) break;
+    auto check = static_cast<std::uint32_t>(XXH3_64bits(j->data() + at, len - 4));
+    for (int b = 0; b < 4; b++)
+      (*j)[at + len - 4 + b] = static_cast<std::uint8_t>(check >> (8 * b));
+    at += len;
+  }
+}
+
 void set(char* field, std::size_t size, const char* value) {
   std::snprintf(field, size, "%s", value);
 }
@@ -51,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 3 && (data[0] & 1)) {
     // The rest split into the file and its journal.
     file_bytes = (static_cast<std::size_t>(data[1]) << 8 | data[2]) % (size - 2);
-    write_file("f.jnl", data + 3 + file_bytes, size - 3 - file_bytes);
+    std::vector<std::uint8_t> journal(data + 3 + file_bytes, data + size);
+    if (data[0] & 2) seal_records(&journal);
+    write_file("f.jnl", journal.data(), journal.size());
     write_file("f.dat", data + 3, file_bytes);
   } else {
     write_file("f.dat", data, size);

@@ -4,6 +4,10 @@
 // write or flush that fails undoes its operation.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include <functional>
 #include <map>
@@ -303,10 +307,12 @@ TEST_F(Crash, FailedJournalWriteOrFlushUndoesTheOperation) {
                // write fails, 5 every read fails (the cache emptied first)
     int code;
   };
-  const Case cases[] = {
-      {"failed write", 0, KF_WRITE_ERROR},      {"short write", 1, KF_DISK_FULL},
-      {"failed flush", 2, KF_WRITE_ERROR},      {"full disk", 3, KF_DISK_FULL},
-      {"every write fails", 4, KF_WRITE_ERROR}, {"every read fails", 5, KF_SHORT_READ}};
+  const Case cases[] = {{"failed write", 0, KF_WRITE_ERROR},
+                        {"short write", 1, KF_DISK_FULL},
+                        {"failed flush", 2, KF_WRITE_ERROR},
+                        {"full disk", 3, KF_DISK_FULL},
+                        {"every write fails", 4, KF_WRITE_ERROR},
+                        {"every read fails", 5, KF_INDEX_DAMAGED}};  // a node that cannot be read
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -343,6 +349,7 @@ TEST_F(Crash, FailedJournalWriteOrFlushUndoesTheOperation) {
     int rc = 0;
     for (int i = 0; i < 200 && rc == 0; i++) {
       row.fill("LOST" + std::to_string(i), "CT ", 1000 + i);
+      if (c.kind == 5) cache_reset();  // a larger log: its blocks are not all cached
       rc = kf_add(&f, row.t);
       if (rc == 0) model[state_of(f).current_record] = row.line();
       if (rc == 0) before = state_of(f).header;
@@ -403,6 +410,138 @@ TEST_F(Crash, FailedCheckpointFlushKeepsTheJournalAndWritesEverythingAgain) {
   WalkReport report;
   EXPECT_TRUE(walk_file(path, row.t, &report)) << report.fault;
   EXPECT_EQ(report.records.size(), 20u);
+}
+
+// A journal left by the earlier version of the engine, whose records hold whole block images and
+// end in a CRC-32 under the magic "PJNL", is still replayed after the crash; a record whose
+// check does not match is not.
+TEST_F(Crash, AJournalOfTheEarlierCrcFormatIsReplayed) {
+  TempDir dir;
+  std::string path = dir.file("sweep.dat");
+  KeyFile f;
+  ASSERT_EQ(kf_create(&f, path.c_str(), buffer, sizeof buffer), 0);
+  // The file as a crash leaves it before any checkpoint, and as the operations make it.
+  const std::string before = raw_file_bytes(path);
+  SsRow row;
+  for (int i = 0; i < 20; i++) {
+    row.fill("C" + std::to_string(i), "CT ", i + 1);
+    ASSERT_EQ(kf_add(&f, row.t), 0);
+  }
+  ASSERT_EQ(kf_close(&f), 0);
+  const std::string after = raw_file_bytes(path);
+  FileHeader start;
+  ASSERT_TRUE(header_parse(reinterpret_cast<const std::uint8_t*>(before.data()), &start));
+  // One record of the earlier layout: every block that differs, whole.
+  auto earlier = [&](bool crc_right) {
+    std::string r(50, '\0');
+    auto put = [&](std::size_t at, std::uint32_t v, int n) {
+      for (int b = 0; b < n; b++) r[at + b] = static_cast<char>(v >> (8 * b));
+    };
+    r.replace(0, 4, "PJNL");
+    put(4, 1, 4);  // epoch
+    put(8, 0, 4);  // sequence
+    put(16, start.change_counter, 4);
+    r.replace(22, 28, after.substr(0, 28));
+    int images = 0;
+    for (std::size_t at = 1024; at < after.size(); at += 1024) {
+      std::string block = after.substr(at, 1024);
+      if (at + 1024 <= before.size() && before.compare(at, 1024, block) == 0) continue;
+      std::string number(2, '\0');
+      number[0] = static_cast<char>((at / 1024 - 1) & 0xFF);
+      number[1] = static_cast<char>((at / 1024 - 1) >> 8);
+      r += number + block;
+      images++;
+    }
+    put(20, static_cast<std::uint32_t>(images), 2);
+    put(12, static_cast<std::uint32_t>(r.size() + 4), 4);
+    uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(r.data()),
+                      static_cast<uInt>(r.size()));
+    if (!crc_right) crc ^= 1;
+    r += std::string(4, '\0');
+    put(r.size() - 4, static_cast<std::uint32_t>(crc), 4);
+    EXPECT_GT(images, 2);
+    return r;
+  };
+  for (bool crc_right : {true, false}) {
+    SCOPED_TRACE(crc_right ? "checks match" : "a check does not match");
+    write_bytes(path, before);
+    write_bytes(dir.file("sweep.jnl"), earlier(crc_right));
+    ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+    EXPECT_TRUE(kf_unclean(&f));
+    EXPECT_EQ(read_all(f, row.t, 12).size(), crc_right ? 20u : 0u);
+    ASSERT_EQ(kf_close(&f), 0);
+  }
+}
+
+// A journal record giving a block as changes to what the record file holds: changes inside the
+// block are replayed onto it; a record with a change reaching past the block's end, or whose
+// changes do not fill it exactly, is damage and nothing of it is replayed.
+TEST_F(Crash, JournalChangesApplyToTheBlockAndStayInsideIt) {
+  TempDir dir;
+  std::string path = dir.file("sweep.dat");
+  KeyFile f;
+  ASSERT_EQ(kf_create(&f, path.c_str(), buffer, sizeof buffer), 0);
+  SsRow row;
+  row.fill("W1AW", "CT ", 1);
+  ASSERT_EQ(kf_add(&f, row.t), 0);
+  ASSERT_EQ(kf_close(&f), 0);
+  const std::string file = raw_file_bytes(path);
+  FileHeader h;
+  ASSERT_TRUE(header_parse(reinterpret_cast<const std::uint8_t*>(file.data()), &h));
+  ASSERT_EQ(h.height, 1);
+  // The root leaf holds the call's key entry (index byte 1, then the call); the change makes
+  // it W9AW.
+  const int root = h.root;
+  const std::size_t at = file.find("\x01W1AW", 1024 * static_cast<std::size_t>(root + 1));
+  ASSERT_NE(at, std::string::npos);
+  const int offset = static_cast<int>(at - 1024 * static_cast<std::size_t>(root + 1)) + 2;
+  auto record = [&](int change_at, int change_len, int extra) {
+    std::string r(50, '\0');
+    auto put = [&](std::size_t p, std::uint32_t v, int n) {
+      for (int b = 0; b < n; b++) r[p + b] = static_cast<char>(v >> (8 * b));
+    };
+    r.replace(0, 4, "PJN2");
+    put(4, 1, 4);
+    put(16, h.change_counter, 4);
+    put(20, 1, 2);
+    r.replace(22, 28, file.substr(0, 28));
+    std::string image(6, '\0');
+    image[0] = static_cast<char>(root & 0xFF);
+    image[1] = static_cast<char>(root >> 8);
+    image[2] = 1;  // one change
+    r += image.substr(0, 4);
+    std::string change(4, '\0');
+    change[0] = static_cast<char>(change_at & 0xFF);
+    change[1] = static_cast<char>(change_at >> 8);
+    change[2] = static_cast<char>(change_len & 0xFF);
+    change[3] = static_cast<char>(change_len >> 8);
+    r += change + std::string(static_cast<std::size_t>(change_len), '9') +
+         std::string(static_cast<std::size_t>(extra), '\0');
+    put(12, static_cast<std::uint32_t>(r.size() + 4), 4);
+    std::uint32_t check = static_cast<std::uint32_t>(XXH3_64bits(r.data(), r.size()));
+    r += std::string(4, '\0');
+    put(r.size() - 4, check, 4);
+    return r;
+  };
+  struct Case {
+    const char* what;
+    int change_at, change_len, extra;
+    const char* call;  // what the log holds after the replay
+  };
+  const Case cases[] = {
+      {"a change inside the block", offset, 1, 0, "W9AW"},
+      {"a change past the block's end", 1020, 10, 0, "W1AW"},
+      {"bytes left over after the changes", offset, 1, 3, "W1AW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_bytes(path, file);
+    write_bytes(dir.file("sweep.jnl"), record(c.change_at, c.change_len, c.extra));
+    ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+    EXPECT_TRUE(kf_unclean(&f));
+    EXPECT_EQ(kf_find(&f, 1, c.call, 'S', KF_FIND_EXACT), 0);
+    ASSERT_EQ(kf_close(&f), 0);
+  }
 }
 
 }  // namespace

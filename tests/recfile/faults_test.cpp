@@ -572,4 +572,38 @@ TEST_F(Damaged, RandomBytesFlipped) {
   }
 }
 
+// A walk through a log in the order its records were added reads the blocks ahead in one go.
+// The blocks read ahead never replace what the journal holds newer (records changed since the
+// last checkpoint).
+TEST_F(Faults, ReadingAheadTakesNoOlderCopyOfABlock) {
+  std::string path = make_log(600);
+  KeyFile f;
+  ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+  journal_set_interval(100000);  // the changes stay in the journal, the file keeps the old bytes
+  SsRow row;
+  for (auto& m : model_) {
+    if (m.first % 5 != 0) continue;
+    std::string call = m.second.substr(0, m.second.find('\t'));
+    ASSERT_EQ(kf_find(&f, 1, call.c_str(), 'S', KF_FIND_EXACT), 0);
+    ASSERT_EQ(kf_read(&f, row.t), 0);
+    row.set(8, "7040");
+    ASSERT_EQ(kf_rewrite(&f, row.t), 0);
+    m.second = row.line();
+  }
+  cache_reset();
+  std::int64_t reads = pc_file_read_count();
+  std::map<std::int32_t, std::string> seen;
+  int rc = kf_step(&f, 3, KF_STEP_FIRST);
+  while (rc == 0) {
+    ASSERT_EQ(kf_read(&f, row.t), 0);
+    seen[state_of(f).current_record] = row.line();
+    rc = kf_step(&f, 3, KF_STEP_NEXT);
+  }
+  EXPECT_EQ(rc, KF_NOT_FOUND);
+  EXPECT_EQ(seen, model_);
+  // Without reading ahead a third of the blocks are read one by one.
+  EXPECT_LT(pc_file_read_count() - reads, state_of(f).header.next_block / 4);
+  ASSERT_EQ(kf_close(&f), 0);
+}
+
 }  // namespace
