@@ -297,10 +297,13 @@ int kf_delete(KeyFile* file, const FieldDesc* table) {
   const std::int32_t deleted = f.current_record;
   f.current_record = -1;
   int e = end_update(f, rc);
-  // A delete cut short by the disk was undone: the record is still there and stays current
-  // for another try.
+  // A delete cut short by the disk (a write or a read) was undone: the record is still there
+  // and stays current for another try.
   const int failed = e != 0 ? e : rc;
-  if (failed == KF_WRITE_ERROR || failed == KF_DISK_FULL) f.current_record = deleted;
+  if (failed == KF_WRITE_ERROR || failed == KF_DISK_FULL || failed == KF_SHORT_READ ||
+      failed == KF_SEEK_ERROR || failed == KF_INDEX_DAMAGED) {
+    f.current_record = deleted;
+  }
   return e != 0 ? e : rc;
 }
 

@@ -101,9 +101,9 @@ TEST(FdDiskFaults, ChangeAndEraseSayItWasNotDoneAndGoOnAfterwards) {
   }
 }
 
-// A log too large for the engine to hold in memory, so that the keys below read the disk: 600
+// A log too large for the engine to hold in memory, so that the keys below read the disk: 2,000
 // contacts (the first in call order K0ZZ in CT), 8 sections and a country.
-constexpr int kLargeLog = 600;
+constexpr int kLargeLog = 2000;
 
 TEST(FdDiskFaults, ReadsAndFlushesFailingAtAddChangeAndEraseLoseNothing) {
   using Path = FaultPath<FdKeys>;

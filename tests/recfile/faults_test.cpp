@@ -228,11 +228,18 @@ TEST_F(Faults, AFailedRewriteOrDeleteIsUndoneStaysCurrentAndIsNotReplayed) {
   struct Case {
     const char* what;
     void (*fault)();
+    int code;
   };
   const Case cases[] = {
-      {"one write failing", [] { pc_fault_write(1, false); }},
-      {"one flush failing", [] { pc_fault_sync(1); }},
-      {"every write failing", [] { pc_fault_write_always(true); }},
+      {"one write failing", [] { pc_fault_write(1, false); }, KF_WRITE_ERROR},
+      {"one flush failing", [] { pc_fault_sync(1); }, KF_WRITE_ERROR},
+      {"every write failing", [] { pc_fault_write_always(true); }, KF_WRITE_ERROR},
+      {"every read failing (nothing cached)",
+       [] {
+         cache_reset();
+         pc_fault_read_always(true);
+       },
+       KF_INDEX_DAMAGED},
   };
   const std::string original = file_bytes(make_log(30));
   for (const Case& c : cases) {
@@ -250,7 +257,7 @@ TEST_F(Faults, AFailedRewriteOrDeleteIsUndoneStaysCurrentAndIsNotReplayed) {
       const std::int32_t record = state_of(f).current_record;
       row.set(1, "WY ");
       c.fault();
-      EXPECT_EQ(erase ? kf_delete(&f, row.t) : kf_rewrite(&f, row.t), KF_WRITE_ERROR);
+      EXPECT_EQ(erase ? kf_delete(&f, row.t) : kf_rewrite(&f, row.t), c.code);
       pc_fault_clear();
       EXPECT_EQ(state_of(f).current_record, record) << "still current";
       // The run stops here: the file and its journal as they are.

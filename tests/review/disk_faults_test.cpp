@@ -74,9 +74,9 @@ TEST(DiskFaults, ChangeStampedChangeAndEraseSayItWasNotDoneAndGoOnAfterwards) {
   }
 }
 
-// A log too large for the engine to hold in memory, so that the keys below read the disk: 600
+// A log too large for the engine to hold in memory, so that the keys below read the disk: 2,000
 // contacts (the first K0ZZ in CT) in 8 sections, 2 points each.
-constexpr int kLargeLog = 600;
+constexpr int kLargeLog = 2000;
 
 TEST(DiskFaults, ReadsAndFlushesFailingAtAddChangeAndEraseLoseNothing) {
   using Path = FaultPath<Keys>;
