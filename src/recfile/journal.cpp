@@ -30,6 +30,9 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/pcfile.h"
@@ -43,8 +46,9 @@ constexpr char kMagic[4] = {'P', 'J', 'N', '2'};
 constexpr char kMagicCrc[4] = {'P', 'J', 'N', 'L'};  // records checked by a CRC-32
 constexpr int kRecordHead = 50;                      // everything before the first image
 constexpr std::int64_t kMaxRecord = 8 << 20;         // a longer record is damage
-constexpr int kCheckpointImages = 512;  // images held in memory that force a checkpoint
-constexpr int kRunBlocks = 32;          // blocks written in place by one write
+constexpr std::size_t kSpareImages = 256;  // image storage kept for reuse after a checkpoint
+constexpr int kCheckpointImages = 512;     // images held in memory that force a checkpoint
+constexpr int kRunBlocks = 32;             // blocks written in place by one write
 constexpr int kJournals = 32;
 constexpr int kMaxZeroTail = 64 * kBlockBytes;        // longest tail of zero blocks cut at open
 constexpr std::int64_t kJournalReserve = 256 * 1024;  // zero bytes written at the start
@@ -55,7 +59,7 @@ class PendingImages {
  public:
   Image* find(int block) {
     for (std::size_t i = 0; i < count_; i++) {
-      if (blocks_[i] == block) return &images_[i];
+      if (blocks_[i] == block) return images_[i].get();
     }
     return nullptr;
   }
@@ -70,9 +74,10 @@ class PendingImages {
       bases_.emplace_back();
       known_.push_back(false);
     }
+    if (!images_[count_]) images_[count_] = std::make_unique<Image>();
     blocks_[count_] = block;
     known_[count_] = false;
-    return images_[count_++];
+    return *images_[count_++];
   }
   // Notes what the block held before the operation, unless it has been written in it already.
   void note_base(int block, const std::uint8_t* was) {
@@ -87,12 +92,14 @@ class PendingImages {
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }
   int block(std::size_t i) const { return blocks_[i]; }
-  const Image& image(std::size_t i) const { return images_[i]; }
+  const Image& image(std::size_t i) const { return *images_[i]; }
+  // The image's storage, for handing it on without a copy (another comes in its place).
+  std::unique_ptr<Image>& storage(std::size_t i) { return images_[i]; }
   const Image* base(std::size_t i) const { return known_[i] ? &bases_[i] : nullptr; }
 
  private:
   std::vector<int> blocks_;
-  std::vector<Image> images_;
+  std::vector<std::unique_ptr<Image>> images_;
   std::vector<Image> bases_;
   std::vector<bool> known_;
   std::size_t count_ = 0;
@@ -100,13 +107,15 @@ class PendingImages {
 
 struct Journal {
   bool used = false;
-  int handle = -1;                         // the journal file
-  char path[64] = {};                      // its name
-  std::uint32_t epoch = 1;                 // records of this epoch are replayed
-  std::uint32_t sequence = 0;              // of the next record
-  std::int64_t end = 0;                    // where the next record goes
-  std::uint32_t base_counter = 0;          // header change counter at the last checkpoint
-  std::map<int, Image> committed;          // journaled images not yet in the record file
+  int handle = -1;                 // the journal file
+  char path[64] = {};              // its name
+  std::uint32_t epoch = 1;         // records of this epoch are replayed
+  std::uint32_t sequence = 0;      // of the next record
+  std::int64_t end = 0;            // where the next record goes
+  std::uint32_t base_counter = 0;  // header change counter at the last checkpoint
+  // Journaled images not yet in the record file, and storage for more.
+  std::unordered_map<int, std::unique_ptr<Image>> committed;
+  std::vector<std::unique_ptr<Image>> spare;
   PendingImages pending;                   // images of the operation under way
   std::uint8_t header[kHeaderBytes] = {};  // the newest header image
   bool header_dirty = false;               // the record file does not hold that header yet
@@ -164,15 +173,23 @@ int header_present(const std::uint8_t* bytes, int fallback) {
 
 // Writes images, the zero blocks the header counts that the file lacks, and the header into
 // the record file, then flushes it. 0, -4 or -8; nothing is forgotten on failure.
-int write_in_place(int handle, const std::map<int, Image>& images, const std::uint8_t* header,
+// Images to write in place, in block order.
+using PlacedImages = std::vector<std::pair<int, const std::uint8_t*>>;
+
+int write_in_place(int handle, const PlacedImages& images, const std::uint8_t* header,
                    bool with_header, int present) {
   std::int64_t length = pc_file_length(handle);
   if (length < 0) return KF_WRITE_ERROR;
   static std::uint8_t run[kRunBlocks * kBlockBytes];
   int in_file = length < kBlockBytes ? 0 : static_cast<int>(length / kBlockBytes - 1);
   std::memset(run, 0, kBlockBytes);
+  auto image_of = [&](int b) {
+    auto it = std::lower_bound(images.begin(), images.end(), std::make_pair(b, nullptr),
+                               [](const auto& x, const auto& y) { return x.first < y.first; });
+    return it != images.end() && it->first == b;
+  };
   for (int b = in_file; b < present && b <= kMaxBlock; b++) {
-    if (images.count(b)) continue;
+    if (image_of(b)) continue;
     int rc = write_at(handle, block_offset(b), run, kBlockBytes);
     if (rc != 0) return rc;
   }
@@ -181,8 +198,7 @@ int write_in_place(int handle, const std::map<int, Image>& images, const std::ui
   while (it != images.end()) {
     int first = it->first, count = 0;
     while (it != images.end() && it->first == first + count && count < kRunBlocks) {
-      std::memcpy(run + static_cast<std::size_t>(count) * kBlockBytes, it->second.data(),
-                  kBlockBytes);
+      std::memcpy(run + static_cast<std::size_t>(count) * kBlockBytes, it->second, kBlockBytes);
       ++it;
       count++;
     }
@@ -425,6 +441,29 @@ int encode_changes(const std::uint8_t* was, const std::uint8_t* now, std::uint8_
   return count;
 }
 
+// The images of the operation become the journal's newest: handed over, not copied (the
+// storage they replace comes back to the operation's slots).
+void keep_pending(Journal& j) {
+  for (std::size_t i = 0; i < j.pending.size(); i++) {
+    std::unique_ptr<Image>& kept = j.committed[j.pending.block(i)];
+    if (!kept && !j.spare.empty()) {
+      kept = std::move(j.spare.back());
+      j.spare.pop_back();
+    }
+    if (!kept) kept = std::make_unique<Image>();
+    kept.swap(j.pending.storage(i));
+  }
+  j.pending.clear();
+}
+
+// Forgets the committed images, keeping their storage for the next ones.
+void release_committed(Journal& j) {
+  for (auto& [block, image] : j.committed) {
+    if (j.spare.size() < kSpareImages) j.spare.push_back(std::move(image));
+  }
+  j.committed.clear();
+}
+
 // Appends the operation's record to the journal and flushes it. 0, -4 or -8.
 int append_record(Journal& j) {
   // Room for every image whole; most go as their changes.
@@ -511,7 +550,9 @@ int journal_recover(KeyFileState& f, const char* name) {
   };
   if (read_journal(path, &bytes) && parse_records(bytes.data(), bytes.size(), base, &r) &&
       replay_matches(r, on_disk.change_counter)) {
-    int rc = write_in_place(f.handle, r.images, r.header, true, header_present(r.header, 0));
+    PlacedImages placed;
+    for (const auto& [block, image] : r.images) placed.emplace_back(block, image.data());
+    int rc = write_in_place(f.handle, placed, r.header, true, header_present(r.header, 0));
     if (rc != 0) {
       pc_file_close(handle);
       return KF_WRITE_ERROR;
@@ -556,7 +597,7 @@ void journal_start(KeyFileState& f, const char* name, const std::uint8_t* header
   j.sequence = 0;
   j.end = 0;
   j.base_counter = h.change_counter;
-  j.committed.clear();
+  release_committed(j);
   j.pending.clear();
   std::memcpy(j.header, header_bytes, kHeaderBytes);
   j.header_dirty = false;
@@ -578,7 +619,7 @@ bool journal_lookup(const KeyFileState& f, int block, std::uint8_t* dest) {
   }
   auto c = j->committed.find(block);
   if (c == j->committed.end()) return false;
-  std::memcpy(dest, c->second.data(), kBlockBytes);
+  std::memcpy(dest, c->second->data(), kBlockBytes);
   return true;
 }
 
@@ -592,7 +633,7 @@ void journal_base(KeyFileState& f, int block, const std::uint8_t* was) {
   if (!j) return;
   if (!was) {
     auto c = j->committed.find(block);
-    if (c != j->committed.end()) was = c->second.data();
+    if (c != j->committed.end()) was = c->second->data();
   }
   j->pending.note_base(block, was);
 }
@@ -631,10 +672,7 @@ int journal_commit(KeyFileState& f, int result) {
     undo(f, *j);
     return rc;
   }
-  for (std::size_t i = 0; i < j->pending.size(); i++) {
-    j->committed[j->pending.block(i)] = j->pending.image(i);
-  }
-  j->pending.clear();
+  keep_pending(*j);
   if (header_new) j->header_dirty = true;
   j->operations++;
   if (j->operations >= checkpoint_interval || j->end >= kCheckpointBytes ||
@@ -648,10 +686,14 @@ int journal_checkpoint(KeyFileState& f) {
   Journal* j = journal_of(f);
   if (!j) return 0;
   if (j->committed.empty() && !j->header_dirty) return 0;
-  int rc = write_in_place(f.handle, j->committed, j->header, j->header_dirty,
+  PlacedImages placed;
+  placed.reserve(j->committed.size());
+  for (const auto& [block, image] : j->committed) placed.emplace_back(block, image->data());
+  std::sort(placed.begin(), placed.end());
+  int rc = write_in_place(f.handle, placed, j->header, j->header_dirty,
                           header_present(j->header, f.header.blocks_present));
   if (rc != 0) return rc;
-  j->committed.clear();
+  release_committed(*j);
   j->header_dirty = false;
   FileHeader h;
   if (header_parse(j->header, &h)) j->base_counter = h.change_counter;
@@ -670,10 +712,7 @@ int journal_checkpoint(KeyFileState& f) {
 int journal_close(KeyFileState& f) {
   Journal* j = journal_of(f);
   if (!j) return 0;
-  for (std::size_t i = 0; i < j->pending.size(); i++) {
-    j->committed[j->pending.block(i)] = j->pending.image(i);
-  }
-  j->pending.clear();
+  keep_pending(*j);
   if (std::memcmp(j->header, j->header_before, kHeaderBytes) != 0) j->header_dirty = true;
   std::memcpy(j->header_before, j->header, kHeaderBytes);
   int rc = journal_checkpoint(f);
@@ -689,7 +728,7 @@ void journal_drop(KeyFileState& f) {
   Journal* j = journal_of(f);
   if (j) {
     pc_file_close(j->handle);
-    j->committed.clear();
+    release_committed(*j);
     j->pending.clear();
     j->used = false;
   }
