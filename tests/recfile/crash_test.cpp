@@ -24,6 +24,12 @@ std::uint8_t buffer[4000];
 
 using Model = std::map<std::int32_t, std::string>;  // record number -> fields
 
+// Writes the `n` low bytes of `v`, little-endian, at offset `at` of a journal record being made.
+void put_le(std::string* r, std::size_t at, std::uint32_t v, int n) {
+  for (int b = 0; b < n; b++)
+    (*r)[at + static_cast<std::size_t>(b)] = static_cast<char>(v >> (8 * b));
+}
+
 // Every record of a file, read through index 1 (each record has one key there).
 Model read_all(KeyFile& f, const FieldDesc* table, int fields) {
   Model m;
@@ -434,9 +440,7 @@ TEST_F(Crash, AJournalOfTheEarlierCrcFormatIsReplayed) {
   // One record of the earlier layout: every block that differs, whole.
   auto earlier = [&](bool crc_right) {
     std::string r(50, '\0');
-    auto put = [&](std::size_t at, std::uint32_t v, int n) {
-      for (int b = 0; b < n; b++) r[at + b] = static_cast<char>(v >> (8 * b));
-    };
+    auto put = [&](std::size_t at, std::uint32_t v, int n) { put_le(&r, at, v, n); };
     r.replace(0, 4, "PJNL");
     put(4, 1, 4);  // epoch
     put(8, 0, 4);  // sequence
@@ -497,9 +501,7 @@ TEST_F(Crash, JournalChangesApplyToTheBlockAndStayInsideIt) {
   const int offset = static_cast<int>(at - 1024 * static_cast<std::size_t>(root + 1)) + 2;
   auto record = [&](int change_at, int change_len, int extra) {
     std::string r(50, '\0');
-    auto put = [&](std::size_t p, std::uint32_t v, int n) {
-      for (int b = 0; b < n; b++) r[p + b] = static_cast<char>(v >> (8 * b));
-    };
+    auto put = [&](std::size_t at, std::uint32_t v, int n) { put_le(&r, at, v, n); };
     r.replace(0, 4, "PJN2");
     put(4, 1, 4);
     put(16, h.change_counter, 4);
