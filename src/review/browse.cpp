@@ -98,6 +98,24 @@ int find_contact(const char* id, const RecordShadow& stored) {
   return rc == 0 ? kf_read(&log_file, qso_fields()) : rc;
 }
 
+// A failed change or erase whose return to the contact could not read the log either (a disk
+// that fails every read): the next change or erase finds the contact shown first.
+bool position_lost = false;
+
+// Before a change or an erase: the log's position back on the contact shown where a failure
+// lost it; the form keeps what it shows. 0, or the engine's result.
+int regain_position() {
+  if (!position_lost) return 0;
+  const BrowseRules& b = browse_rules();
+  const RecordShadow shown(qso_fields());
+  char id[kKeyValueBytes];
+  copy_text(id, b.shown_id, b.id_length);
+  const int rc = find_contact(id, shown);
+  shown.restore();
+  if (rc == 0) position_lost = false;
+  return rc;
+}
+
 // One step of paging: `way` in the key of browse_order; at the end of the log `back` puts the
 // log on its last (first) contact again and `edge` is said.
 void page(int way, int back, const char* edge, int edge_beep) {
@@ -206,6 +224,10 @@ void change_qso(int stamp) {
     show_message("Use F3 to Add QSO.", kMessageError, kHighBeep, kMessageShow);
     return;
   }
+  if (const int lost = regain_position(); lost != 0) {
+    show_file_error(log_rules->log_name, lost, "The change was NOT saved.");
+    return;
+  }
   const int check = b.change_check ? b.change_check() : 0;
   if (check < 0) return;
   if (stamp && b.stamp) b.stamp();
@@ -219,7 +241,7 @@ void change_qso(int stamp) {
     // which the stamped change gives again).
     char id[kKeyValueBytes];
     copy_text(id, b.saved_id, b.id_length);
-    find_contact(id, edited);
+    position_lost = find_contact(id, edited) != 0;
     edited.restore();
     copy_text(b.shown_id, id, b.id_length);
     redraw_entry_fields();
@@ -260,6 +282,10 @@ void erase_qso() {
   }
   std::snprintf(prompt_text, sizeof prompt_text, "%s", "  Erase current QSO.");
   if (!confirm_action(1)) return;
+  if (const int lost = regain_position(); lost != 0) {
+    show_file_error(log_rules->log_name, lost, "The contact was NOT erased.");
+    return;
+  }
 
   // The contest's bookkeeping looks at the stored contact and at the other contacts while
   // this one is still in the log, so that the delete is the last thing to move the log's
@@ -285,7 +311,7 @@ void erase_qso() {
     shown.restore();
     char id[kKeyValueBytes];
     copy_text(id, b.shown_id, b.id_length);
-    find_contact(id, shown);
+    position_lost = find_contact(id, shown) != 0;
     shown.restore();
     show_file_error(log_rules->log_name, rc, "The contact was NOT erased.");
     return;

@@ -3,6 +3,7 @@
 // as it was, and once the box is closed the same key does it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,7 @@ TEST(FdDiskFaults, ReadsAndFlushesFailingAtAddChangeAndEraseLoseNothing) {
     EXPECT_EQ(fd_figure(r, kFdSectionsRow), "8");
     EXPECT_EQ(fd_figure(r, kFdCountriesRow), "1");
   };
+  int runs = 0, boxes = 0;  // the figures of the run, printed at its end
   for (const Path& p : paths) {
     for (const DiskFaultCase& f : kReadAndFlushFaults) {
       SCOPED_TRACE(std::string(p.what) + ", " + f.what);
@@ -142,6 +144,8 @@ TEST(FdDiskFaults, ReadsAndFlushesFailingAtAddChangeAndEraseLoseNothing) {
       fresh(dir);
       ScenarioResult failed = run_fd(dir, keys, setup);
       const bool boxed = fault_box_shown(failed, f, "field.dat");
+      runs++;
+      boxes += boxed ? 1 : 0;
       // (An operation the fault did not stop is done: the log and the figures say so.)
       if (fault_stops_operation(f, failed)) {
         EXPECT_TRUE(boxed) << faulted_reads(failed) << " reads\n" << failed.screen_text();
@@ -167,6 +171,8 @@ TEST(FdDiskFaults, ReadsAndFlushesFailingAtAddChangeAndEraseLoseNothing) {
       expect_figures(done, kLargeLog + p.more);
     }
   }
+  std::printf("read and flush faults: %d runs, %d showed the box, %d were done\n", runs, boxes,
+              runs - boxes);
 }
 
 }  // namespace

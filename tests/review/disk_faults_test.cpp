@@ -4,6 +4,7 @@
 // same key on the same form does it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,7 @@ TEST(DiskFaults, ReadsAndFlushesFailingAtAddChangeAndEraseLoseNothing) {
     keep_messages(dir);
     dir.write("sweep.dat", base.read("sweep.dat"));
   };
+  int runs = 0, boxes = 0;  // the figures of the run, printed at its end
   for (const Path& p : paths) {
     for (const DiskFaultCase& f : kReadAndFlushFaults) {
       SCOPED_TRACE(std::string(p.what) + ", " + f.what);
@@ -111,6 +113,8 @@ TEST(DiskFaults, ReadsAndFlushesFailingAtAddChangeAndEraseLoseNothing) {
       fresh(dir);
       ScenarioResult failed = run_ss(dir, keys, setup);
       const bool boxed = fault_box_shown(failed, f, "sweep.dat");
+      runs++;
+      boxes += boxed ? 1 : 0;
       // (An operation the fault did not stop is done: the log and the figures say so.)
       if (fault_stops_operation(f, failed)) {
         EXPECT_TRUE(boxed) << faulted_reads(failed) << " reads\n" << failed.screen_text();
@@ -137,6 +141,8 @@ TEST(DiskFaults, ReadsAndFlushesFailingAtAddChangeAndEraseLoseNothing) {
       EXPECT_EQ(figure(done, kSectionsRow), "8");
     }
   }
+  std::printf("read and flush faults: %d runs, %d showed the box, %d were done\n", runs, boxes,
+              runs - boxes);
 }
 
 }  // namespace
