@@ -11,4 +11,6 @@ test_bin="$top/build/tests/sweepstakes/sweepstakes_e2e_test"
 cd "$top/build"
 PELLOW_KILLS=$kills PELLOW_DATA_DIR="$top/data" PELLOW_FIXTURE_DIR="$top/tests/fixtures" \
   PELLOW_BIN_DIR="$top/build" PATH="$top/build:$PATH" \
-  "$test_bin" --gtest_filter='KillLoop.*' | grep -E 'kill loop|OK|FAILED|Failure' -A3
+  "$test_bin" --gtest_filter='KillLoop.*' | tee "$top/build/kill_loop.log" |
+  grep -E 'kill loop|OK|FAILED|Failure' -A3
+echo "kill_loop: the whole output (with the screen of a failed round) is in build/kill_loop.log"
