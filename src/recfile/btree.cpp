@@ -202,6 +202,29 @@ int descend_near(KeyFileState& f, int index, const SearchKey& key, int* pos) {
   return 0;
 }
 
+namespace {
+// Writes the leaf in `n`, which is the cached, checked leaf `block` with one entry of `size`
+// bytes inserted at `pos`: its entry offsets follow from the old ones, so that the next read
+// need not check every entry again. Without the old ones it is written as any block.
+int write_leaf_with_entry(KeyFileState& f, int block, const std::uint8_t* n, int pos, int size) {
+  std::uint16_t offsets[kMaxNodeEntries + 1];
+  const int count = node_count(n);
+  const CacheBuffer* old = cache_checked(f, block);
+  bool known = old && count >= 1 && count <= kMaxNodeEntries &&
+               node_count(old->data) == count - 1 && pos >= 0 && pos < count;
+  if (known) {
+    for (int i = 0; i <= pos; i++) offsets[i] = old->offsets[i];
+    for (int i = pos; i < count; i++)
+      offsets[i + 1] = static_cast<std::uint16_t>(old->offsets[i] + size);
+    known = offsets[count] == kNodeHeaderBytes + (kEntryAreaBytes - node_free(n)) &&
+            n[offsets[pos]] + 1 == size;
+  }
+  int rc = write_block(f, block, n);
+  if (rc == 0 && known) cache_keep_offsets(f, block, offsets, count);
+  return rc;
+}
+}  // namespace
+
 int insert_entry(KeyFileState& f, int index, const std::uint8_t* entry, int pos, int leaf) {
   std::uint8_t* n = node_buffer;
   node_insert(n, entry, pos);
@@ -295,6 +318,7 @@ int insert_entry(KeyFileState& f, int index, const std::uint8_t* entry, int pos,
     node_insert(n, separator, place);
     first_pass = false;
   }
+  if (first_pass) return write_leaf_with_entry(f, block, n, pos, entry_size(entry));
   return write_block(f, block, n);
 }
 

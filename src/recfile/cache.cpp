@@ -173,6 +173,22 @@ void cache_drop(int handle) {
   if (handle == last_miss_handle) forget_misses();
 }
 
+const CacheBuffer* cache_checked(const KeyFileState& f, int block) {
+  if (!cache_head) cache_init();
+  const CacheBuffer* b = buckets[bucket_of(f.handle, block)];
+  while (b && !(b->handle == f.handle && b->block == block)) b = b->chain;
+  return b && b->checked ? b : nullptr;
+}
+
+void cache_keep_offsets(const KeyFileState& f, int block, const std::uint16_t* offsets, int count) {
+  if (!cache_head) cache_init();
+  CacheBuffer* b = buckets[bucket_of(f.handle, block)];
+  while (b && !(b->handle == f.handle && b->block == block)) b = b->chain;
+  if (!b || count < 0 || count > kMaxNodeEntries) return;
+  std::memcpy(b->offsets, offsets, sizeof(std::uint16_t) * static_cast<std::size_t>(count + 1));
+  b->checked = true;
+}
+
 CacheBuffer* cache_last() {
   if (!cache_head) cache_init();
   return cache_head;

@@ -44,6 +44,12 @@ void cache_drop(int handle);
 // caller after checking the node it holds).
 CacheBuffer* cache_last();
 
+// The buffer holding block `block` of the file, checked (node_check passed), or nullptr. It does
+// not count as a use of the block.
+const CacheBuffer* cache_checked(const KeyFileState& f, int block);
+// After write_block of a node whose entry offsets the writer knows (`count` entries and their
+// end): the offsets are kept and the node is not checked again when next read.
+void cache_keep_offsets(const KeyFileState& f, int block, const std::uint16_t* offsets, int count);
 // Copies block `block` of the file into a 1024-byte destination. 0, -7, -9, or a write-back error.
 int read_block(KeyFileState& f, int block, std::uint8_t* dest);
 // Block `block` where the cache holds it (valid until the next cache operation), or nullptr with
