@@ -199,6 +199,15 @@ void uninstall_all() {
       sigaction(s, &old_action[s], nullptr);
       installed[s] = false;
     }
+  if (gone || terminate_seen || pc_terminate_requested()) {
+    // The program is ending because its terminal went away (or on a request): the hang-up
+    // the kernel sends for it may come only now, once the handlers are gone, and must not kill
+    // the program before it exits with its own code.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int s : kTerminateSignals) sigaction(s, &ignore, nullptr);
+  }
 }
 
 void restore_at_exit() {

@@ -5,13 +5,15 @@
 //  1. During an operation nothing goes to the record file but the zero blocks of a growth
 //     (beyond the blocks the header counts, so a reader of the file never sees them): every
 //     changed block and the header are kept in memory as the operation's images.
-//  2. At the end of the outermost operation all its images (the header and each block changed,
-//     in full) are appended to the journal as one record, in one write, and the journal is
-//     flushed once. Only then is the operation acknowledged (its result returned). A record
-//     carries its epoch, its sequence number in the epoch, its length and a check (a hash); a
-//     record torn by a crash fails its check and is not replayed, so the operation is not done. A
-//     failed write or flush, or an operation that failed on a read, undoes the operation in memory:
-//     its images are forgotten, the header is the one before it, nothing was written.
+//  2. At the end of the outermost operation all its images (the header in full; each block
+//     changed as its changes against the block before the operation, at most two runs of bytes,
+//     or in full when that is not known or not shorter) are appended to the journal as one
+//     record, in one write, and the journal is flushed once. Only then is the operation
+//     acknowledged (its result returned). A record carries its epoch, its sequence number in the
+//     epoch, its length and a check (a hash); a record torn by a crash fails its check and is not
+//     replayed, so the operation is not done. A failed write or flush, or an operation that failed
+//     on a read, undoes the operation in memory: its images are forgotten, the header is the one
+//     before it, nothing was written.
 //  3. A checkpoint every so many operations, and at kf_close, writes every block image not yet
 //     in place into the record file in block order, then the header, flushes the record file,
 //     and only after that flush succeeded clears the journal's first record and starts a new
@@ -23,7 +25,9 @@
 //     emptied and zero blocks the header does not count are cut off the end of the file.
 // Why it is safe: the record file only ever receives images whose records are already flushed
 // in the journal, so a crash during a checkpoint is mended by replaying them again (a replay
-// writes whole images and the same header: doing it twice gives the same bytes). A crash
+// writes whole images, or changes that set whole bytes, and the same header: each byte ends as
+// the last record that changed it says, whether the block on the disk was still the old one
+// or already the new one, so doing it twice gives the same bytes). A crash
 // before a record's flush leaves a record that fails its check, and the record file does not
 // hold any of it yet. The file after a checkpoint holds exactly the bytes the operations would
 // have written in place, header change counter included.

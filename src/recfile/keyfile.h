@@ -5,14 +5,14 @@
 //
 // Crash safety: every kf_add, kf_rewrite and kf_delete is atomic on disk. An opened file keeps
 // a redo journal beside it (sweep.dat: sweep.jnl). Write order: (1) the operation changes
-// blocks in memory only; (2) at its end the new images of every block it changed and the
-// header are appended to the journal in one write and the journal is flushed once: only then
-// does the operation return; (3) every 64 operations and at kf_close the images are written
+// blocks in memory only; (2) at its end the changes to every block it changed (or the block
+// whole) and the header are appended to the journal in one write and flushed once: only then
+// does the operation return; (3) every 128 operations and at kf_close the images are written
 // into the record file, the record file is flushed, and only then is the journal emptied;
 // (4) kf_close removes the journal. kf_open replays a journal it finds (the previous run did not
 // close the file) from its start while each record is whole (its check, sequence). Safe because
-// the record file only receives images already flushed in the journal, a replay writes whole
-// images again (doing it twice gives the same bytes), and a record torn by a crash fails its
+// the record file only receives images already flushed in the journal, a replay writes the
+// same bytes again (doing it twice gives the same file), and a record torn by a crash fails its
 // check and was never acknowledged. After a checkpoint and after kf_close the file holds the
 // bytes the operations would have written in place (src/recfile/journal.h has the details).
 #pragma once

@@ -530,7 +530,8 @@ TEST(TerminalConsole, HangUpEndsTheRun) {
     ASSERT_NE(p.wait_for("HELLO"), std::string::npos);
     p.hang_up();
     int status = p.finish(20000);  // a loaded machine may take its time
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(status != -1 && WIFEXITED(status))
+        << (status == -1 ? "still running" : "signal " + std::to_string(WTERMSIG(status)));
     EXPECT_EQ(WEXITSTATUS(status), 3);
   }
   // Without one, and with SIGHUP ignored: the wait for keys ends it as a hang-up would.
@@ -546,6 +547,24 @@ TEST(TerminalConsole, HangUpEndsTheRun) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
   }
+}
+
+// The program learns that its terminal went away from a failed read or write and ends; the
+// hang-up signal the kernel sends for it may come only once the console has been closed: it
+// must not kill the program before the program exits with its own code.
+TEST(TerminalConsole, AHangUpAfterTheConsoleClosedOnARequestDoesNotKill) {
+  PtyChild p({}, [](TerminalConsole& c, int fd, int) {
+    pc_request_terminate(SIGHUP);  // as the key wait does when the terminal has gone
+    c.shutdown(0);                 // the console closed, as at the end of the quit steps
+    raise(SIGHUP);
+    report(fd, 1);
+    _exit(4);
+  });
+  ASSERT_EQ(p.next_report(), 1);
+  int status = p.finish();
+  ASSERT_TRUE(status != -1 && WIFEXITED(status))
+      << (status == -1 ? "still running" : "signal " + std::to_string(WTERMSIG(status)));
+  EXPECT_EQ(WEXITSTATUS(status), 4);
 }
 
 TEST(TerminalConsole, StopAndContinue) {
