@@ -81,23 +81,9 @@ int last_kept_offset(const std::uint8_t* n, int kept) {
 
 int descent_offset = kNodeHeaderBytes;
 
-int read_node(KeyFileState& f, int block, std::uint8_t* dest, int level,
-              const std::uint16_t** offsets) {
-  int rc = read_block(f, block, dest);
-  if (rc != 0) return rc;
-  CacheBuffer* b = cache_last();
-  if (!b->checked) {
-    if (node_check(dest, b->offsets) < 0) return KF_INDEX_DAMAGED;
-    b->checked = true;
-  }
-  if (level >= 0 && node_level(dest) != level) return KF_INDEX_DAMAGED;
-  if (offsets) *offsets = b->offsets;
-  return 0;
-}
-
 namespace {
 // read_node without the copy: the checked node where the cache holds it (valid until the next
-// cache operation). 0 or an error.
+// cache operation), its level checked unless `level` is -1. 0 or an error.
 int view_node(KeyFileState& f, int block, int level, const std::uint8_t** node,
               const std::uint16_t** offsets) {
   int rc = 0;
@@ -108,12 +94,23 @@ int view_node(KeyFileState& f, int block, int level, const std::uint8_t** node,
     if (node_check(data, b->offsets) < 0) return KF_INDEX_DAMAGED;
     b->checked = true;
   }
-  if (node_level(data) != level) return KF_INDEX_DAMAGED;
+  if (level >= 0 && node_level(data) != level) return KF_INDEX_DAMAGED;
   *node = data;
   *offsets = b->offsets;
   return 0;
 }
 }  // namespace
+
+int read_node(KeyFileState& f, int block, std::uint8_t* dest, int level,
+              const std::uint16_t** offsets) {
+  const std::uint8_t* node = nullptr;
+  const std::uint16_t* offs = nullptr;
+  int rc = view_node(f, block, level, &node, &offs);
+  if (rc != 0) return rc;
+  std::memcpy(dest, node, kBlockBytes);
+  if (offsets) *offsets = offs;
+  return 0;
+}
 
 namespace {
 // The first of the node's entries that is not less than the key (count when all are less),
@@ -129,6 +126,22 @@ int lower_bound(const std::uint8_t* n, const std::uint16_t* offsets, const Searc
     }
   }
   return lo;
+}
+
+// The end of a descent in the leaf `block` (its checked node `n`): the leaf copied into
+// node_buffer, the position of the first entry not less than the key, the index's cursor set.
+int stop_at_leaf(KeyFileState& f, int index, const SearchKey& key, int block, const std::uint8_t* n,
+                 const std::uint16_t* offs, int* pos) {
+  std::memcpy(node_buffer, n, kBlockBytes);
+  const int count = node_count(node_buffer);
+  const int i = lower_bound(node_buffer, offs, key);
+  descent_offset = offs[i];
+  IndexCursor& c = f.cursors[index];
+  c.leaf = static_cast<std::int16_t>(block);
+  c.position = static_cast<std::int16_t>(i);
+  c.owner = i < count ? node_buffer[offs[i] + 1] : index + 1;
+  *pos = i;
+  return 0;
 }
 }  // namespace
 
@@ -163,17 +176,7 @@ int descend(KeyFileState& f, int index, const SearchKey& key, int* pos) {
     if (view_node(f, block, level, &n, &offs) != 0) return KF_INDEX_DAMAGED;
   }
   descent_path[0] = block;
-  std::memcpy(node_buffer, n, kBlockBytes);
-  n = node_buffer;
-  int count = node_count(n);
-  int i = lower_bound(n, offs, key);
-  descent_offset = offs[i];
-  IndexCursor& c = f.cursors[index];
-  c.leaf = block;
-  c.position = i;
-  c.owner = i < count ? n[offs[i] + 1] : index + 1;
-  *pos = i;
-  return 0;
+  return stop_at_leaf(f, index, key, block, n, offs, pos);
 }
 
 int descend_near(KeyFileState& f, int index, const SearchKey& key, int* pos) {
@@ -188,18 +191,9 @@ int descend_near(KeyFileState& f, int index, const SearchKey& key, int* pos) {
       (node_right(n) != -1 && entry_compare(n + offs[count - 1], key) < 0)) {
     return descend(f, index, key, pos);
   }
-  const int block = c.leaf;
-  descent_path[0] = block;
+  descent_path[0] = c.leaf;
   for (int level = 1; level < kMaxLevels; level++) descent_path[level] = -1;
-  std::memcpy(node_buffer, n, kBlockBytes);
-  n = node_buffer;
-  int i = lower_bound(n, offs, key);
-  descent_offset = offs[i];
-  c.leaf = static_cast<std::int16_t>(block);
-  c.position = static_cast<std::int16_t>(i);
-  c.owner = i < count ? n[offs[i] + 1] : index + 1;
-  *pos = i;
-  return 0;
+  return stop_at_leaf(f, index, key, c.leaf, n, offs, pos);
 }
 
 namespace {

@@ -88,12 +88,18 @@ void tag(CacheBuffer* b, int handle, int block) {
   buckets[k] = b;
 }
 
-// Finds the buffer holding (handle, block), or else the least recently used one, and moves it
-// to the head of the list.
-CacheBuffer* locate(int handle, int block) {
+// The buffer holding (handle, block), or nullptr; its place in the list is left as it is.
+CacheBuffer* find_buffer(int handle, int block) {
   if (!cache_head) cache_init();
   CacheBuffer* b = buckets[bucket_of(handle, block)];
   while (b && !(b->handle == handle && b->block == block)) b = b->chain;
+  return b;
+}
+
+// Finds the buffer holding (handle, block), or else the least recently used one, and moves it
+// to the head of the list.
+CacheBuffer* locate(int handle, int block) {
+  CacheBuffer* b = find_buffer(handle, block);
   if (!b) b = cache_tail;
   to_front(b);
   return b;
@@ -146,9 +152,7 @@ int read_ahead_count(const KeyFileState& f, int block) {
 void keep_read_ahead(const KeyFileState& f, int block, int got) {
   for (int i = 1; i < got; i++) {
     int at = block + i;
-    CacheBuffer* c = buckets[bucket_of(f.handle, at)];
-    while (c && !(c->handle == f.handle && c->block == at)) c = c->chain;
-    if (c) continue;
+    if (find_buffer(f.handle, at)) continue;
     CacheBuffer* spare = cache_tail;
     if (spare->changed) return;
     if (journal_holds(f, at)) continue;
@@ -174,16 +178,12 @@ void cache_drop(int handle) {
 }
 
 const CacheBuffer* cache_checked(const KeyFileState& f, int block) {
-  if (!cache_head) cache_init();
-  const CacheBuffer* b = buckets[bucket_of(f.handle, block)];
-  while (b && !(b->handle == f.handle && b->block == block)) b = b->chain;
+  const CacheBuffer* b = find_buffer(f.handle, block);
   return b && b->checked ? b : nullptr;
 }
 
 void cache_keep_offsets(const KeyFileState& f, int block, const std::uint16_t* offsets, int count) {
-  if (!cache_head) cache_init();
-  CacheBuffer* b = buckets[bucket_of(f.handle, block)];
-  while (b && !(b->handle == f.handle && b->block == block)) b = b->chain;
+  CacheBuffer* b = find_buffer(f.handle, block);
   if (!b || count < 0 || count > kMaxNodeEntries) return;
   std::memcpy(b->offsets, offsets, sizeof(std::uint16_t) * static_cast<std::size_t>(count + 1));
   b->checked = true;
