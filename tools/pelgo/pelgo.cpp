@@ -216,13 +216,13 @@ int run_logger(const std::string& path, const std::vector<std::string>& args) {
 
   int errpipe[2];
   if (pipe2(errpipe, O_CLOEXEC) != 0) {
-    std::perror("pelgo: pipe");
+    std::perror((program_name + ": pipe").c_str());
     return kFailure;
   }
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid < 0) {
-    std::perror("pelgo: fork");
+    std::perror((program_name + ": fork").c_str());
     return kFailure;
   }
   if (pid == 0) {
@@ -252,7 +252,7 @@ int run_logger(const std::string& path, const std::vector<std::string>& args) {
     pid_t w = waitpid(pid, &status, WUNTRACED);
     if (w < 0 && errno == EINTR) continue;
     if (w < 0) {
-      std::perror("pelgo: wait");
+      std::perror((program_name + ": wait").c_str());
       return kFailure;
     }
     if (WIFSTOPPED(status)) {
@@ -266,7 +266,8 @@ int run_logger(const std::string& path, const std::vector<std::string>& args) {
   }
   logger_pid = 0;
   if (n > 0) {
-    std::fprintf(stderr, "pelgo: cannot start %s: %s\n", path.c_str(), std::strerror(child_errno));
+    std::fprintf(stderr, "%s: cannot start %s: %s\n", program_name.c_str(), path.c_str(),
+                 std::strerror(child_errno));
     return kFailure;
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -277,7 +278,8 @@ int run_logger(const std::string& path, const std::vector<std::string>& args) {
     static const char kReset[] = "\033[0m\033[?25h\033[0 q\033[?7h\033[?1049l\r\n";
     if (isatty(STDOUT_FILENO)) pc_write_all(STDOUT_FILENO, kReset, sizeof kReset - 1);
   }
-  std::fprintf(stderr, "pelgo: %s ended by signal %d (%s)\n", path.c_str(), sig, strsignal(sig));
+  std::fprintf(stderr, "%s: %s ended by signal %d (%s)\n", program_name.c_str(), path.c_str(), sig,
+               strsignal(sig));
   return 128 + sig;
 }
 
