@@ -320,11 +320,11 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--dir" || a.rfind("--dir=", 0) == 0) {
       if (dir_given) usage_error("more than one --dir given");
-      if (a == "--dir") {
-        if (i + 1 >= argc) usage_error("--dir needs a directory");
-        a += "=" + std::string(argv[++i]);
+      if (a != "--dir") {
+        contest_dir = a.substr(6);
+      } else if (i + 1 < argc) {
+        contest_dir = argv[++i];
       }
-      contest_dir = a.substr(6);
       if (contest_dir.empty()) usage_error("--dir needs a directory");
       dir_given = true;
       continue;
