@@ -1,11 +1,15 @@
 // The launcher run as a process: a copy of pelgo beside stand-in loggers that record how they
 // were started. Call sign from the command line or the prompt, data files copied but never
-// overwritten, temp.$$$, PATH, the marker and switches, exit codes and usage errors.
+// overwritten, temp.$$$, PATH, the marker and switches, exit codes and usage errors; the
+// contest directory given with --dir; and a copy laid out as installed, which finds its
+// programs and data relative to itself and keeps the contest in the user's data directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Stands for the test's own XDG data directory in a table of environments.
+#define XDG_MARK "@xdg@"
 
 class Pelgo : public ::testing::Test {
  protected:
@@ -195,6 +202,131 @@ TEST_F(Pelgo, LoggerEndedBySignalOrMissingIsReported) {
   fs::remove(root_.file("bin/pellow-fd"));
   EXPECT_EQ(pelgo("fd W1AW", &out), 1) << out;
   EXPECT_NE(out.find("pellow-fd"), std::string::npos) << out;
+}
+
+TEST_F(Pelgo, DirIsEnteredAndMadeWhenMissing) {
+  // --dir DIR and --dir=DIR, relative to where the launcher was started, made with parents.
+  for (const char* form : {"--dir new/ss1", "--dir=new/ss1"}) {
+    SCOPED_TRACE(form);
+    fs::remove_all(root_.file("contest/new"));
+    std::string out;
+    EXPECT_EQ(pelgo(std::string("ss ") + form + " W1AW", &out), 42) << out;
+    EXPECT_EQ(root_.read("contest/new/ss1/section.dat"), "sections\r\n");
+    EXPECT_EQ(root_.read("contest/new/ss1/temp.$$$").size(), kHandoverBytes);
+    EXPECT_NE(root_.read("contest/new/ss1/started.txt")
+                  .find(fs::canonical(root_.file("contest/new/ss1")).string() + "\n"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(root_.file("contest/started.txt"))) << "not the current directory";
+    EXPECT_EQ(out.find("contest is kept in"), std::string::npos)
+        << "a directory given is not named";
+  }
+  // A directory that cannot be made, or a path through a file: nothing is started.
+  root_.write("contest/plain", "a file");
+  for (const char* args : {"ss --dir plain W1AW", "ss --dir plain/sub W1AW"}) {
+    std::string out;
+    EXPECT_EQ(pelgo(args, &out), 1) << args << "\n" << out;
+    EXPECT_NE(out.find("cannot make the directory plain"), std::string::npos) << out;
+  }
+  for (const char* args : {"ss W1AW --dir", "ss --dir= W1AW", "ss --dir a --dir b W1AW"}) {
+    std::string out;
+    EXPECT_EQ(pelgo(args, &out), 2) << args << "\n" << out;
+  }
+  EXPECT_FALSE(fs::exists(root_.file("contest/started.txt")));
+}
+
+// The launcher installed as <prefix>/bin/pellow, with stand-in loggers in the programs
+// directory and the shipped data where `cmake --install` puts them.
+class InstalledPelgo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bin_ = root_.file("prefix/bin");
+    programs_ = bin_ + "/" PELLOW_PROGRAMS_FROM_BIN;
+    const std::string data = bin_ + "/" PELLOW_DATA_FROM_BIN;
+    for (const std::string& d : {bin_, programs_, data, root_.file("home"), root_.file("work")})
+      fs::create_directories(d);
+    fs::copy_file(bin_path("pelgo"), bin_ + "/pellow");
+    for (const char* name : {"pellow-ss", "pellow-fd"}) {
+      std::ofstream(programs_ + "/" + name)
+          << "#!/bin/sh\n{ echo \"" << name << " $*\"; echo \"${PATH%%:*}\"; pwd; } > started.txt\n"
+          << "exit 42\n";
+      chmod((programs_ + "/" + name).c_str(), 0755);
+    }
+    std::ofstream(data + "/section.dat") << "installed sections\r\n";
+    std::ofstream(data + "/prec.dat") << "ABMQSU\r\n";
+    std::ofstream(data + "/screens.scr") << std::string(4000, 's');
+  }
+  // Runs the installed launcher in work/ with `env` (NAME=value words for env(1)), no
+  // PELLOW_DATA_DIR and HOME in home/.
+  int pellow(const std::string& env, const std::string& args, std::string* out) {
+    return run_command(
+        "cd " + root_.file("work") + " && env -u PELLOW_DATA_DIR -u XDG_DATA_HOME HOME=" +
+            root_.file("home") + " " + env + " " + bin_ + "/pellow " + args + " </dev/null 2>&1",
+        out);
+  }
+  TempDir root_;
+  std::string bin_, programs_;
+};
+
+TEST_F(InstalledPelgo, KeepsTheContestInTheUsersDataDirectoryAndNamesItOnce) {
+  struct Case {
+    const char* env;
+    const char* contest;
+    const char* dir;  // under the test's root
+  } cases[] = {
+      {"", "ss", "home/.local/share/pellow/ss"},
+      {"XDG_DATA_HOME=" XDG_MARK, "fd", "xdg/pellow/fd"},
+      {"XDG_DATA_HOME=relative/data", "fd", "home/.local/share/pellow/fd"},  // not absolute
+      {"XDG_DATA_HOME=", "ss", "home/.local/share/pellow/ss"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    fs::remove_all(root_.file("home/.local"));
+    fs::remove_all(root_.file("xdg"));
+    std::string env = c.env;
+    if (const auto at = env.find(XDG_MARK); at != std::string::npos)
+      env.replace(at, std::strlen(XDG_MARK), root_.file("xdg"));
+    const std::string dir = root_.file(c.dir);
+    std::string out;
+    ASSERT_EQ(pellow(env, std::string(c.contest) + " W1AW", &out), 42) << out;
+    EXPECT_NE(
+        out.find("pellow: the contest is kept in " + dir + " (--dir DIR keeps one elsewhere)"),
+        std::string::npos)
+        << out;
+    // The logger from the programs directory, which also comes first on PATH, runs in the
+    // contest directory, made private to the user, with the installed data copied into it.
+    EXPECT_EQ(root_.read(std::string(c.dir) + "/started.txt"),
+              "pellow-" + std::string(c.contest) + " /@\n" + programs_ + "\n" +
+                  fs::canonical(dir).string() + "\n");
+    EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(root_.read(std::string(c.dir) + "/screens.scr"), std::string(4000, 's'));
+    EXPECT_EQ(std::string(c.contest) == "ss", fs::exists(dir + "/prec.dat"));
+    EXPECT_FALSE(fs::exists(root_.file("work/temp.$$$")));
+    // The next start finds it and says nothing about it.
+    ASSERT_EQ(pellow(env, std::string(c.contest) + " W1AW", &out), 42) << out;
+    EXPECT_EQ(out, "") << out;
+  }
+}
+
+TEST_F(InstalledPelgo, DirTakesThePlaceOfTheUsersDirectory) {
+  std::string out;
+  ASSERT_EQ(pellow("", "fd K1ABC --dir fd2027", &out), 42) << out;
+  EXPECT_EQ(root_.read("work/fd2027/section.dat"), "installed sections\r\n");
+  EXPECT_NE(root_.read("work/fd2027/started.txt").find("pellow-fd /@\n" + programs_ + "\n"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(root_.file("home/.local"))) << out;
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(InstalledPelgo, HelpAndVersionNameTheInstalledProgram) {
+  std::string out;
+  EXPECT_EQ(pellow("", "--version", &out), 0);
+  EXPECT_EQ(out, "pellow (Pellow) " PELLOW_VERSION "\n");
+  EXPECT_EQ(pellow("", "fd --help", &out), 0);
+  EXPECT_EQ(out.rfind("usage: pellow ss|fd [CALL] [--dir DIR]", 0), 0u) << out;
+  EXPECT_NE(out.find("~/.local/share/pellow/ss"), std::string::npos) << out;
+  EXPECT_EQ(pellow("", "xx", &out), 2);
+  EXPECT_NE(out.find("pellow: unknown logger 'xx'"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(root_.file("home/.local"))) << "nothing made for a usage error";
 }
 
 TEST(Companion, BothNamesRunAndSucceed) {

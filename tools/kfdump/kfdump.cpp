@@ -2,6 +2,7 @@
 // file at rest and lists its records (with --table) or its header figures and index sizes.
 //   kfdump [--table ss|ssmine|fd|fdnet|fdmine] FILE
 // Exit status 0 for a sound file, 1 with the first fault on standard error, 2 for a usage error.
+// --help and --version print the usage and the version.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -78,8 +79,10 @@ const TableLayout kTables[] = {
     {"fdmine", {{'S', 'D', 13, 1}, {'N', 'N', 4, 0}, {'N', 'N', 4, 0}, {'N', 'N', 4, 0}}},
 };
 
+constexpr const char* kUsage = "usage: kfdump [--table ss|ssmine|fd|fdnet|fdmine] FILE\n";
+
 int usage() {
-  std::fprintf(stderr, "usage: kfdump [--table ss|ssmine|fd|fdnet|fdmine] FILE\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -143,6 +146,14 @@ int main(int argc, char** argv) {
   const TableLayout* layout = nullptr;
   const char* path = nullptr;
   for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts("kfdump (Pellow) " PELLOW_VERSION);
+      return 0;
+    }
     if (std::strcmp(argv[i], "--table") == 0) {
       if (layout || i + 1 >= argc) return usage();
       const char* name = argv[++i];

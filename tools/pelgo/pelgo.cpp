@@ -1,8 +1,10 @@
-// pelgo: the launcher of the loggers. `pelgo ss|fd [CALL] [/s] [/m]` asks for the station call
-// sign when none is given, copies the shipped data files that are missing into the current
-// directory, leaves the call in temp.$$$, puts its own directory first on PATH (where the
-// companion programs and the loggers live) and runs pellow-ss or pellow-fd from there with the
-// marker argument "/@" and the switches given. It waits for the logger and ends with its code.
+// pelgo: the launcher of the loggers, installed as `pellow`. `pelgo ss|fd [CALL] [--dir DIR]
+// [/s] [/m]` enters the contest directory (DIR; else, installed, the user's own directory of
+// that contest; else the current directory), asks for the station call sign when none is
+// given, copies the shipped data files that are missing into it, leaves the call in temp.$$$,
+// puts the directory of the programs first on PATH (where the companion programs and the
+// loggers live) and runs pellow-ss or pellow-fd from there with the marker argument "/@" and
+// the switches given. It waits for the logger and ends with its code.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "places.h"
 #include "platform/handover.h"
 #include "platform/programs.h"
 
@@ -33,19 +36,29 @@ constexpr int kFailure = 1;
 
 volatile sig_atomic_t logger_pid = 0;  // the running logger, for passing on SIGTERM and SIGHUP
 
+std::string program_name = "pelgo";  // the name the launcher was started by
+bool installed_launcher = false;     // started from an installation, not a build tree
+
 void usage(std::FILE* to) {
-  std::fputs(
-      "usage: pelgo ss|fd [CALL] [/s] [/m] [--net HOST[:PORT]] [--station NAME]\n"
+  std::fprintf(
+      to,
+      "usage: %s ss|fd [CALL] [--dir DIR] [/s] [/m] [--net HOST[:PORT]] [--station NAME]\n"
       "  ss    Sweepstakes logger    fd    Field Day logger\n"
       "  CALL  station call sign (asked for when not given)\n"
-      "  /s    wait for the display retrace    /m    run the second companion program\n"
+      "  --dir DIR  the contest directory, made when missing; without it %s\n"
+      "  /m    the loggers run the second companion program, pel2.pgm\n"
+      "  /s    accepted as on the PC (its display retrace wait); no change on a terminal\n"
       "  --net HOST[:PORT]  (fd) share the contacts through this MQTT broker for this run\n"
-      "  --station NAME     (fd) this station's name in the group (A-Z 0-9 -, up to 8)\n",
-      to);
+      "  --station NAME     (fd) this station's name in the group (A-Z 0-9 -, up to 8)\n"
+      "  --help  this text    --version  the version\n",
+      program_name.c_str(),
+      installed_launcher ? "$XDG_DATA_HOME/pellow/ss\n"
+                           "             (or .../fd; by default ~/.local/share/pellow/ss)"
+                         : "the current directory");
 }
 
 [[noreturn]] void usage_error(const std::string& what) {
-  std::fprintf(stderr, "pelgo: %s\n", what.c_str());
+  std::fprintf(stderr, "%s: %s\n", program_name.c_str(), what.c_str());
   usage(stderr);
   std::exit(kUsageError);
 }
@@ -87,45 +100,10 @@ std::string ask_call() {
   }
 }
 
-bool is_dir(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool same_dir(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
-}
-
-// The directory this program was started from.
-std::string own_dir(const char* argv0) {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string path;
-  if (n > 0) {
-    path.assign(buf, static_cast<std::size_t>(n));
-  } else if (argv0 && std::strchr(argv0, '/') && realpath(argv0, buf)) {
-    path = buf;
-  } else {
-    return ".";
-  }
-  std::size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Where the shipped data files are: $PELLOW_DATA_DIR, else <dir>/../data, else <dir>/data.
-// Empty when there is none; `error` is set when the setting names no directory.
-std::string data_dir(const std::string& dir, std::string* error) {
-  const char* env = std::getenv("PELLOW_DATA_DIR");
-  if (env && *env) {
-    if (is_dir(env)) return env;
-    *error = std::string("PELLOW_DATA_DIR is not a directory: ") + env;
-    return {};
-  }
-  for (const std::string& candidate : {dir + "/../data", dir + "/data"})
-    if (is_dir(candidate)) return candidate;
-  return {};
 }
 
 // Copies `from` to the new file `to` (which must not exist); a partial copy is removed.
@@ -238,13 +216,13 @@ int run_logger(const std::string& path, const std::vector<std::string>& args) {
 
   int errpipe[2];
   if (pipe2(errpipe, O_CLOEXEC) != 0) {
-    std::perror("pelgo: pipe");
+    std::perror((program_name + ": pipe").c_str());
     return kFailure;
   }
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid < 0) {
-    std::perror("pelgo: fork");
+    std::perror((program_name + ": fork").c_str());
     return kFailure;
   }
   if (pid == 0) {
@@ -274,7 +252,7 @@ int run_logger(const std::string& path, const std::vector<std::string>& args) {
     pid_t w = waitpid(pid, &status, WUNTRACED);
     if (w < 0 && errno == EINTR) continue;
     if (w < 0) {
-      std::perror("pelgo: wait");
+      std::perror((program_name + ": wait").c_str());
       return kFailure;
     }
     if (WIFSTOPPED(status)) {
@@ -288,7 +266,8 @@ int run_logger(const std::string& path, const std::vector<std::string>& args) {
   }
   logger_pid = 0;
   if (n > 0) {
-    std::fprintf(stderr, "pelgo: cannot start %s: %s\n", path.c_str(), std::strerror(child_errno));
+    std::fprintf(stderr, "%s: cannot start %s: %s\n", program_name.c_str(), path.c_str(),
+                 std::strerror(child_errno));
     return kFailure;
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -299,16 +278,32 @@ int run_logger(const std::string& path, const std::vector<std::string>& args) {
     static const char kReset[] = "\033[0m\033[?25h\033[0 q\033[?7h\033[?1049l\r\n";
     if (isatty(STDOUT_FILENO)) pc_write_all(STDOUT_FILENO, kReset, sizeof kReset - 1);
   }
-  std::fprintf(stderr, "pelgo: %s ended by signal %d (%s)\n", path.c_str(), sig, strsignal(sig));
+  std::fprintf(stderr, "%s: %s ended by signal %d (%s)\n", program_name.c_str(), path.c_str(), sig,
+               strsignal(sig));
   return 128 + sig;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-    usage(stdout);
-    return 0;
+  const std::string dir = own_directory(argv[0]);
+  Places places;
+  std::string error;
+  const bool places_found = find_places(dir, &places, &error);
+  installed_launcher = places.installed;
+  if (argc >= 1 && argv[0] && *argv[0]) {
+    const char* slash = std::strrchr(argv[0], '/');
+    program_name = slash ? slash + 1 : argv[0];
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+      usage(stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("%s (Pellow) %s\n", program_name.c_str(), PELLOW_VERSION);
+      return 0;
+    }
   }
   if (argc < 2) usage_error("which logger: ss or fd?");
   std::string contest = argv[1];
@@ -316,12 +311,24 @@ int main(int argc, char** argv) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (contest != "ss" && contest != "fd") usage_error("unknown logger '" + contest + "'");
 
-  std::string call;
+  std::string call, contest_dir;
+  bool dir_given = false;
   std::vector<std::string> switches;
   unsetenv("PELLOW_NET");  // only the switches of this run turn the network on
   unsetenv("PELLOW_STATION");
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--dir" || a.rfind("--dir=", 0) == 0) {
+      if (dir_given) usage_error("more than one --dir given");
+      if (a != "--dir") {
+        contest_dir = a.substr(6);
+      } else if (i + 1 < argc) {
+        contest_dir = argv[++i];
+      }
+      if (contest_dir.empty()) usage_error("--dir needs a directory");
+      dir_given = true;
+      continue;
+    }
     // The network of a Field Day group: handed to the logger in its environment.
     if (a == "--net" || a == "--station") {
       if (contest != "fd") usage_error(a + " is for the Field Day logger");
@@ -341,48 +348,75 @@ int main(int argc, char** argv) {
     call = valid_call(a);
     if (call.empty()) usage_error("invalid call sign '" + a + "'. " + kCallRule);
   }
+  if (!places_found) {
+    std::fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());
+    return kFailure;
+  }
+
+  // The contest directory: the one given, else (installed) the user's own for this contest,
+  // else the current directory. The user's own is private to the user; it is named when the
+  // launcher makes it.
+  if (!dir_given && places.installed) {
+    contest_dir = user_contest_dir(contest, &error);
+    if (contest_dir.empty()) {
+      std::fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());
+      return kFailure;
+    }
+  }
+  if (!contest_dir.empty()) {
+    bool made = false;
+    if (!make_directories(contest_dir, dir_given ? 0777 : 0700, &made, &error)) {
+      std::fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());
+      return kFailure;
+    }
+    if (chdir(contest_dir.c_str()) != 0) {
+      std::fprintf(stderr, "%s: cannot enter %s: %s\n", program_name.c_str(), contest_dir.c_str(),
+                   std::strerror(errno));
+      return kFailure;
+    }
+    if (made && !dir_given)
+      std::printf("%s: the contest is kept in %s (--dir DIR keeps one elsewhere)\n",
+                  program_name.c_str(), contest_dir.c_str());
+  }
+
   if (call.empty()) {
     call = ask_call();
     if (call.empty()) {
-      std::fputs("pelgo: no call sign given\n", stderr);
+      std::fprintf(stderr, "%s: no call sign given\n", program_name.c_str());
       return kFailure;
     }
   }
 
-  const std::string dir = own_dir(argv[0]);
-  std::string error;
-  std::string data = data_dir(dir, &error);
-  if (!error.empty()) {
-    std::fprintf(stderr, "pelgo: %s\n", error.c_str());
-    return kFailure;
-  }
+  const std::string& data = places.data;
   if (data.empty()) {
-    std::fputs("pelgo: warning: no data directory found (set PELLOW_DATA_DIR)\n", stderr);
+    std::fprintf(stderr, "%s: warning: no data directory found (set PELLOW_DATA_DIR)\n",
+                 program_name.c_str());
   } else if (!copy_data_files(data, contest, &error)) {
-    std::fprintf(stderr, "pelgo: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());
     return kFailure;
   }
-  // Data files made by the build (screens.scr) live beside the programs.
-  const std::string built = dir + "/data";
-  if (is_dir(built) && !same_dir(built, data) && !copy_data_files(built, contest, &error)) {
-    std::fprintf(stderr, "pelgo: %s\n", error.c_str());
+  // Data files made by the build (screens.scr) live beside the programs in the build tree.
+  const std::string& built = places.built;
+  if (!built.empty() && !same_dir(built, data) && !copy_data_files(built, contest, &error)) {
+    std::fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());
     return kFailure;
   }
 
   if (!handover_write(call.c_str())) {
-    std::fprintf(stderr, "pelgo: cannot write %s in the current directory: %s\n", kHandoverFile,
-                 std::strerror(errno));
+    std::fprintf(stderr, "%s: cannot write %s in the current directory: %s\n", program_name.c_str(),
+                 kHandoverFile, std::strerror(errno));
     return kFailure;
   }
 
   const char* path = std::getenv("PATH");
-  std::string new_path = dir + ":" + (path && *path ? path : "/usr/local/bin:/usr/bin:/bin");
+  std::string new_path =
+      places.programs + ":" + (path && *path ? path : "/usr/local/bin:/usr/bin:/bin");
   setenv("PATH", new_path.c_str(), 1);
 
   const std::string name = "pellow-" + contest;
-  const std::string logger = dir + "/" + name;
+  const std::string logger = places.programs + "/" + name;
   if (access(logger.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "pelgo: cannot find the logger %s\n", logger.c_str());
+    std::fprintf(stderr, "%s: cannot find the logger %s\n", program_name.c_str(), logger.c_str());
     return kFailure;
   }
   std::vector<std::string> args = {name, "/@"};

@@ -7,6 +7,7 @@
 // and is written as a line holding a form feed alone. The line
 // character 0xC4 becomes '-', other code page 437 characters their UTF-8 form. Trailing
 // blanks are cut. Exit status 0, 1 when a file cannot be read or written, 2 for a usage error.
+// --help and --version print the usage and the version.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -95,9 +96,17 @@ bool convert(std::FILE* in, std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 ||
-      (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0))) {
-    std::fprintf(stderr, "usage: prn2txt [FILE]   (a printer stream such as lpt1.prn)\n");
+  constexpr const char* kUsage = "usage: prn2txt [FILE]   (a printer stream such as lpt1.prn)\n";
+  if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("prn2txt (Pellow) " PELLOW_VERSION);
+    return 0;
+  }
+  if (argc > 2) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::FILE* in = stdin;
