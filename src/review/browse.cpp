@@ -17,6 +17,38 @@
 #include "shell/startup.h"
 
 namespace {
+// Bytes of the program variable a field table entry names: the log records are made of
+// strings (and byte blocks), whose table length is the variable's size.
+std::size_t field_bytes(const FieldDesc& d) {
+  return d.type == 'S' || d.type == 'B' ? d.length : 0;
+}
+}  // namespace
+
+RecordShadow::RecordShadow(const FieldDesc* table) : table_(table) {
+  for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
+    const auto* p = static_cast<const unsigned char*>(d->address);
+    bytes_.insert(bytes_.end(), p, p + field_bytes(*d));
+  }
+}
+
+bool RecordShadow::matches() const {
+  std::size_t at = 0;
+  for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
+    if (std::memcmp(d->address, bytes_.data() + at, field_bytes(*d)) != 0) return false;
+    at += field_bytes(*d);
+  }
+  return true;
+}
+
+void RecordShadow::restore() const {
+  std::size_t at = 0;
+  for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
+    std::memcpy(d->address, bytes_.data() + at, field_bytes(*d));
+    at += field_bytes(*d);
+  }
+}
+
+namespace {
 
 constexpr int kNormalBox = 0;
 constexpr int kLowBeep = 0;
@@ -24,43 +56,6 @@ constexpr int kHighBeep = 1;
 constexpr int kSilent = 2;
 constexpr int kPagingOperation = 5;  // ... of a failed step while paging
 constexpr int kKeyValueBytes = 64;   // room for the value of any browse key
-
-// Bytes of the program variable a field table entry names: the log records are made of
-// strings (and byte blocks), whose table length is the variable's size.
-std::size_t field_bytes(const FieldDesc& d) {
-  return d.type == 'S' || d.type == 'B' ? d.length : 0;
-}
-
-// A copy of every record variable of the log's field table, put back by restore.
-class RecordShadow {
- public:
-  explicit RecordShadow(const FieldDesc* table) : table_(table) {
-    for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
-      const auto* p = static_cast<const unsigned char*>(d->address);
-      bytes_.insert(bytes_.end(), p, p + field_bytes(*d));
-    }
-  }
-  // True when every variable holds what the copy holds.
-  bool matches() const {
-    std::size_t at = 0;
-    for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
-      if (std::memcmp(d->address, bytes_.data() + at, field_bytes(*d)) != 0) return false;
-      at += field_bytes(*d);
-    }
-    return true;
-  }
-  void restore() const {
-    std::size_t at = 0;
-    for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
-      std::memcpy(d->address, bytes_.data() + at, field_bytes(*d));
-      at += field_bytes(*d);
-    }
-  }
-
- private:
-  const FieldDesc* table_;
-  std::vector<unsigned char> bytes_;
-};
 
 const FieldDesc* qso_fields() {
   return log_rules->qso_table;
