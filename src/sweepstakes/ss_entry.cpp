@@ -179,11 +179,36 @@ int validate_qso() {
   return position;
 }
 
+namespace {
+// The last run of dupe_check said "Duplicate CALL." (F3 then does not say it again).
+bool dupe_said = false;
+
+// While a stored contact is being corrected, the call typed is looked up without leaving it:
+// true when another contact of the log has that call. The form and the log's position stay on
+// the contact being corrected.
+bool call_logged_elsewhere(const char* call) {
+  const QsoRecord typed = qso;
+  bool elsewhere = false;
+  if (kf_find(&log_file, 1, call, 'S', KF_FIND_EXACT) == 0 && kf_read(&log_file, qso_table) == 0)
+    elsewhere = std::strncmp(qso.sequence, typed.sequence, kSequenceDigits) != 0;
+  qso = typed;
+  kf_find(&log_file, 3, qso.sequence, 'S', KF_FIND_EXACT);
+  return elsewhere;
+}
+}  // namespace
+
 int dupe_check(char* buffer) {
-  if (!blank_char(buffer[0]) && kf_find(&log_file, 1, buffer, 'S', KF_FIND_EXACT) == 0) {
+  dupe_said = false;
+  if (blank_char(buffer[0])) return 0;
+  if (!new_entry && stored_contact_shown()) {
+    // A correction: the contact itself is no duplicate, and another one with this call is
+    // only named (F4 refuses the call), never brought into the form.
+    dupe_said = call_logged_elsewhere(buffer);
+  } else if (kf_find(&log_file, 1, buffer, 'S', KF_FIND_EXACT) == 0) {
     show_record();
-    show_message("Duplicate CALL.", kMessageError, 1, kMessageShow);
+    dupe_said = true;
   }
+  if (dupe_said) show_message("Duplicate CALL.", kMessageError, 1, kMessageShow);
   return 0;
 }
 
@@ -210,8 +235,9 @@ void add_qso() {
   }
 
   if (result == KF_DUPLICATE) {
-    // The form's last field was the call while the contest runs: dupe_check has said it.
-    const bool told = contest_running && form_last_field &&
+    // The form's last field was the call while the contest runs: dupe_check has said it
+    // (unless it passed over the contact being corrected, whose own call this is).
+    const bool told = contest_running && dupe_said && form_last_field &&
                       form_last_field == (qso_window ? qso_window->first_field : nullptr);
     if (!told) show_message("Duplicate CALL.", kMessageError, 1, kMessageShow);
     // Show the earlier contact with this call.

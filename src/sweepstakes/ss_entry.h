@@ -31,7 +31,8 @@ int validate_qso();
 // Position of `section` (modes 0-2) or of saved_section (mode 3) in section_table, or -1;
 // mode 2 is silent, the others show "Invalid SECTION name." when it is not found.
 int section_position(int mode);
-// Leave routine of the call field: shows an earlier contact with the same call. Always 0.
+// Leave routine of the call field: shows an earlier contact with the same call; while a stored
+// contact is corrected, only says "Duplicate CALL." when another contact has the call. Always 0.
 int dupe_check(char* buffer);
 // The band and frequency of the contact in the variables, blank or not, become last_band and
 // last_frequency (start-up: the last contact of the log).
