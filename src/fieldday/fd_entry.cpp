@@ -69,15 +69,20 @@ void keep_carried_values() {
 }
 
 const EntryField entry_fields[] = {
-    {6, 2, kMask12, qso.call, 'A', false},        {19, 2, kMask12, mine.my_call, 'A', true},
-    {6, 3, kMask3, qso.exchange, 'A', false},     {19, 3, kMask3, mine.my_exchange, 'A', true},
-    {23, 3, kMask3, mine.my_section, 'A', true},  {6, 4, kMask25, qso.section, 'A', false},
+    {6, 2, kMask12, qso.call, 'A', false},
+    {19, 2, kMask12, mine.my_call, 'A', true},
+    {6, 3, kMask3, qso.exchange, 'A', false},
+    {19, 3, kMask3, mine.my_exchange, 'A', true},
+    {23, 3, kMask3, mine.my_section, 'A', true},
+    {6, 4, kMask25, qso.section, 'A', false},
     {6, 5, kMask8, qso.frequency, 'A', false, keep_typed},
     {6, 6, kMask6, qso.band, 'A', false, keep_typed},
     {6, 7, kMask12, qso.operator_, 'A', false, keep_typed},
     {6, 10, kMask3, mine.my_mode, 'A', true},
-    {6, 11, kMask25, qso.date_time, 'A', true},   {13, 14, kMask16, qso_count_text, 'A', true},
-    {13, 15, kMask16, rate_text, 'A', true},      {13, 16, kMask16, sections_text, 'A', true},
+    {6, 11, kMask25, qso.date_time, 'A', true},
+    {13, 14, kMask16, qso_count_text, 'A', true},
+    {13, 15, kMask16, rate_text, 'A', true},
+    {13, 16, kMask16, sections_text, 'A', true},
     {13, 17, kMask16, countries_text, 'A', true},
 };
 const int entry_field_count = sizeof entry_fields / sizeof entry_fields[0];

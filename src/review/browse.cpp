@@ -17,11 +17,20 @@
 #include "shell/startup.h"
 
 namespace {
+
+constexpr int kNormalBox = 0;
+constexpr int kLowBeep = 0;
+constexpr int kHighBeep = 1;
+constexpr int kSilent = 2;
+constexpr int kPagingOperation = 5;  // ... of a failed step while paging
+constexpr int kKeyValueBytes = 64;   // room for the value of any browse key
+
 // Bytes of the program variable a field table entry names: the log records are made of
 // strings (and byte blocks), whose table length is the variable's size.
 std::size_t field_bytes(const FieldDesc& d) {
   return d.type == 'S' || d.type == 'B' ? d.length : 0;
 }
+
 }  // namespace
 
 RecordShadow::RecordShadow(const FieldDesc* table) : table_(table) {
@@ -49,13 +58,6 @@ void RecordShadow::restore() const {
 }
 
 namespace {
-
-constexpr int kNormalBox = 0;
-constexpr int kLowBeep = 0;
-constexpr int kHighBeep = 1;
-constexpr int kSilent = 2;
-constexpr int kPagingOperation = 5;  // ... of a failed step while paging
-constexpr int kKeyValueBytes = 64;   // room for the value of any browse key
 
 const FieldDesc* qso_fields() {
   return log_rules->qso_table;

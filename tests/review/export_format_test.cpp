@@ -65,12 +65,12 @@ TEST(ExportBands, AFrequencyOutsideTheBandTypedDisagreesWithIt) {
     bool off;
   };
   const Case cases[] = {
-      {"14040", "15", true},      {"14.250", "40", true},   {"1425", "20", true},  // in no band
-      {"144", "20", true},        {"14040", "20", false},   {"14350", "20M", false},  // edge
-      {"14351", "20", true},      {"14040", "20CW", false}, {"144.200", "2M FM", false},
-      {"146520", "2M", false},    {"432.1", "70", false},   {"3800", "75", false},
-      {"1296", "23CM", false},    {"", "20", false},        {"14040", "", false},
-      {"14040", "XX", false},     {"VFO A", "20", false},   {"7040", "20 PH", true},
+      {"14040", "15", true},   {"14.250", "40", true},   {"1425", "20", true},     // in no band
+      {"144", "20", true},     {"14040", "20", false},   {"14350", "20M", false},  // edge
+      {"14351", "20", true},   {"14040", "20CW", false}, {"144.200", "2M FM", false},
+      {"146520", "2M", false}, {"432.1", "70", false},   {"3800", "75", false},
+      {"1296", "23CM", false}, {"", "20", false},        {"14040", "", false},
+      {"14040", "XX", false},  {"VFO A", "20", false},   {"7040", "20 PH", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(export_frequency_off_band(c.frequency, c.band), c.off)
