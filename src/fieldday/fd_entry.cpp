@@ -14,6 +14,7 @@
 #include "net/net_hooks.h"
 #include "platform/console.h"
 #include "review/browse.h"
+#include "review/export_format.h"
 #include "shell/file_error.h"
 #include "shell/message.h"
 #include "shell/startup.h"
@@ -52,21 +53,36 @@ void copy_text(char* to, const char* from, std::size_t size) {
   to[i] = '\0';
 }
 
-// A kept value goes back into a field when it is not blank.
-void restore_if_set(char* field, std::size_t size, const char* kept) {
-  if (!blank_char(kept[0])) copy_text(field, kept, size);
+// A new contact typed into the form: its band, frequency and operator are the operator's,
+// kept whichever key ends the form (a stored contact shown gives none).
+int keep_typed(char* /*buffer*/) {
+  if (!stored_contact_shown()) keep_carried_values();
+  return 0;
 }
 
 }  // namespace
 
+void keep_carried_values() {
+  copy_text(last_band, qso.band, sizeof last_band);
+  copy_text(last_frequency, qso.frequency, sizeof last_frequency);
+  copy_text(last_operator, qso.operator_, sizeof last_operator);
+}
+
 const EntryField entry_fields[] = {
-    {6, 2, kMask12, qso.call, 'A', false},        {19, 2, kMask12, mine.my_call, 'A', true},
-    {6, 3, kMask3, qso.exchange, 'A', false},     {19, 3, kMask3, mine.my_exchange, 'A', true},
-    {23, 3, kMask3, mine.my_section, 'A', true},  {6, 4, kMask25, qso.section, 'A', false},
-    {6, 5, kMask8, qso.frequency, 'A', false},    {6, 6, kMask6, qso.band, 'A', false},
-    {6, 7, kMask12, qso.operator_, 'A', false},   {6, 10, kMask3, mine.my_mode, 'A', true},
-    {6, 11, kMask25, qso.date_time, 'A', true},   {13, 14, kMask16, qso_count_text, 'A', true},
-    {13, 15, kMask16, rate_text, 'A', true},      {13, 16, kMask16, sections_text, 'A', true},
+    {6, 2, kMask12, qso.call, 'A', false},
+    {19, 2, kMask12, mine.my_call, 'A', true},
+    {6, 3, kMask3, qso.exchange, 'A', false},
+    {19, 3, kMask3, mine.my_exchange, 'A', true},
+    {23, 3, kMask3, mine.my_section, 'A', true},
+    {6, 4, kMask25, qso.section, 'A', false},
+    {6, 5, kMask8, qso.frequency, 'A', false, keep_typed},
+    {6, 6, kMask6, qso.band, 'A', false, keep_typed},
+    {6, 7, kMask12, qso.operator_, 'A', false, keep_typed},
+    {6, 10, kMask3, mine.my_mode, 'A', true},
+    {6, 11, kMask25, qso.date_time, 'A', true},
+    {13, 14, kMask16, qso_count_text, 'A', true},
+    {13, 15, kMask16, rate_text, 'A', true},
+    {13, 16, kMask16, sections_text, 'A', true},
     {13, 17, kMask16, countries_text, 'A', true},
 };
 const int entry_field_count = sizeof entry_fields / sizeof entry_fields[0];
@@ -92,9 +108,16 @@ int validate_qso() {
     refusal = "Blank SECT field.";
   else if (blank_char(qso.band[0]))
     refusal = "Blank BAND field.";
-  if (!refusal) return 0;
-  show_message(refusal, kMessageError, 0, kMessageShow);
-  return -1;
+  if (refusal) {
+    show_message(refusal, kMessageError, 0, kMessageShow);
+    return -1;
+  }
+  if (export_frequency_off_band(qso.frequency, qso.band)) {
+    show_message("Freq not in BAND.", kMessageError, 0, kMessageShow);
+    entry_resume_at(qso.frequency);
+    return -1;
+  }
+  return 0;
 }
 
 int section_text_position(const char* text) {
@@ -143,6 +166,9 @@ int fd_duplicate_check(int flag) {
       if (itself && std::strncmp(qso.band, record_shadow.band, kBandChars) == 0)
         same_call_and_band = true;
       if (!itself && std::strncmp(qso.band, record_shadow.band, kBandChars) == 0) {
+        // A refused change shows the contact being changed again, as stored, and the log is
+        // back on it: the next F4 changes what the form shows, never the duplicate found.
+        if (flag == 1) locate_saved_qso(browse_order);
         show_message("Duplicate Contact.", kMessageError, 1, kMessageShow);
         return -1;
       }
@@ -227,9 +253,7 @@ void add_qso() {
   } else {
     show_record();
     net::net_contact_added(qso_table);  // network: the group hears of it at once
-    copy_text(last_band, qso.band, sizeof last_band);
-    copy_text(last_frequency, qso.frequency, sizeof last_frequency);
-    copy_text(last_operator, qso.operator_, sizeof last_operator);
+    keep_carried_values();
     show_message("QSO Added.", 0, 2, kMessageShow);
     const int position = section_position(1);
     if (position >= 0) mark_section(position, 1);
@@ -247,9 +271,10 @@ void clear_entry() {
   blank_existing(qso.exchange, 3);
   blank_existing(qso.section, kSectionChars);
   blank_existing(qso.date_time, kDateTimeChars);
-  restore_if_set(qso.band, sizeof qso.band, last_band);
-  restore_if_set(qso.frequency, sizeof qso.frequency, last_frequency);
-  restore_if_set(qso.operator_, sizeof qso.operator_, last_operator);
+  // All three from the same contact (a blank frequency stays blank).
+  copy_text(qso.band, last_band, sizeof qso.band);
+  copy_text(qso.frequency, last_frequency, sizeof qso.frequency);
+  copy_text(qso.operator_, last_operator, sizeof qso.operator_);
 }
 
 void save_before_key() {

@@ -12,9 +12,12 @@ namespace fieldday {
 
 extern char saved_date_time[kDateTimeChars + 1];  // date_time of the contact shown
 extern char saved_section[kSectionChars + 1];     // section before each key of the loop
-extern char last_band[kBandChars + 1];            // band of the last contact added
-extern char last_frequency[9];                    // frequency of the last contact added
-extern char last_operator[kCallChars + 1];        // operator of the last contact added
+// Band, frequency and operator a clean form takes, all from one source: the last contact
+// added, the new contact typed into the form when it was left, or at start-up the last contact
+// of the log.
+extern char last_band[kBandChars + 1];
+extern char last_frequency[9];
+extern char last_operator[kCallChars + 1];
 
 extern const EntryField entry_fields[];  // the QSO window's form, in cursor order
 extern const int entry_field_count;
@@ -22,7 +25,8 @@ extern const int entry_field_count;
 // Writes the heading, the labels, the figure lines and the total-time line into the window.
 void write_labels(Window* w);
 // Checks the contact in the form: 0, or -1 after "Blank CALL field.", "Blank EXCH field.",
-// "Blank SECT field." or "Blank BAND field.".
+// "Blank SECT field." or "Blank BAND field.", or after "Freq not in BAND." (a frequency
+// outside the band typed, the cursor then on the frequency).
 int validate_qso();
 // The cell position (44..524) of a section text, or -1 (a country, or blank), silently:
 // modes 0 and 1 look at qso.section, 3 at saved_section, 4 at the record shadow's section.
@@ -30,9 +34,10 @@ int section_position(int mode);
 // The cell position of the first five characters of `text` read as a section, or -1.
 int section_text_position(const char* text);
 // The duplicate rule: 0, or -1 after "Duplicate Contact." with the variables holding the
-// earlier contact on that band, or after the error box when a lookup could not read the log
-// (the form keeps the contact as typed). `flag` 1 when changing (the contact itself is passed
-// over by its date_time). Counts the new section or country on 0.
+// earlier contact on that band (adding) or the contact being changed as stored, shown again
+// (changing), or after the error box when a lookup could not read the log (the form keeps the
+// contact as typed). `flag` 1 when changing (the contact itself is passed over by its
+// date_time). Counts the new section or country on 0.
 int fd_duplicate_check(int flag);
 // Stamps date_time and day_key with the present time; while another contact of the log has
 // that time text it goes on by a second (up to 23:59:59), so that the time text, which
@@ -41,8 +46,11 @@ int fd_duplicate_check(int flag);
 void stamp_unique(bool changing);
 // The F3 action: checks, stamps, applies the duplicate rule, stores and counts the contact.
 void add_qso();
-// Blanks call, exchange, section and date_time; band, frequency and operator stay as last
-// added.
+// Band, frequency and operator of the contact in the variables become last_band,
+// last_frequency and last_operator, blank or not.
+void keep_carried_values();
+// Blanks call, exchange, section and date_time; band, frequency and operator become last_band,
+// last_frequency and last_operator.
 void clear_entry();
 // Values kept before each key of the entry loop (the contact's date_time and section).
 void save_before_key();

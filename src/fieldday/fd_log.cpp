@@ -161,8 +161,29 @@ void build_screen() {
   show_figures();
 }
 
+// The contact logged last in time: of the last day's contacts (the day key orders days, and
+// within a day record numbers, which an erase lets a later contact reuse), the latest time.
+// It becomes the current record and the variables hold it; false for an empty log.
+bool read_latest_contact() {
+  if (kf_step(&log_file, 4, KF_STEP_LAST) != 0 || kf_read(&log_file, qso_table) != 0) return false;
+  constexpr std::size_t kClock = 11, kClockChars = 8;  // hh:mm:ss in the time text
+  char day[kDateTimeChars + 1];
+  char latest[kDateTimeChars + 1];
+  std::memcpy(day, qso.day_key, sizeof day);
+  std::memcpy(latest, qso.date_time, sizeof latest);
+  while (kf_step(&log_file, 4, KF_STEP_PREV) == 0) {
+    if (kf_read(&log_file, qso_table) != 0) continue;
+    if (std::strncmp(qso.day_key, day, kDateTimeChars) != 0) break;
+    if (std::strncmp(qso.date_time + kClock, latest + kClock, kClockChars) > 0)
+      std::memcpy(latest, qso.date_time, sizeof latest);
+  }
+  return kf_find(&log_file, 3, latest, 'S', KF_FIND_EXACT) == 0 &&
+         kf_read(&log_file, qso_table) == 0;
+}
+
 void read_last_contact() {
-  if (kf_step(&log_file, 4, KF_STEP_LAST) == 0) kf_read(&log_file, qso_table);
+  // The next contact is on the band and frequency, and by the operator, of the last one.
+  if (read_latest_contact()) keep_carried_values();
 }
 
 }  // namespace fieldday

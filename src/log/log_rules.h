@@ -19,7 +19,7 @@ struct EntryField {
   int kind;          // 'A' text, 'N' digits
   bool skip;         // display only
   // Band carry-over: run when the field is left while the contest runs (as the call field's
-  // check is) and on every field of a new entry when the form ends; or nullptr.
+  // check is) and whenever the form ends; or nullptr.
   int (*leave)(char* buffer) = nullptr;
 };
 

@@ -129,6 +129,17 @@ void show_record() {
   new_entry = 0;
 }
 
+void entry_resume_at(const char* buffer) {
+  if (!qso_window) return;
+  for (FormField* f = qso_window->first_field; f; f = f->next) {
+    if (f->buffer != buffer) continue;
+    form_last_field = f;
+    form_last_col = f->col;
+    form_last_row = f->row;
+    return;
+  }
+}
+
 void draw_order_pointer() {
   const int* rows = log_rules->pointer_rows;
   // Blanks first (keeping the border's colour), then the triangle on the row of the order.
@@ -155,10 +166,10 @@ void qso_entry() {
   for (;;) {
     call(r.save_before_key);
     const int key = form_run(qso_window);
-    // What the operator typed into a new entry's band and frequency is kept whichever key
+    // What the operator typed into a new contact's band and frequency is kept whichever key
     // ended the form, so that a contact shown next (a duplicate, a browse step) cannot take
-    // its place after F9.
-    for (int i = 0; new_entry && i < r.field_count; ++i)
+    // its place after F9 (the routines pass over a stored contact shown).
+    for (int i = 0; i < r.field_count; ++i)
       if (r.fields[i].leave) r.fields[i].leave(r.fields[i].buffer);
     switch (key) {
       case KEY_ESC:

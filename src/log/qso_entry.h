@@ -18,6 +18,9 @@ void build_main_screen();
 void qso_entry();
 // Reads the log's current record into the variables and redraws the form; clears new_entry.
 void show_record();
+// The next run of the entry form starts in the field that edits `buffer` (a check that refuses
+// a contact puts the cursor on the field to correct).
+void entry_resume_at(const char* buffer);
 // Draws the browse-order pointer on the QSO window's left border.
 void draw_order_pointer();
 // Redraws every field of the QSO window (values and figures).

@@ -31,36 +31,33 @@ std::size_t field_bytes(const FieldDesc& d) {
   return d.type == 'S' || d.type == 'B' ? d.length : 0;
 }
 
-// A copy of every record variable of the log's field table, put back by restore.
-class RecordShadow {
- public:
-  explicit RecordShadow(const FieldDesc* table) : table_(table) {
-    for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
-      const auto* p = static_cast<const unsigned char*>(d->address);
-      bytes_.insert(bytes_.end(), p, p + field_bytes(*d));
-    }
-  }
-  // True when every variable holds what the copy holds.
-  bool matches() const {
-    std::size_t at = 0;
-    for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
-      if (std::memcmp(d->address, bytes_.data() + at, field_bytes(*d)) != 0) return false;
-      at += field_bytes(*d);
-    }
-    return true;
-  }
-  void restore() const {
-    std::size_t at = 0;
-    for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
-      std::memcpy(d->address, bytes_.data() + at, field_bytes(*d));
-      at += field_bytes(*d);
-    }
-  }
+}  // namespace
 
- private:
-  const FieldDesc* table_;
-  std::vector<unsigned char> bytes_;
-};
+RecordShadow::RecordShadow(const FieldDesc* table) : table_(table) {
+  for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
+    const auto* p = static_cast<const unsigned char*>(d->address);
+    bytes_.insert(bytes_.end(), p, p + field_bytes(*d));
+  }
+}
+
+bool RecordShadow::matches() const {
+  std::size_t at = 0;
+  for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
+    if (std::memcmp(d->address, bytes_.data() + at, field_bytes(*d)) != 0) return false;
+    at += field_bytes(*d);
+  }
+  return true;
+}
+
+void RecordShadow::restore() const {
+  std::size_t at = 0;
+  for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
+    std::memcpy(d->address, bytes_.data() + at, field_bytes(*d));
+    at += field_bytes(*d);
+  }
+}
+
+namespace {
 
 const FieldDesc* qso_fields() {
   return log_rules->qso_table;

@@ -6,6 +6,24 @@
 // running contest's BrowseRules, which its LogRules table points to.
 #pragma once
 
+#include <vector>
+
+#include "recfile/keyfile.h"
+
+// A copy of every record variable of a field table (the log's), put back by restore: reading
+// other contacts into the variables must not change what a form shows.
+class RecordShadow {
+ public:
+  explicit RecordShadow(const FieldDesc* table);
+  // True when every variable holds what the copy holds.
+  bool matches() const;
+  void restore() const;
+
+ private:
+  const FieldDesc* table_;
+  std::vector<unsigned char> bytes_;
+};
+
 // A field of the QSO window that F5 searches.
 struct SearchField {
   int row;       // window row of the field (form_last_field's row)

@@ -186,6 +186,12 @@ ExportFrequency export_frequency(const std::string& frequency, const std::string
   return f;
 }
 
+bool export_frequency_off_band(const std::string& frequency, const std::string& band) {
+  const long long hz = export_frequency_hz(frequency);
+  const ExportBand* named = hz ? export_band_of_text(band) : nullptr;
+  return named && (hz < named->low_hz || hz > named->high_hz);
+}
+
 std::string export_cabrillo_frequency(const ExportFrequency& f) {
   if (!f.band) return "";
   if (f.band->designator) return f.band->designator;

@@ -38,6 +38,9 @@ long long export_frequency_hz(const std::string& text);
 // The band and frequency of a contact from its typed frequency and band texts: the frequency
 // decides when it lies in a band, else the band text.
 ExportFrequency export_frequency(const std::string& frequency, const std::string& band);
+// True when a frequency typed as a number lies outside the band its band text names. A blank
+// or unknown band text, or a frequency that is no number, tells nothing and gives false.
+bool export_frequency_off_band(const std::string& frequency, const std::string& band);
 // The Cabrillo frequency field: kHz below 50 MHz (the band edge when no frequency in the band
 // was typed), the band designator from 50 MHz up. Empty when the band is unknown.
 std::string export_cabrillo_frequency(const ExportFrequency& f);

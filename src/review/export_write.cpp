@@ -241,6 +241,7 @@ const char* export_check_settings(const ExportRules& rules, const ExportSettings
 const char* export_contact_values(const ExportRules& rules, const ExportSettings& s,
                                   const ExportContact& c, ExportValues* v) {
   const std::string call = export_clean(c.call, true);
+  if (export_frequency_off_band(c.frequency, c.band)) return call_problem("Freq off band", call);
   (*v)[kItemFrequency] = export_cabrillo_frequency(export_frequency(c.frequency, c.band));
   if ((*v)[kItemFrequency].empty()) return call_problem("No band", call);
   ExportTime t;

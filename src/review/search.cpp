@@ -135,6 +135,11 @@ void search_log() {
     return;
   }
   remember_shown_qso();
+  // A search from a form that shows no stored contact (a new contact being typed): closing the
+  // list without a pick brings that form back exactly as it was.
+  const bool from_new_contact = !stored_contact_shown();
+  const RecordShadow form_before(log_rules->qso_table);
+  const int new_entry_before = new_entry;
   hit_count = 0;
   browse_order = f->order;
   draw_order_pointer();
@@ -179,7 +184,15 @@ void search_log() {
     previous_contact();
   } else if (!find_results()) {
     locate_saved_qso(browse_order);
-    std::memcpy(f->buffer, typed, std::strlen(typed));
+    if (from_new_contact) {
+      form_before.restore();
+      new_entry = new_entry_before;
+      // A cleared form that is not a new entry can be changed: it must not rewrite the
+      // contact the log was positioned on.
+      if (!new_entry) kf_find(&log_file, b.id_key, "", 'S', KF_FIND_EXACT);
+    } else {
+      std::memcpy(f->buffer, typed, std::strlen(typed));
+    }
     redraw_entry_fields();
   }
 }

@@ -8,6 +8,8 @@
 #include "log/lifecycle.h"
 #include "log/qso_entry.h"
 #include "platform/console.h"
+#include "review/browse.h"
+#include "review/export_format.h"
 #include "screen/form.h"
 #include "shell/file_error.h"
 #include "shell/message.h"
@@ -49,30 +51,24 @@ void blank_existing(char* s, int n) {
   for (int i = 0; i < n && s[i] != '\0'; ++i) s[i] = ' ';
 }
 
-// Copies a band or frequency that is not blank into `last` (size characters, blank-padded).
-void keep_value(char* last, const char* buffer, std::size_t size) {
-  if (!buffer) return;
-  bool given = false;
-  for (std::size_t i = 0; i < size && buffer[i] != '\0'; ++i) given |= buffer[i] != ' ';
-  if (!given) return;
+// `value` (at most size characters, to its terminator) blank-padded into `last`.
+void keep_value(char* last, const char* value, std::size_t size) {
   std::memset(last, ' ', size);
-  copy_upto(last, buffer, size);
+  copy_upto(last, value, size);
 }
 
-// The band or frequency typed into a new entry is the operator's: F9 after a duplicate
-// display or a browse step brings it back, not the shown contact's.
-void keep_typed(char* last, const char* buffer, std::size_t size) {
-  if (!new_entry) return;
-  keep_value(last, buffer, size);
+// Band and frequency go together: a clean form never takes one from one contact and the
+// other from another.
+void keep_pair(const char* band, const char* frequency) {
+  keep_value(last_band, band, sizeof last_band - 1);
+  keep_value(last_frequency, frequency, sizeof last_frequency - 1);
 }
 
-int keep_band(char* buffer) {
-  keep_typed(last_band, buffer, sizeof last_band - 1);
-  return 0;
-}
-
-int keep_frequency(char* buffer) {
-  keep_typed(last_frequency, buffer, sizeof last_frequency - 1);
+// The band and frequency of a new contact the operator is typing are his: F9 after a duplicate
+// display or a browse step brings them back, not those of the contact shown. A stored contact
+// shown (browsed, found, or being corrected) gives none.
+int keep_typed(char* /*buffer*/) {
+  if (!stored_contact_shown()) keep_pair(qso.band, qso.frequency);
   return 0;
 }
 
@@ -92,8 +88,8 @@ const EntryField ss_entry_fields[] = {
     {19, 6, kMask3, mine.my_section, 'A', true},
     {6, 7, kMask1, qso.points, 'N', false},
     {19, 7, kMask1, mine.my_points, 'N', true},
-    {6, 9, kMask7, qso.frequency, 'A', false, keep_frequency},
-    {6, 10, kMask3, qso.band, 'A', false, keep_band},
+    {6, 9, kMask7, qso.frequency, 'A', false, keep_typed},
+    {6, 10, kMask3, qso.band, 'A', false, keep_typed},
     {6, 11, kMask2, mine.my_mode, 'A', true},
     {6, 12, kMask25, qso.date_time, 'A', true},
     {13, 15, kMask7, score_text, 'A', true},
@@ -173,14 +169,46 @@ int validate_qso() {
     qso.points[0] = '1';
     qso.points[1] = '\0';
   }
-  return section_position(1);
+  const int position = section_position(1);
+  if (position < 0) return -1;
+  if (export_frequency_off_band(qso.frequency, qso.band)) {
+    show_message("Freq not in BAND.", kMessageError, 0, kMessageShow);
+    entry_resume_at(qso.frequency);
+    return -1;
+  }
+  return position;
 }
 
+namespace {
+// The last run of dupe_check said "Duplicate CALL." (F3 then does not say it again).
+bool dupe_said = false;
+
+// While a stored contact is being corrected, the call typed is looked up without leaving it:
+// true when another contact of the log has that call. The form and the log's position stay on
+// the contact being corrected.
+bool call_logged_elsewhere(const char* call) {
+  const QsoRecord typed = qso;
+  bool elsewhere = false;
+  if (kf_find(&log_file, 1, call, 'S', KF_FIND_EXACT) == 0 && kf_read(&log_file, qso_table) == 0)
+    elsewhere = std::strncmp(qso.sequence, typed.sequence, kSequenceDigits) != 0;
+  qso = typed;
+  kf_find(&log_file, 3, qso.sequence, 'S', KF_FIND_EXACT);
+  return elsewhere;
+}
+}  // namespace
+
 int dupe_check(char* buffer) {
-  if (!blank_char(buffer[0]) && kf_find(&log_file, 1, buffer, 'S', KF_FIND_EXACT) == 0) {
+  dupe_said = false;
+  if (blank_char(buffer[0])) return 0;
+  if (!new_entry && stored_contact_shown()) {
+    // A correction: the contact itself is no duplicate, and another one with this call is
+    // only named (F4 refuses the call), never brought into the form.
+    dupe_said = call_logged_elsewhere(buffer);
+  } else if (kf_find(&log_file, 1, buffer, 'S', KF_FIND_EXACT) == 0) {
     show_record();
-    show_message("Duplicate CALL.", kMessageError, 1, kMessageShow);
+    dupe_said = true;
   }
+  if (dupe_said) show_message("Duplicate CALL.", kMessageError, 1, kMessageShow);
   return 0;
 }
 
@@ -207,8 +235,9 @@ void add_qso() {
   }
 
   if (result == KF_DUPLICATE) {
-    // The form's last field was the call while the contest runs: dupe_check has said it.
-    const bool told = contest_running && form_last_field &&
+    // The form's last field was the call while the contest runs: dupe_check has said it
+    // (unless it passed over the contact being corrected, whose own call this is).
+    const bool told = contest_running && dupe_said && form_last_field &&
                       form_last_field == (qso_window ? qso_window->first_field : nullptr);
     if (!told) show_message("Duplicate CALL.", kMessageError, 1, kMessageShow);
     // Show the earlier contact with this call.
@@ -219,8 +248,7 @@ void add_qso() {
     next_serial = serial_before;
   } else {
     show_record();
-    std::memcpy(last_band, qso.band, sizeof last_band - 1);
-    std::memcpy(last_frequency, qso.frequency, sizeof last_frequency - 1);
+    keep_pair(qso.band, qso.frequency);
     show_message("QSO Added.", 0, 2, kMessageShow);
     if (qso.points[0] != '0') {
       mark_section(position, 1);
@@ -240,8 +268,7 @@ void add_qso() {
 }
 
 void keep_band_and_frequency() {
-  keep_value(last_band, qso.band, sizeof last_band - 1);
-  keep_value(last_frequency, qso.frequency, sizeof last_frequency - 1);
+  keep_pair(qso.band, qso.frequency);
 }
 
 void clear_entry() {
@@ -254,8 +281,9 @@ void clear_entry() {
   blank_existing(qso.date_time, 25);
   blank_existing(qso.on_off, 3);
   blank_existing(qso.number_sent, 4);
-  if (last_band[0] != ' ') std::memcpy(qso.band, last_band, sizeof qso.band);
-  if (last_frequency[0] != ' ') std::memcpy(qso.frequency, last_frequency, sizeof qso.frequency);
+  // Both from the same contact (a blank frequency stays blank).
+  std::memcpy(qso.band, last_band, sizeof qso.band);
+  std::memcpy(qso.frequency, last_frequency, sizeof qso.frequency);
 }
 
 void ss_save_before_key() {

@@ -145,6 +145,48 @@ TEST(FdChange, ABandOntoATakenBandIsADuplicateAndOtherFieldsAreLeftAlone) {
   EXPECT_EQ(rows[1].band(), "40    ") << "the contact keeps its band";
 }
 
+TEST(FdChange, AfterARefusedBandTheNextChangeGoesToTheContactShown) {
+  // W2XYZ on 20 and on 15; the 15 m contact in the form, the cursor on its band. 14.260 and
+  // 20 are refused; the form shows the 15 m contact again, and what is changed next is it.
+  struct Case {
+    const char* what;
+    FdKeys then;                       // after the refusal's box
+    std::vector<std::string> fifteen;  // the 15 m contact afterwards: band, frequency, operator
+  };
+  const Case cases[] = {
+      {"band and frequency to 10",
+       FdKeys().key("Up").text("10    ").key("Up").key("Up").text("28.025  ").key("F4"),
+       {"10    ", "28.025  ", "OP1         "}},
+      {"only the operator", FdKeys().text("OP9").key("F4"), {"15    ", "21.025  ", "OP9         "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare_fd_contest(dir);
+    keep_messages(dir);
+    FdKeys keys;
+    keys.text("y")
+        .contact("W2XYZ", "2A", "CT", "20", "14.250", "OP1", "Enter")
+        .key("F9")
+        .contact("W2XYZ", "2A", "CT", "15", "21.025", "", "Enter")
+        .key("Up")
+        .text("14.260  20    ")  // frequency and band, then on to Oper
+        .key("F4")
+        .key("Enter")  // "Duplicate Contact."
+        .append(c.then);
+    ScenarioResult r = run_stepping(dir, keys, 100);
+    EXPECT_TRUE(fd_screen_has(r, "QSO entry Changed.")) << r.screen_text();
+    EXPECT_EQ(fd_beeps_of(r, 700), 1) << "one \"Duplicate Contact.\"";
+    const auto rows = dump_fd_log(dir);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].band(), "20    ") << "the 20 m contact is left alone";
+    EXPECT_EQ(rows[0].frequency(), "14.250  ");
+    EXPECT_EQ(rows[0].oper(), "OP1         ");
+    EXPECT_EQ((std::vector<std::string>{rows[1].band(), rows[1].frequency(), rows[1].oper()}),
+              c.fifteen);
+  }
+}
+
 // The contest started, K1ABC (CT, 20) logged and cleared, then a second contact logged and
 // left in the form with the cursor on its band.
 FdKeys second_in_form(const std::string& call, const std::string& exch, const std::string& sect,
@@ -323,6 +365,37 @@ TEST(FdSearch, ByCallAndByTheFirstLettersOfACountry) {
     EXPECT_NE(r.row_text(5).find("JA2XYZ"), std::string::npos);
     EXPECT_EQ(r.row_text(6).find("K1ABC"), std::string::npos);
   }
+}
+
+TEST(FdSearch, EscWithoutAPickOnANewContactBringsBackTheFormAsItWas) {
+  // After F9 a new contact typed in every field (2M, 144.200 and OP2 over the carried values),
+  // its call the start of two logged calls: F5 lists both, Esc brings the form back.
+  TempDir dir;
+  prepare_fd_contest(dir);
+  short_messages(dir);
+  FdKeys keys;
+  keys.text("y")
+      .contact("K1ABA", "2A", "CT", "20", "14.040", "OP1")
+      .contact("K1ABB", "3A", "ME", "15", "21.040", "OP1")
+      .key("Tab")
+      .text("1D")
+      .key("Tab")
+      .text("NH")
+      .key("Tab")
+      .text("144.200 2M    OP2")
+      .key("Tab")  // back to the call
+      .text("K1AB")
+      .key("F5")
+      .key("Esc");
+  ScenarioResult r = run_stepping(dir, keys, 100);
+  EXPECT_FALSE(fd_screen_has(r, " Find Results "));
+  EXPECT_EQ(r.row_text(kFdCallRow).substr(kFdYoursCol, 12), "K1AB        ") << r.screen_text();
+  EXPECT_EQ(r.row_text(kFdCallRow + 1).substr(kFdYoursCol, 3), "1D ");
+  EXPECT_EQ(r.row_text(kFdSectRow).substr(kFdYoursCol, 3), "NH ");
+  EXPECT_EQ(r.row_text(kFdBandRow - 1).substr(kFdYoursCol, 8), "144.200 ");
+  EXPECT_EQ(r.row_text(kFdBandRow).substr(kFdYoursCol, 6), "2M    ");
+  EXPECT_EQ(r.row_text(kFdOperRow).substr(kFdYoursCol, 12), "OP2         ");
+  EXPECT_EQ(r.row_text(kFdDateRow).substr(kFdYoursCol, 25), std::string(25, ' '));
 }
 
 }  // namespace

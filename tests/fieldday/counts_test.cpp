@@ -57,6 +57,11 @@ class FdLog : public ::testing::Test {
   }
   void TearDown() override {
     kf_close(&log_file);
+    // The runs forked after these tests start with nothing to carry to a clean form.
+    for (auto* kept : {&last_band[0], &last_frequency[0], &last_operator[0]}) {
+      const std::size_t n = std::strlen(kept);
+      std::memset(kept, ' ', n);
+    }
     contest_running = 0;
     log_rules = nullptr;
     pc_install_console(nullptr);
@@ -263,8 +268,8 @@ TEST_F(FdLog, ChangingTheBandOntoATakenBandIsADuplicate) {
   add("N0CALL", "CT", "40");
   EXPECT_EQ(qso_count, 2);
   EXPECT_EQ(change("N0CALL", "40", "", "20"), -1);
-  // The variables hold the contact found on 20; the one on 40 is unchanged in the log.
-  EXPECT_EQ(std::string(qso.band, 2), "20");
+  // The refused change shows the contact on 40 again, unchanged in the log; the log is on it.
+  EXPECT_EQ(std::string(qso.band, 2), "40");
   show("N0CALL", "40");
   // Another field of a contact leaves the rule alone: the contact itself is passed over.
   EXPECT_EQ(change("N0CALL", "20", "EMA", ""), 0);

@@ -159,6 +159,149 @@ TEST(FdEntry, BandFrequencyAndOperatorCarryOverAndTheMarksFollowThePeriods) {
   EXPECT_EQ(rows[0].day_key(), "0000000001011010001011000");
 }
 
+constexpr int kFdFreqRow = kFdBandRow - 1;
+
+// Frequency, band and operator the form shows.
+std::vector<std::string> carried(const ScenarioResult& r) {
+  return {r.row_text(kFdFreqRow).substr(kFdYoursCol, 8),
+          r.row_text(kFdBandRow).substr(kFdYoursCol, 6),
+          r.row_text(kFdOperRow).substr(kFdYoursCol, 12)};
+}
+
+TEST(FdEntry, ACleanFormTakesBandFrequencyAndOperatorFromTheLastContactAdded) {
+  // K1AA on 14.040, 20, by OP1; K2BB on 15 by OP2 with the frequency blanked. Whatever contact
+  // is shown before the form is cleared, the clean form is K2BB's.
+  struct Case {
+    const char* what;
+    FdKeys clean;
+  };
+  const Case cases[] = {
+      {"PgUp to K1AA, F9", FdKeys().key("PgUp").key("F9")},
+      {"PgUp to K1AA, erased", FdKeys().key("PgUp").key("F6").text("y")},
+  };
+  const std::vector<std::string> k2bb = {"        ", "15    ", "OP2         "};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare_fd_contest(dir);
+    short_messages(dir);
+    FdKeys keys;
+    keys.text("y").contact("K1AA", "2A", "CT", "20", "14.040", "OP1");
+    keys.contact("K2BB", "1D", "ENY", "15", "        ", "OP2").append(c.clean);
+    ScenarioResult r = run_fd(dir, keys);
+    EXPECT_EQ(carried(r), k2bb) << r.screen_text();
+  }
+}
+
+TEST(FdRestart, TheFormStartsWithTheValuesOfTheContactLoggedLastAndF9KeepsThem) {
+  struct Case {
+    const char* what;
+    FdKeys log;
+    std::vector<std::string> values;
+    bool reused = false;  // the last contact has a lower record number than another
+  };
+  const Case cases[] = {
+      {"two contacts",
+       FdKeys()
+           .contact("K1AA", "2A", "CT", "20", "14.040", "OP1")
+           .contact("K2BB", "1D", "ENY", "40", "7.040   ", "OP2"),
+       {"7.040   ", "40    ", "OP2         "}},
+      // K1AA erased, then K3CC logged under the record number K1AA had, below K2BB's.
+      {"the last one in a record number freed by an erase",
+       FdKeys()
+           .contact("K1AA", "2A", "CT", "20", "14.040", "OP1")
+           .contact("K2BB", "1D", "ENY", "40", "7.040   ", "OP2")
+           .key("PgUp")
+           .key("F6")
+           .text("y")
+           .contact("K3CC", "3A", "NH", "15", "21.040  ", "OP3"),
+       {"21.040  ", "15    ", "OP3         "},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare_fd_contest(dir);
+    short_messages(dir);
+    ScenarioResult first =
+        run_fd(dir, FdKeys().text("y").append(c.log).quit(), [](HeadlessConsole& con) {
+          con.set_host_time(jun2026(27, 18, 0, 0));
+          con.set_key_step_ms(1000);
+        });
+    ASSERT_EQ(first.exit_code, 0) << first.screen_text();
+    const auto rows = dump_fd_log(dir);
+    ASSERT_EQ(rows.size(), 2u);
+    if (c.reused) {
+      EXPECT_EQ(rows[0].call(), "K3CC        ");
+      EXPECT_LT(rows[0].number, rows[1].number) << "K3CC took the record number K1AA had";
+    }
+
+    prepare_fd_contest(dir);  // quit deleted temp.$$$
+    ScenarioResult again = run_fd(dir, FdKeys().text("y"));
+    EXPECT_EQ(carried(again), c.values) << again.screen_text();
+    prepare_fd_contest(dir);
+    again = run_fd(dir, FdKeys().text("y").key("PgUp").key("F9"));
+    EXPECT_EQ(carried(again), c.values) << again.screen_text();
+  }
+}
+
+TEST(FdFrequencyAndBand, AFrequencyOutsideTheBandTypedIsRefusedOnF3AndF4) {
+  struct Case {
+    const char* what;
+    FdKeys keys;  // after the start question
+    int stored;   // contacts in the log afterwards
+  };
+  const Case cases[] = {
+      {"F3: 14040 on 15", FdKeys().contact("W1AW", "2A", "CT", "15", "14040", "", ""), 0},
+      {"F3: 14.250 on 40", FdKeys().contact("W1AW", "2A", "CT", "40", "14.250", "", ""), 0},
+      {"F3: 146.520 on 70", FdKeys().contact("W1AW", "2A", "CT", "70", "146.520", "", ""), 0},
+      {"F4: the band changed to 15 under 14.040",
+       FdKeys()
+           .contact("W1AW", "2A", "CT", "20", "14.040", "", "Enter")  // "QSO Added."
+           .text("15    ")
+           .key("F4"),
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare_fd_contest(dir);
+    keep_messages(dir);
+    FdKeys keys;
+    keys.text("y").append(c.keys);
+    ScenarioResult r = run_fd(dir, keys);
+    EXPECT_TRUE(fd_screen_has(r, "Freq not in BAND.")) << r.screen_text();
+    EXPECT_EQ(r.attr_at(25, 10) >> 4, 4) << "an error box is red";
+    ASSERT_FALSE(r.beeps.empty());
+    EXPECT_EQ(r.beeps.back().freq, kLow);
+    const auto rows = dump_fd_log(dir);
+    ASSERT_EQ(static_cast<int>(rows.size()), c.stored);
+    for (const auto& row : rows) EXPECT_EQ(row.band(), "20    ");
+    // Once the box is gone the cursor stands on Freq.
+    TempDir next;
+    prepare_fd_contest(next);
+    keep_messages(next);
+    keys.key("Enter");
+    r = run_fd(next, keys);
+    EXPECT_FALSE(fd_screen_has(r, "Freq not in BAND."));
+    EXPECT_EQ(r.cursor_row, kFdFreqRow) << r.screen_text();
+    EXPECT_EQ(r.cursor_col, kFdYoursCol);
+  }
+}
+
+TEST(FdFrequencyAndBand, TheBandTextsOfFieldDayAreReadAsTheExportReadsThem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"144.200", "2M FM"}, {"432.100", "70"}, {"14040", "20CW"}, {"3.800", "75"}, {"", "20"}};
+  for (const auto& [freq, band] : cases) {
+    SCOPED_TRACE(std::string(freq) + " / " + band);
+    TempDir dir;
+    prepare_fd_contest(dir);
+    ScenarioResult r = run_fd(dir, FdKeys().text("y").contact("W1AW", "2A", "CT", band, freq));
+    EXPECT_FALSE(fd_screen_has(r, "Freq not in BAND."));
+    EXPECT_EQ(dump_fd_log(dir).size(), 1u);
+  }
+}
+
 TEST(FdEntry, TheScreenShowsFieldDayLabelsAndFigures) {
   TempDir dir;
   prepare_fd_contest(dir);

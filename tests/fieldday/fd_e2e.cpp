@@ -189,4 +189,117 @@ TEST(FdEndToEnd, PageChangeSearchEraseBrowseAndPrint) {
   EXPECT_EQ(printed.find("JA1XYZ"), std::string::npos) << "the erased contact is not printed";
 }
 
+// `width` cells of a screen row from `col` on, as text.
+std::string cells(const TmuxSession& t, int row, int col, int width) {
+  std::string s;
+  for (int c = col; c < col + width; ++c) s += glyph_at(t.rows()[static_cast<std::size_t>(row)], c);
+  return s;
+}
+
+TEST(FdEndToEnd, ARefusedChangeFrequencyAndBandAndTheCleanFormAfterARestart) {
+  TempDir contest;
+  contest.write("pelfd.opt", fd_options_bytes(1, 0, 0, 0.0));  // half-second messages
+  const int freq_row = kFdBandRow - 1;
+  {
+    TmuxSession t;
+    ASSERT_TRUE(t.start(pelgo(), contest.path(), logger_pane_env())) << t.error();
+    ASSERT_TRUE(t.wait_for("Start New Field Day.", 8000)) << t.describe();
+    ASSERT_TRUE(t.send_keys({"y"}));
+    ASSERT_TRUE(t.wait_gone("Start New Field Day.")) << t.describe();
+    ASSERT_TRUE(t.wait_for("Field Day Contest")) << t.describe();
+    // W2XYZ on 20 (14.250, by OP1), then on 15 (21.025).
+    ASSERT_TRUE(t.send_text("W2XYZ"));
+    ASSERT_TRUE(t.send_keys({"Tab"}));
+    ASSERT_TRUE(t.send_text("2A"));
+    ASSERT_TRUE(t.send_keys({"Tab"}));
+    ASSERT_TRUE(t.send_text("CT"));
+    ASSERT_TRUE(t.send_keys({"Tab"}));
+    ASSERT_TRUE(t.send_text("14.250"));
+    ASSERT_TRUE(t.send_keys({"Tab"}));
+    ASSERT_TRUE(t.send_text("20"));
+    ASSERT_TRUE(t.send_keys({"Tab"}));
+    ASSERT_TRUE(t.send_text("OP1"));
+    ASSERT_TRUE(t.send_keys({"F3"}));
+    see(t, "QSO Added.");
+    ASSERT_TRUE(t.send_keys({"F9"}));
+    ASSERT_TRUE(t.send_text("W2XYZ"));
+    ASSERT_TRUE(t.send_keys({"Tab"}));
+    ASSERT_TRUE(t.send_text("2A"));
+    ASSERT_TRUE(t.send_keys({"Tab"}));
+    ASSERT_TRUE(t.send_text("CT"));
+    ASSERT_TRUE(t.send_keys({"Tab"}));
+    ASSERT_TRUE(t.send_text("21.025"));
+    ASSERT_TRUE(t.send_keys({"Tab"}));
+    ASSERT_TRUE(t.send_text("15"));
+    ASSERT_TRUE(t.send_keys({"F3"}));
+    see(t, "QSO Added.");
+    // The 15 m contact shown, the cursor on its band: 14.260 and 20 are refused, and the form
+    // shows the 15 m contact again; 28.025 and 10 then change it.
+    ASSERT_TRUE(t.send_keys({"Up"}));
+    ASSERT_TRUE(t.send_text("14.260"));
+    ASSERT_TRUE(t.send_keys({"Tab"}));
+    ASSERT_TRUE(t.send_text("20"));
+    ASSERT_TRUE(t.send_keys({"F4"}));
+    see(t, "Duplicate Contact.");
+    EXPECT_EQ(cells(t, kFdBandRow, kFdYoursCol, 6), "15    ") << t.describe();
+    EXPECT_EQ(cells(t, freq_row, kFdYoursCol, 8), "21.025  ");
+    ASSERT_TRUE(t.send_text("10"));
+    ASSERT_TRUE(t.send_keys({"Up"}));
+    ASSERT_TRUE(t.send_text("28.025"));
+    ASSERT_TRUE(t.send_keys({"F4"}));
+    see(t, "QSO entry Changed.");
+    // A new contact on 15 with 14.040: refused, the cursor on Freq; blanked, it is stored.
+    ASSERT_TRUE(t.send_keys({"F9"}));
+    ASSERT_TRUE(t.send_text("K1ABC"));
+    ASSERT_TRUE(t.send_keys({"Tab"}));
+    ASSERT_TRUE(t.send_text("3A"));
+    ASSERT_TRUE(t.send_keys({"Tab"}));
+    ASSERT_TRUE(t.send_text("EMA"));
+    ASSERT_TRUE(t.send_keys({"Tab"}));
+    ASSERT_TRUE(t.send_text("14.040"));
+    ASSERT_TRUE(t.send_keys({"F3"}));
+    see(t, "Freq not in BAND.");
+    int col = -1, row = -1;
+    ASSERT_TRUE(t.wait_until([&](const std::string&) {
+      return t.cursor(&col, &row) && row == freq_row && col == kFdYoursCol;
+    })) << col
+        << "," << row << "\n"
+        << t.describe();
+    ASSERT_TRUE(t.send_text("        "));
+    ASSERT_TRUE(t.send_keys({"F3"}));
+    see(t, "QSO Added.");
+    // PgDn shows W2XYZ on 20; the clean form is K1ABC's: 15, no frequency, OP1.
+    ASSERT_TRUE(t.send_keys({"PgDn"}));
+    ASSERT_TRUE(t.wait_until([&](const std::string&) {
+      return cells(t, kFdBandRow, kFdYoursCol, 6) == "20    ";
+    })) << t.describe();
+    ASSERT_TRUE(t.send_keys({"F9"}));
+    ASSERT_TRUE(t.wait_until([&](const std::string&) {
+      return cells(t, kFdBandRow, kFdYoursCol, 6) == "15    " &&
+             cells(t, freq_row, kFdYoursCol, 8) == "        ";
+    })) << t.describe();
+    quit(t);
+  }
+  const auto rows = dump_fd_log(contest);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].band(), "20    ") << "the 20 m contact is left alone";
+  EXPECT_EQ(rows[0].frequency(), "14.250  ");
+  EXPECT_EQ(rows[1].band(), "10    ");
+  EXPECT_EQ(rows[1].frequency(), "28.025  ");
+  EXPECT_EQ(rows[2].band(), "15    ");
+  EXPECT_EQ(rows[2].frequency(), "        ");
+
+  // Started again: the form holds the last contact's band, frequency and operator.
+  TmuxSession t;
+  ASSERT_TRUE(t.start(pelgo(), contest.path(), logger_pane_env())) << t.error();
+  ASSERT_TRUE(t.wait_for("Continue Field Day.", 8000)) << t.describe();
+  ASSERT_TRUE(t.send_keys({"y"}));
+  ASSERT_TRUE(t.wait_gone("Continue Field Day.")) << t.describe();
+  ASSERT_TRUE(t.wait_until([&](const std::string&) {
+    return cells(t, kFdBandRow, kFdYoursCol, 6) == "15    " &&
+           cells(t, kFdOperRow, kFdYoursCol, 3) == "OP1";
+  })) << t.describe();
+  quit(t);
+}
+
 }  // namespace

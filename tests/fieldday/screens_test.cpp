@@ -52,7 +52,7 @@ TEST(FdScreens, ExportWritesTheFieldDayLinesWithTheMineExchange) {
   keys.text("W1AW").key("Tab").text("2A").key("Tab").text("CT").key("Tab").text("CW").key("F2");
   keys.key("Enter").key("Esc").key("Esc").key("F8");
   keys.contact("K1ABC", "3F", "NH", "20", "14.025", "W1AW").key("Enter");
-  keys.contact("JA1XYZ", "1A", "JAPAN", "15").key("Enter");
+  keys.contact("JA1XYZ", "1A", "JAPAN", "15", "21.025").key("Enter");
   keys.key("Esc").text("L").text("E").key("Tab").key("Tab").text("LOW").key("F2");
   ScenarioResult r =
       run_fd(dir, keys, [](HeadlessConsole& con) { con.set_host_time(jun2026(27, 18, 5, 0)); });

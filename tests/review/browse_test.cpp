@@ -149,6 +149,60 @@ TEST(Change, RefusedForANewEntryAndForATakenCall) {
   EXPECT_EQ(rows[1].fields[3], "2   ");
 }
 
+TEST(Change, LeavingTheCallOfAContactBeingCorrectedNeverSwitchesTheForm) {
+  // K1ABC brought up with PgUp: leaving its call says nothing; W1AW typed over it is named a
+  // duplicate, but the form stays on K1ABC, and F4 after Numb 99 changes nothing.
+  TempDir dir;
+  prepare_contest(dir);
+  keep_messages(dir);
+  Keys keys;
+  keys.text("y")
+      .contact("K1ABC", "34", "A", "99", "CT", "", "", "", "Enter")  // "QSO Added."
+      .key("F9")
+      .contact("W1AW", "12", "A", "99", "CT", "", "", "", "Enter")
+      .key("F9")
+      .key("PgUp")  // K1ABC, the cursor in its call
+      .key("Tab")
+      .key("Up");
+  Keys own = keys;
+  ScenarioResult r = run_ss(dir, own);
+  EXPECT_FALSE(screen_has(r, "Duplicate CALL.")) << r.screen_text();
+  EXPECT_EQ(beeps_of(r, kHigh), 0);
+  EXPECT_EQ(call_shown(r), "K1ABC       ");
+  // F3 there adds nothing and says why, once.
+  TempDir again;
+  prepare_contest(again);
+  keep_messages(again);
+  r = run_ss(again, Keys(own).key("F3"));
+  EXPECT_TRUE(screen_has(r, "Duplicate CALL.")) << r.screen_text();
+  EXPECT_EQ(beeps_of(r, kHigh), 1);
+  EXPECT_EQ(dump_log(again).size(), 2u);
+
+  TempDir other;
+  prepare_contest(other);
+  keep_messages(other);
+  keys.text("W1AW        ");  // fills the call field and leaves it
+  Keys named = keys;
+  r = run_ss(other, named);
+  EXPECT_TRUE(screen_has(r, "Duplicate CALL.")) << r.screen_text();
+  EXPECT_EQ(r.row_text(kNumbRow).substr(kYoursCol, 4), "34  ") << "K1ABC stays in the form";
+
+  TempDir changed;
+  prepare_contest(changed);
+  keep_messages(changed);
+  keys.key("Enter").text("99  ").key("F4");
+  r = run_ss(changed, keys);
+  EXPECT_TRUE(screen_has(r, "Duplicate CALL.")) << r.screen_text();
+  EXPECT_EQ(beeps_of(r, kHigh), 2) << "named on leaving the call, then refused by F4";
+  EXPECT_EQ(call_shown(r), "K1ABC       ") << "the stored contact shown again";
+  const auto rows = entry_order(dump_log(changed));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].call(), "K1ABC       ");
+  EXPECT_EQ(rows[0].fields[3], "34  ");
+  EXPECT_EQ(rows[1].call(), "W1AW        ");
+  EXPECT_EQ(rows[1].fields[3], "12  ");
+}
+
 TEST(Change, StoresTheFormKeepsTheOffMarkAndMovesTheSection) {
   // B1B is the last contact; stopping the contest marks it "OFF" and blanks the mark in the
   // variables. Its section changed with F4: EMA loses its mark, NH gains one, the points stay.

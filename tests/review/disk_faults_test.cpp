@@ -81,7 +81,7 @@ constexpr int kLargeLog = 2000;
 
 TEST(DiskFaults, ReadsAndFlushesFailingAtAddChangeAndEraseLoseNothing) {
   using Path = FaultPath<Keys>;
-  const Keys to_sect = Keys().key("Tab").key("Tab").key("Tab").key("Tab").key("Tab");
+  const Keys to_sect = Keys().key("Tab").key("Tab").key("Tab").key("Tab");  // Call to Sect
   const Keys stamp = Keys().key("Alt+F4").text("123192").text("2359").key("F2");
   const Path paths[] = {
       {"add", Keys().contact("N9NEW", "5", "B", "98", "EMA", "", "", "", ""), "F3", 1,

@@ -58,6 +58,25 @@ TEST(ExportBands, FrequencyAndBandTextGiveTheBandAndTheFrequencyWritten) {
   }
 }
 
+TEST(ExportBands, AFrequencyOutsideTheBandTypedDisagreesWithIt) {
+  struct Case {
+    const char* frequency;
+    const char* band;
+    bool off;
+  };
+  const Case cases[] = {
+      {"14040", "15", true},   {"14.250", "40", true},   {"1425", "20", true},     // in no band
+      {"144", "20", true},     {"14040", "20", false},   {"14350", "20M", false},  // edge
+      {"14351", "20", true},   {"14040", "20CW", false}, {"144.200", "2M FM", false},
+      {"146520", "2M", false}, {"432.1", "70", false},   {"3800", "75", false},
+      {"1296", "23CM", false}, {"", "20", false},        {"14040", "", false},
+      {"14040", "XX", false},  {"VFO A", "20", false},   {"7040", "20 PH", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(export_frequency_off_band(c.frequency, c.band), c.off)
+        << c.frequency << " / " << c.band;
+}
+
 TEST(ExportBands, BandOnlyContactsGetTheEdgesAndDesignatorsOfTheFormat) {
   const std::pair<const char*, const char*> hf[] = {
       {"160", "1800"}, {"80", "3500"},  {"40", "7000"},  {"30", "10100"}, {"20", "14000"},
@@ -277,6 +296,12 @@ TEST(ExportValuesTest, AContactWithoutBandOrWithABadStampIsNotWritten) {
   c = fd_contacts()[0];
   c.date_time = "Xyz";
   EXPECT_STREQ(export_contact_values(fieldday_export, fd_settings(), c, &v), "Bad date: K1ABC");
+  // A frequency and a band that disagree: neither is chosen.
+  c = fd_contacts()[0];
+  c.frequency = "14040";
+  c.band = "15";
+  EXPECT_STREQ(export_contact_values(fieldday_export, fd_settings(), c, &v),
+               "Freq off band: K1ABC");
   // Bytes a file line cannot hold become '?', and a call keeps no inner blank.
   c = fd_contacts()[0];
   c.call = "K1\nA B";

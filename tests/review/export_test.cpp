@@ -259,7 +259,11 @@ TEST(ExportScenario, RefusalsNameTheProblemAndWriteNoFile) {
   no_band[1].freq = "";
   std::vector<Contact> bad_stamp = kLog;
   bad_stamp[3].date = "Sat Xyz 05 21:09:30 1994\n";
-  const Case cases[] = {{no_band, "No band: W2XYZ"}, {bad_stamp, "Bad date: KP4/N2ABCDE"}};
+  std::vector<Contact> off_band = kLog;  // 14040 kHz logged as 15 m
+  off_band[1].freq = "14040";
+  const Case cases[] = {{no_band, "No band: W2XYZ"},
+                        {bad_stamp, "Bad date: KP4/N2ABCDE"},
+                        {off_band, "Freq off band: W2XYZ"}};
   for (const Case& c : cases) {
     TempDir dir;
     prepare(dir);

@@ -219,6 +219,67 @@ TEST(Search, EscWithoutAPickBringsBackTheContactWithTheTypedText) {
   EXPECT_EQ(rows[2].call(), "K1ZZ        ");
 }
 
+TEST(Search, EscWithoutAPickOnANewContactBringsBackTheFormAsItWas) {
+  // A new contact typed (Numb 55, Prec B, Chek 77; 3530 and 80 over the carried 14040 and 20)
+  // and searched from its call or its section; each search lists two hits and is closed.
+  struct Case {
+    const char* what;
+    Keys typed;                      // after F9, ending with F5 and Esc
+    std::vector<std::string> shown;  // call, numb, sect, freq, band
+  };
+  const Case cases[] = {
+      {"by call",
+       Keys()
+           .key("Tab")
+           .text("55")
+           .key("Tab")
+           .text("B77ME ")
+           .key("Tab")
+           .text("3530   80 W1A")
+           .key("F5")
+           .key("Esc"),
+       {"W1A         ", "55  ", "ME ", "3530   ", "80 "}},
+      {"by section",
+       Keys().key("Tab").text("55").key("Tab").text("B77E").key("F5").key("Esc"),
+       {"            ", "55  ", "E  ", "14040  ", "20 "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare_contest(dir);
+    Keys keys;
+    keys.text("y")
+        .contact("W1AA", "1", "A", "99", "EMA", "", "7040", "40")
+        .contact("W1AB", "2", "A", "99", "ENY", "", "14040", "20")
+        .append(c.typed);
+    ScenarioResult r = run_ss(dir, keys);
+    EXPECT_FALSE(screen_has(r, " Find Results "));
+    const std::vector<std::string> shown = {
+        call_shown(r), r.row_text(kNumbRow).substr(kYoursCol, 4),
+        r.row_text(kSectRow).substr(kYoursCol, 3), r.row_text(kFreqRow).substr(kYoursCol, 7),
+        r.row_text(kBandRow).substr(kYoursCol, 3)};
+    EXPECT_EQ(shown, c.shown) << r.screen_text();
+    EXPECT_EQ(r.row_text(15).substr(kYoursCol, 25), std::string(25, ' ')) << "not a stored contact";
+  }
+  // F3 then stores the new contact as typed.
+  TempDir dir;
+  prepare_contest(dir);
+  Keys keys;
+  keys.text("y")
+      .contact("W1AA", "1", "A", "99", "EMA", "", "7040", "40")
+      .contact("W1AB", "2", "A", "99", "ENY", "", "14040", "20")
+      .append(cases[0].typed)
+      .key("F3");
+  run_ss(dir, keys);
+  const auto rows = entry_order(dump_log(dir));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].call(), "W1A         ");
+  EXPECT_EQ(rows[2].section(), "ME ");
+  EXPECT_EQ(rows[2].fields[3], "55  ");
+  EXPECT_EQ(rows[2].fields[7], "80 ");
+  EXPECT_EQ(rows[2].fields[8], "3530   ");
+}
+
 TEST(Search, RefusedOutsideTheSearchFieldsAndForABlankField) {
   struct Case {
     const char* what;

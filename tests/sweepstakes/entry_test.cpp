@@ -234,6 +234,103 @@ TEST(NextContact, TheBandAndFrequencyTypedSurviveTheDuplicateShownAndARestart) {
   }
 }
 
+TEST(NextContact, ACleanFormTakesBandAndFrequencyFromTheLastContactAddedNotFromOneShown) {
+  // K1AA on 14040 and 20; K2BB on 15 with the frequency blanked. Whatever contact is shown
+  // before the form is cleared, the clean form is K2BB's: 15 and no frequency.
+  struct Case {
+    const char* what;
+    Keys clean;
+  };
+  const Case cases[] = {
+      {"PgUp to K1AA, F9", Keys().key("PgUp").key("F9")},
+      {"PgUp to K1AA, erased", Keys().key("PgUp").key("F6").text("y")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare_contest(dir);
+    Keys keys;
+    keys.text("y").contact("K1AA", "1", "A", "99", "CT", "", "14040", "20");
+    keys.contact("K2BB", "2", "A", "99", "CT", "", "       ", "15").append(c.clean);
+    Keys more = keys;
+    ScenarioResult r = run_ss(dir, keys);
+    EXPECT_EQ(field(r, kFreqRow, kYoursCol, 7), "       ") << r.screen_text();
+    EXPECT_EQ(field(r, kBandRow, kYoursCol, 3), "15 ");
+    // The next contact is stored so.
+    TempDir again;
+    prepare_contest(again);
+    more.contact("K3CC", "3", "A", "99", "CT");
+    run_ss(again, more);
+    const auto rows = entry_order(dump_log(again));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().call(), "K3CC        ");
+    EXPECT_EQ(rows.back().fields[7], "15 ");
+    EXPECT_EQ(rows.back().fields[8], "       ");
+  }
+}
+
+TEST(FrequencyAndBand, AFrequencyOutsideTheBandTypedIsRefusedOnF3AndF4) {
+  struct Case {
+    const char* what;
+    Keys keys;         // after the start question
+    int stored;        // contacts in the log afterwards
+    const char* band;  // band of the last contact stored
+  };
+  const Case cases[] = {
+      {"F3: 14040 on 15", Keys().contact("W1AW", "1", "A", "99", "CT", "", "14040", "15", ""), 0,
+       ""},
+      {"F3: 14.250 on 40", Keys().contact("W1AW", "1", "A", "99", "CT", "", "14.250", "40", ""), 0,
+       ""},
+      {"F4: the band changed to 15 under 14040",
+       Keys()
+           .contact("W1AW", "1", "A", "99", "CT", "", "14040", "20", "Enter")  // "QSO Added."
+           .text("15 ")
+           .key("F4"),
+       1, "20 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare_contest(dir);
+    keep_messages(dir);
+    Keys keys;
+    keys.text("y").append(c.keys);
+    ScenarioResult r = run_ss(dir, keys);
+    EXPECT_TRUE(screen_has(r, "Freq not in BAND.")) << r.screen_text();
+    EXPECT_EQ(r.attr_at(25, 10) >> 4, 4) << "an error box is red";
+    ASSERT_FALSE(r.beeps.empty());
+    EXPECT_EQ(r.beeps.back().freq, kLow);
+    auto rows = dump_log(dir);
+    ASSERT_EQ(static_cast<int>(rows.size()), c.stored);
+    if (c.stored) {
+      EXPECT_EQ(rows.back().fields[7], c.band);
+    }
+    // Once the box is gone the cursor stands on Freq.
+    TempDir next;
+    prepare_contest(next);
+    keep_messages(next);
+    keys.key("Enter");
+    r = run_ss(next, keys);
+    EXPECT_FALSE(screen_has(r, "Freq not in BAND."));
+    EXPECT_EQ(r.cursor_row, kFreqRow) << r.screen_text();
+    EXPECT_EQ(r.cursor_col, kYoursCol);
+  }
+}
+
+TEST(FrequencyAndBand, AFrequencyInTheBandOrNoneIsStored) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"14040", "20"}, {"3800", "75"}, {"", "20"}, {"14040", ""}, {"VFO", "20"}};
+  for (const auto& [freq, band] : cases) {
+    SCOPED_TRACE(std::string(freq) + " / " + band);
+    TempDir dir;
+    prepare_contest(dir);
+    ScenarioResult r =
+        run_ss(dir, Keys().text("y").contact("W1AW", "1", "A", "99", "CT", "1", freq, band));
+    EXPECT_FALSE(screen_has(r, "Freq not in BAND."));
+    EXPECT_EQ(dump_log(dir).size(), 1u);
+  }
+}
+
 TEST(EntryKeys, AKeyWithoutAnyActionBeeps) {
   // Every F-key, PgUp, PgDn and Alt+F4 has its action (see their own tests); a key that ends
   // the form without one gives the low beep.

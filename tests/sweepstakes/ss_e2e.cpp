@@ -223,4 +223,88 @@ TEST(EndToEnd, TimeStampsAreUtcWhateverTheTimeZone) {
   }
 }
 
+// Types a contact from the Call field up to its band (the frequency typed over what the form
+// holds) and presses F3.
+void type_contact(TmuxSession& t, const std::string& call, const std::string& freq,
+                  const std::string& band) {
+  ASSERT_TRUE(t.send_text(call));
+  ASSERT_TRUE(t.send_keys({"Tab"}));
+  ASSERT_TRUE(t.send_text("1"));
+  ASSERT_TRUE(t.send_keys({"Tab"}));
+  ASSERT_TRUE(t.send_text("A99CT"));
+  ASSERT_TRUE(t.send_keys({"Tab", "Tab"}));
+  ASSERT_TRUE(t.send_text(freq));
+  ASSERT_TRUE(t.send_keys({"Tab"}));
+  ASSERT_TRUE(t.send_text(band));
+  ASSERT_TRUE(t.send_keys({"F3"}));
+}
+
+// `width` cells of a screen row from `col` on, as text.
+std::string cells(const TmuxSession& t, int row, int col, int width) {
+  std::string s;
+  for (int c = col; c < col + width; ++c) s += glyph_at(t.rows()[static_cast<std::size_t>(row)], c);
+  return s;
+}
+
+TEST(EndToEnd, TheCleanFormsBandAndFrequencyAndAFrequencyOutsideTheBand) {
+  TempDir contest;
+  contest.write("pelss.opt", options_bytes(1, 0.0, 0.0));  // half-second messages
+  TmuxSession t;
+  ASSERT_TRUE(t.start(pelgo(), contest.path(), logger_pane_env())) << t.error();
+  ASSERT_TRUE(t.wait_for("Start New Contest.", 8000)) << t.describe();
+  ASSERT_TRUE(t.send_keys({"y"}));
+  ASSERT_TRUE(t.wait_gone("Start New Contest.")) << t.describe();
+  // K1AA on 14040 and 20; K2BB on 15 with the frequency blanked (seven blanks fill it).
+  type_contact(t, "K1AA", "14040", "20");
+  ASSERT_TRUE(t.wait_for("QSO Added.")) << t.describe();
+  ASSERT_TRUE(t.wait_gone("QSO Added.")) << t.describe();
+  ASSERT_TRUE(t.send_keys({"F9"}));
+  ASSERT_TRUE(t.send_text("K2BB"));
+  ASSERT_TRUE(t.send_keys({"Tab"}));
+  ASSERT_TRUE(t.send_text("2"));
+  ASSERT_TRUE(t.send_keys({"Tab"}));
+  ASSERT_TRUE(t.send_text("A99CT"));
+  ASSERT_TRUE(t.send_keys({"Tab", "Tab"}));
+  ASSERT_TRUE(t.send_text("       15"));
+  ASSERT_TRUE(t.send_keys({"F3"}));
+  ASSERT_TRUE(t.wait_for("QSO Added.")) << t.describe();
+  ASSERT_TRUE(t.wait_gone("QSO Added.")) << t.describe();
+  // PgUp shows K1AA; F9 gives K2BB's band and no frequency, not K1AA's 14040.
+  ASSERT_TRUE(t.send_keys({"PgUp"}));
+  ASSERT_TRUE(t.wait_until([&](const std::string&) {
+    return cells(t, kCallRow, kYoursCol, 4) == "K1AA";
+  })) << t.describe();
+  ASSERT_TRUE(t.send_keys({"F9"}));
+  ASSERT_TRUE(t.wait_until([&](const std::string&) {
+    return cells(t, kCallRow, kYoursCol, 4) == "    " &&
+           cells(t, kFreqRow, kYoursCol, 7) == "       " &&
+           cells(t, kBandRow, kYoursCol, 3) == "15 ";
+  })) << t.describe();
+  // 14040 on 15: refused with the cursor on Freq; 21040 is stored.
+  type_contact(t, "K3CC", "14040", "");
+  ASSERT_TRUE(t.wait_for("Freq not in BAND.")) << t.describe();
+  ASSERT_TRUE(t.wait_gone("Freq not in BAND.")) << t.describe();
+  int col = -1, row = -1;
+  ASSERT_TRUE(t.wait_until([&](const std::string&) {
+    return t.cursor(&col, &row) && row == kFreqRow && col == kYoursCol;
+  })) << col
+      << "," << row << "\n"
+      << t.describe();
+  ASSERT_TRUE(t.send_text("21040"));
+  ASSERT_TRUE(t.send_keys({"F3"}));
+  ASSERT_TRUE(t.wait_for("QSO Added.")) << t.describe();
+  ASSERT_TRUE(t.send_keys({"M-x"}));
+  ASSERT_TRUE(t.wait_for("Quit Pellow-SS.")) << t.describe();
+  ASSERT_TRUE(t.send_keys({"y"}));
+  int status = -1;
+  ASSERT_TRUE(t.wait_exit(5000, &status)) << t.describe();
+  EXPECT_EQ(status, 0);
+  const auto rows = entry_order(dump_log(contest));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].fields[8], "       ");
+  EXPECT_EQ(rows[2].call(), "K3CC        ");
+  EXPECT_EQ(rows[2].fields[7], "15 ");
+  EXPECT_EQ(rows[2].fields[8], "21040  ");
+}
+
 }  // namespace
