@@ -18,6 +18,9 @@ void build_main_screen();
 void qso_entry();
 // Reads the log's current record into the variables and redraws the form; clears new_entry.
 void show_record();
+// True when the record variables hold exactly the stored contact show_record last read (it
+// tells the contact shown from another one of the same identity in an older log).
+bool variables_hold_last_shown();
 // Draws the browse-order pointer on the QSO window's left border.
 void draw_order_pointer();
 // Redraws every field of the QSO window (values and figures).
