@@ -202,6 +202,23 @@ int locate_saved_qso(int order) {
   return 0;
 }
 
+ShownContactKept::ShownContactKept() : new_entry_(new_entry) {
+  if (new_entry_ == 0) remember_shown_qso();
+  for (const FieldDesc* d = qso_fields(); d->type != 'E'; ++d) {
+    const auto* p = static_cast<const unsigned char*>(d->address);
+    variables_.emplace_back(p, p + field_bytes(*d));
+  }
+}
+
+ShownContactKept::~ShownContactKept() {
+  if (new_entry_ == 0) locate_saved_qso(browse_order);
+  std::size_t i = 0;
+  for (const FieldDesc* d = qso_fields(); d->type != 'E'; ++d, ++i)
+    std::memcpy(d->address, variables_[i].data(), variables_[i].size());
+  new_entry = new_entry_;
+  redraw_entry_fields();
+}
+
 void next_contact() {
   page(KF_STEP_NEXT, KF_STEP_PREV, "End of log.", kLowBeep);
 }
