@@ -236,6 +236,7 @@ bool run_dialogue(const ExportRules& rules) {
       continue;
     }
     win_close(d.window);
+    pc_present();  // the dialogue is gone from the terminal while the files are written
     write_export(rules, s);
     return true;
   }

@@ -265,6 +265,7 @@ int print_start_dialog() {
     win_printf(progress_window, " %s", "Press Esc to stop Printer.");
   }
   cursor_goto(0, kHiddenRow);
+  pc_present();  // on the terminal now: the print may keep the program busy for long
   return 0;
 }
 

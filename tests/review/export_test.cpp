@@ -140,6 +140,14 @@ TEST(ExportScenario, TheShortLogGivesTheGoldenFilesAndTheSettingsAreOfferedAgain
   prepare(dir);
   ScenarioResult r = run_export(dir, open_export().append(type_details()));
   EXPECT_TRUE(screen_has(r, "QSOs Exported: 4")) << r.screen_text();
+  // While the files are written the terminal shows the dialogue gone (the script's keys are
+  // all there at once, so nothing else is sent before the message waits for a key).
+  EXPECT_TRUE(std::any_of(r.presented.begin(), r.presented.end(),
+                          [](const std::string& p) {
+                            return p.find("Enter on Email or F2 writes") == std::string::npos &&
+                                   p.find("QSOs Exported") == std::string::npos;
+                          }))
+      << r.presented.size() << " pages";
   EXPECT_EQ(dir.read("sweep.log"), read_fixture("export/sweep.log"));
   EXPECT_EQ(dir.read("sweep.adi"), read_fixture("export/sweep.adi"));
   const std::string kept = dir.read("export.ss");

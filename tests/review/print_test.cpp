@@ -200,6 +200,7 @@ TEST(AllQsos, AsteriskMarksTheFirstContactWithPointsOfASection) {
   all_qsos(keys.key("F9")).key("Enter");
   ScenarioResult r = run_print(dir, keys);
   EXPECT_STREAM(dir.read("lpt1.prn"), "asterisk3.prn.txt");
+  EXPECT_TRUE(r.was_presented("Press Esc to stop Printer.")) << "on the terminal while printing";
   EXPECT_EQ(r.row_text(kCallRow).substr(kYoursCol, 12), std::string(12, ' '))
       << "the form is clean as before the print, not the dupe sheet's last (W1AW)\n"
       << r.screen_text();
@@ -403,6 +404,7 @@ TEST(ChooseQsos, SectionFromTheFormPrintsItsContactsWithTheAsterisk) {
   ScenarioResult r = run_print(dir, keys);
   EXPECT_STREAM(dir.read("lpt1.prn"), "choose_ct.prn.txt");
   EXPECT_TRUE(screen_has(r, "QSOs Printed: 4")) << r.screen_text();
+  EXPECT_TRUE(r.was_presented("Press Esc to stop Printer.")) << "on the terminal while printing";
 }
 
 TEST(ChooseQsos, SearchWindowStartsWithTheValueInTheForm) {
