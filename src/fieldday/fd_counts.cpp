@@ -89,6 +89,7 @@ void write_sections_text() {
 
 void show_figures() {
   write_qso_count_text();
+  write_rate_text();
   write_countries_text();
   if (contest_running) write_sections_text();
   redraw_entry_fields();
@@ -147,6 +148,7 @@ void count_after_erase(bool text_stays) {
   --qso_count;
   write_countries_text();
   write_qso_count_text();
+  write_rate_text();
   redraw_entry_fields();
 }
 

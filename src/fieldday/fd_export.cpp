@@ -36,13 +36,13 @@ constexpr std::array<const char*, kItemCount> kAdif = [] {
 
 void read_contact(ExportContact* c) {
   using fieldday::qso;
-  c->call = export_text_of(qso.call);
-  c->frequency = export_text_of(qso.frequency);
-  c->band = export_text_of(qso.band);
+  c->call = export_stored_text_of(qso.call);
+  c->frequency = export_stored_text_of(qso.frequency);
+  c->band = export_stored_text_of(qso.band);
   c->date_time = std::string(qso.date_time, strnlen(qso.date_time, sizeof qso.date_time));
-  c->class_received = export_text_of(qso.exchange);
-  c->op = export_text_of(qso.operator_);
-  const std::string section = export_text_of(qso.section);
+  c->class_received = export_stored_text_of(qso.exchange);
+  c->op = export_stored_text_of(qso.operator_);
+  const std::string section = export_stored_text_of(qso.section);
   if (export_section_in_grid(section))
     c->section = section;
   else

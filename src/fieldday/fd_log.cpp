@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "fieldday/fd_counts.h"
 #include "fieldday/fd_entry.h"
@@ -18,6 +19,7 @@
 #include "net/net_hooks.h"
 #include "review/browse.h"
 #include "review/search.h"
+#include "shell/file_error.h"
 #include "shell/message.h"
 #include "shell/startup.h"
 
@@ -25,8 +27,21 @@ namespace fieldday {
 
 namespace {
 
+constexpr int kDayKeyChars = 25;  // the day number's base-2 digits
+
 bool log_is_empty() {
   return qso_count == 0;
+}
+
+// A time text ("Sat Jun 28 18:00:00 2025") as a text that sorts in time: year, month, day,
+// hh:mm:ss. A month that is not one sorts last, as the day key counts it (December).
+std::string moment_of(const char* t) {
+  static const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  int month = 11;
+  for (int m = 0; m < 12; ++m)
+    if (std::strncmp(t + 4, kMonths + 3 * m, 3) == 0) month = m;
+  return std::string(t + 20, 4) + static_cast<char>('A' + month) + std::string(t + 8, 2) +
+         std::string(t + 11, 8);
 }
 
 }  // namespace
@@ -117,6 +132,7 @@ const LogRules fieldday_log = {
     .rebuild_counts = rebuild_sections,
     .new_log_reset = reset_counts,
     .entry_order_key = 4,
+    .step_to_last_contact = step_to_latest_contact,
     .stop_question = "  Stop Field Day.",
     .start_question = "  Start New Field Day.",
     .continue_question = "  Continue Field Day.",
@@ -161,29 +177,41 @@ void build_screen() {
   show_figures();
 }
 
-// The contact logged last in time: of the last day's contacts (the day key orders days, and
-// within a day record numbers, which an erase lets a later contact reuse), the latest time.
-// It becomes the current record and the variables hold it; false for an empty log.
-bool read_latest_contact() {
-  if (kf_step(&log_file, 4, KF_STEP_LAST) != 0 || kf_read(&log_file, qso_table) != 0) return false;
-  constexpr std::size_t kClock = 11, kClockChars = 8;  // hh:mm:ss in the time text
-  char day[kDateTimeChars + 1];
-  char latest[kDateTimeChars + 1];
+int step_to_latest_contact() {
+  int rc = kf_step(&log_file, 4, KF_STEP_LAST);
+  if (rc == 0) rc = kf_read(&log_file, qso_table);
+  if (rc != 0) return rc;
+  char day[kDayKeyChars + 1];
   std::memcpy(day, qso.day_key, sizeof day);
-  std::memcpy(latest, qso.date_time, sizeof latest);
-  while (kf_step(&log_file, 4, KF_STEP_PREV) == 0) {
-    if (kf_read(&log_file, qso_table) != 0) continue;
-    if (std::strncmp(qso.day_key, day, kDateTimeChars) != 0) break;
-    if (std::strncmp(qso.date_time + kClock, latest + kClock, kClockChars) > 0)
-      std::memcpy(latest, qso.date_time, sizeof latest);
+  day[kDayKeyChars] = '\0';
+  // Every contact of the last day, the latest stamp kept (the last of equal ones).
+  int latest = -1, steps = 0;
+  std::string latest_moment;
+  rc = kf_find(&log_file, 4, day, 'S', KF_FIND_EXACT);
+  for (; rc == 0; ++steps, rc = kf_step(&log_file, 4, KF_STEP_NEXT)) {
+    const int read = kf_read(&log_file, qso_table);
+    if (read != 0) {
+      if (file_error_damaged_record(read)) continue;  // its stamp is not known
+      return read;
+    }
+    if (std::strncmp(qso.day_key, day, kDayKeyChars) != 0) break;
+    const std::string moment = moment_of(qso.date_time);
+    if (latest < 0 || moment >= latest_moment) {
+      latest = steps;
+      latest_moment = moment;
+    }
   }
-  return kf_find(&log_file, 3, latest, 'S', KF_FIND_EXACT) == 0 &&
-         kf_read(&log_file, qso_table) == 0;
+  if (rc != 0 && rc != KF_NOT_FOUND) return rc;
+  if (latest < 0) return kf_step(&log_file, 4, KF_STEP_LAST);  // none could be read
+  rc = kf_find(&log_file, 4, day, 'S', KF_FIND_EXACT);
+  for (int i = 0; rc == 0 && i < latest; ++i) rc = kf_step(&log_file, 4, KF_STEP_NEXT);
+  return rc;
 }
 
 void read_last_contact() {
-  // The next contact is on the band and frequency, and by the operator, of the last one.
-  if (read_latest_contact()) keep_carried_values();
+  // The next contact is on the band and frequency, and by the operator, of the one logged
+  // last in time.
+  if (step_to_latest_contact() == 0 && kf_read(&log_file, qso_table) == 0) keep_carried_values();
 }
 
 }  // namespace fieldday

@@ -33,7 +33,12 @@ void write_options();
 // Start-up step: the main screen, then the contacts and countries recounted from the log and
 // every figure shown.
 void build_screen();
-// Start-up reads the last contact in day order (there is no serial number to recover).
+// Puts the log's position on the contact whose time stamp is the latest (of equal ones, the
+// last in day-key order): 0, or the engine's code. Within a day the day key orders contacts
+// by record number, which an erase followed by an add reuses.
+int step_to_latest_contact();
+// Start-up reads the contact logged last in time: the next contact takes its band, frequency
+// and operator (there is no serial number to recover).
 void read_last_contact();
 
 }  // namespace fieldday

@@ -29,22 +29,25 @@ void copy_chars(char* to, const char* from, std::size_t chars) {
   to[i] = '\0';
 }
 
-// 1 when a contact other than the one stamped `date_time` has the section text `text`, 0 when
-// none has (contacts that cannot be read are passed over), or the engine's code when a read of
-// the log failed, so that it is not known.
-int text_logged_besides(const char* text, const char* date_time) {
+// 1 when the log holds the section text `text` on more contacts than the one being erased
+// (which is still stored), 0 when it is the only one (contacts that cannot be read are passed
+// over), or the engine's code when a read of the log failed, so that it is not known. Contacts
+// are counted, not told apart by their time stamps: two contacts may share a time text.
+int text_logged_besides(const char* text) {
+  int holders = 0;
   int result = kf_find(&log_file, 2, text, 'S', KF_FIND_EXACT);
   while (result == 0) {
     result = kf_read(&log_file, qso_table);
     if (result == 0) {
-      if (std::strncmp(qso.section, text, kSectionChars) != 0) return 0;
-      if (std::strncmp(qso.date_time, date_time, kDateTimeChars) != 0) return 1;
+      if (std::strncmp(qso.section, text, kSectionChars) != 0) break;
+      if (++holders > 1) return 1;
     } else if (!file_error_damaged_record(result)) {
       return result;
     }
     result = kf_step(&log_file, 2, KF_STEP_NEXT);
   }
-  return result == KF_NOT_FOUND ? 0 : result;
+  if (result != 0 && result != KF_NOT_FOUND) return result;
+  return 0;
 }
 
 }  // namespace
@@ -78,7 +81,7 @@ void stamp_changed() {
 
 int erase_prepare() {
   copy_but_on_off(record_shadow, qso);
-  const int stays = text_logged_besides(record_shadow.section, record_shadow.date_time);
+  const int stays = text_logged_besides(record_shadow.section);
   erased_text_stays = stays == 1;
   return stays < 0 ? stays : 0;
 }

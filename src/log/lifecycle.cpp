@@ -146,9 +146,10 @@ void stop_contest(int kind) {
   contest_running = 0;
   period_first = 0;
 
-  // "OFF" on the last contact in entry order. A contact that cannot be read is not written
-  // over with whatever the variables hold.
-  int sum = kf_step(&log_file, r.entry_order_key, KF_STEP_LAST);
+  // "OFF" on the contact logged last. A contact that cannot be read is not written over with
+  // whatever the variables hold.
+  int sum = r.step_to_last_contact ? r.step_to_last_contact()
+                                   : kf_step(&log_file, r.entry_order_key, KF_STEP_LAST);
   if (sum == 0) {
     const int read = kf_read(&log_file, r.qso_table);
     if (read == 0) {

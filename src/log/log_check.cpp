@@ -100,8 +100,19 @@ void check_record_file(KeyFile* file, const char* name, const FieldDesc* table, 
     leave(std::string("\n ") + name + " is damaged and was left as it is.\n");
   }
   kf_close(file);
+  // A large file takes a while: the terminal shows what is going on.
+  Window* busy = win_create(kBoxCol, kBoxRow, 3, kBoxWidth);
+  if (busy) {
+    win_set_color(busy, kSlotAll, 4, 7, 8);
+    win_show(busy);
+    win_goto(busy, 0, 0);
+    win_printf(busy, " Rebuilding %s...", name);
+    cursor_goto(0, kHiddenRow);
+    pc_present();
+  }
   int kept = 0, lost = 0;
   int rc = kf_repair(name, bad.c_str(), table, record_buffer, kRecordBufferBytes, &kept, &lost);
+  if (busy) win_close(busy);
   if (rc != 0) {
     leave("\n " + std::string(name) + " could not be rebuilt (error " + std::to_string(rc) +
           "); it was left as it is." +

@@ -65,13 +65,16 @@ struct LogRules {
   int (*locate_saved_qso)(int order);
 
   // --- Contest lifecycle ---
-  char* on_off;                        // the ON/OFF mark of the record variables (3 characters)
-  void (*remember_shown)();            // keeps what identifies the contact shown (before a stop)
-  bool (*log_is_empty)();              // no contact logged yet: a start is a new contest
-  void (*reset_totals)();              // a new contest starts: its totals back to zero
-  void (*rebuild_counts)();            // recount the worked sections from the log (running only)
-  void (*new_log_reset)();             // a fresh log: numbering, totals, marks and figures reset
-  int entry_order_key;                 // key of the log in order of entry (for the "OFF" mark)
+  char* on_off;              // the ON/OFF mark of the record variables (3 characters)
+  void (*remember_shown)();  // keeps what identifies the contact shown (before a stop)
+  bool (*log_is_empty)();    // no contact logged yet: a start is a new contest
+  void (*reset_totals)();    // a new contest starts: its totals back to zero
+  void (*rebuild_counts)();  // recount the worked sections from the log (running only)
+  void (*new_log_reset)();   // a fresh log: numbering, totals, marks and figures reset
+  int entry_order_key;       // key of the log in order of entry (for the "OFF" mark)
+  // Puts the log's position on the contact logged last in time, where the entry-order key
+  // does not tell it (0, or the engine's code); nullptr: the last of entry_order_key.
+  int (*step_to_last_contact)();
   const char* stop_question;           // "  Stop Contest."
   const char* start_question;          // "  Start New Contest."
   const char* continue_question;       // "  Continue Contest."

@@ -139,8 +139,13 @@ std::string HeadlessConsole::screen_text() const {
   return s;
 }
 
-void HeadlessConsole::present(const std::uint8_t*, int, int, std::uint16_t) {
+void HeadlessConsole::present(const std::uint8_t* page, int, int, std::uint16_t) {
   ++presents_;
+  std::string chars(kScreenCols * kScreenRows, ' ');
+  for (std::size_t i = 0; i < chars.size(); ++i) chars[i] = static_cast<char>(page[2 * i]);
+  if (!presented_.empty() && presented_.back() == chars) return;
+  if (presented_.size() == 64) presented_.pop_front();
+  presented_.push_back(std::move(chars));
 }
 
 void HeadlessConsole::wait_keys(int timeout_ms, std::deque<std::uint16_t>& keys) {

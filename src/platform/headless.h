@@ -64,6 +64,9 @@ class HeadlessConsole : public ConsoleBackend {
   void set_video_mode(int mode) { mode_ = mode; }
   std::int64_t delayed_ms() const { return delayed_ms_; }  // total of all delays
   int presents() const { return presents_; }
+  // The characters of each page presented that differed from the one presented before it
+  // (2000 bytes each, row by row), the last 64: what reached the terminal.
+  const std::deque<std::string>& presented_pages() const { return presented_; }
   int suspends() const { return suspends_; }
   int exit_code() const { return exit_code_; }
 
@@ -93,6 +96,7 @@ class HeadlessConsole : public ConsoleBackend {
   int key_step_ms_ = 0;
   int mode_ = 3;
   int presents_ = 0;
+  std::deque<std::string> presented_;
   int suspends_ = 0;
   int exit_code_ = -1;
 };

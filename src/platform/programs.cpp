@@ -17,10 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/prn_text.h"
 
 namespace {
 
@@ -84,6 +86,7 @@ std::vector<std::string> split_words(const char* text) {
 struct Launch {
   std::string path;
   std::vector<std::string> argv;
+  std::shared_ptr<PrnTextFile> printed;  // print results shown as text, kept while they show
 };
 
 std::string base_name(const std::string& path) {
@@ -91,13 +94,12 @@ std::string base_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The viewer's arguments: "1" stands for the manual, "4" for the print results file; other
-// arguments are file names. A name that starts with '-' is given as "./name" so that the
-// pager does not take it for an option.
+// The viewer's arguments: "1" stands for the manual (the print results, "4", are shown as
+// text, above); other arguments are file names. A name that starts with '-' is given as "./name" so
+// that the pager does not take it for an option.
 std::string viewer_file(const char* arg) {
   std::string file = arg;
   if (file == "1") file = "manual.doc";
-  if (file == "4") file = "printss.dat";
   if (!file.empty() && file[0] == '-') file = "./" + file;
   return file;
 }
@@ -143,6 +145,14 @@ bool resolve(const char* name, const char* const* args, bool search_cwd, Launch*
     }
     if (out->path.empty()) return false;
     out->argv = words;
+    // Print results ("4", "--printed FILE") are a printer stream: the pager gets them as text.
+    const bool printed = extra.size() == 2 && extra[0] == "--printed";
+    if (printed || (extra.size() == 1 && extra[0] == "4")) {
+      out->printed = std::make_shared<PrnTextFile>(printed ? extra[1] : "printss.dat");
+      if (out->printed->path().empty()) return false;
+      out->argv.push_back(out->printed->path());
+      return true;
+    }
     for (const auto& a : extra) out->argv.push_back(viewer_file(a.c_str()));
     return true;
   }

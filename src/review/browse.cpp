@@ -170,6 +170,18 @@ int locate_saved_qso(int order) {
   copy_text(b.shown_id, b.saved_id, b.id_length);
   if (kf_find(&log_file, b.id_key, b.shown_id, 'S', KF_FIND_EXACT) != 0) return -1;
   kf_read(&log_file, qso_fields());
+  // Of contacts sharing the identity (an older log's equal time stamps), the one the form
+  // showed last, else the first.
+  for (;;) {
+    if (variables_hold_last_shown()) break;
+    if (kf_step(&log_file, b.id_key, KF_STEP_NEXT) != 0 || kf_read(&log_file, qso_fields()) != 0 ||
+        !same_id(b.shown_id, b.saved_id)) {
+      kf_find(&log_file, b.id_key, b.saved_id, 'S', KF_FIND_EXACT);
+      kf_read(&log_file, qso_fields());
+      break;
+    }
+  }
+  const RecordShadow chosen(qso_fields());
   const char* key = order >= 1 && order <= 4 ? b.order_value[order] : nullptr;
   if (key) {
     char value[kKeyValueBytes];
@@ -178,13 +190,30 @@ int locate_saved_qso(int order) {
     if (kf_find(&log_file, order, value, 'S', KF_FIND_EXACT) == 0) {
       for (;;) {
         kf_read(&log_file, qso_fields());
-        if (same_id(b.shown_id, b.saved_id)) break;
+        if (chosen.matches()) break;
         if (kf_step(&log_file, order, KF_STEP_NEXT) != 0) break;
       }
     }
   }
   show_record();
   return 0;
+}
+
+ShownContactKept::ShownContactKept() : new_entry_(new_entry) {
+  if (new_entry_ == 0) remember_shown_qso();
+  for (const FieldDesc* d = qso_fields(); d->type != 'E'; ++d) {
+    const auto* p = static_cast<const unsigned char*>(d->address);
+    variables_.emplace_back(p, p + field_bytes(*d));
+  }
+}
+
+ShownContactKept::~ShownContactKept() {
+  if (new_entry_ == 0) locate_saved_qso(browse_order);
+  std::size_t i = 0;
+  for (const FieldDesc* d = qso_fields(); d->type != 'E'; ++d, ++i)
+    std::memcpy(d->address, variables_[i].data(), variables_[i].size());
+  new_entry = new_entry_;
+  redraw_entry_fields();
 }
 
 void next_contact() {

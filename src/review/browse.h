@@ -109,5 +109,19 @@ int locate_saved_qso(int order);
 void remember_shown_qso();
 // True when the form shows a stored contact (its date and time are filled in).
 bool stored_contact_shown();
+// Keeps the contact the form shows across work that reads the log into the record variables
+// (printing, Choose QSOs): afterwards the form holds what it held (a stored contact, or a
+// new contact as typed) and the log's position is back on the contact shown.
+class ShownContactKept {
+ public:
+  ShownContactKept();
+  ~ShownContactKept();
+  ShownContactKept(const ShownContactKept&) = delete;
+  ShownContactKept& operator=(const ShownContactKept&) = delete;
+
+ private:
+  int new_entry_;  // as it was: 0 when the form showed a contact of the log
+  std::vector<std::vector<unsigned char>> variables_;
+};
 // The running contest's browse rules (from log_rules).
 const BrowseRules& browse_rules();

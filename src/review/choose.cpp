@@ -16,6 +16,8 @@
 #include "log/qso_entry.h"
 #include "platform/console.h"
 #include "platform/printer.h"
+#include "review/browse.h"
+#include "review/export.h"
 #include "review/print.h"
 #include "screen/form.h"
 #include "screen/help.h"
@@ -184,13 +186,12 @@ bool choose_matches(const char* field, int taken, const char* pattern, bool whol
   return true;
 }
 
-void choose_qsos(int, int) {
-  if (!log_rules || !log_rules->print) return;
+namespace {
+void choose_and_print() {
   const PrintRules& r = *log_rules->print;
   Window* list = nullptr;
   char buffers[kSelectionBytes * 8] = {};
   for (;;) {
-    if (log_rules->remember_shown) log_rules->remember_shown();
     help_select("2prt    ", 35, 4);
     if (!list) list = open_field_list(r);
     if (!list) return;
@@ -203,7 +204,6 @@ void choose_qsos(int, int) {
     const int line = select_field(list);
     if (line < 1 || line > r.choose_count) {
       win_close(search);
-      if (log_rules->locate_saved_qso) log_rules->locate_saved_qso(browse_order);
       break;
     }
     const ChooseField& field = r.choose_fields[line - 1];
@@ -225,11 +225,23 @@ void choose_qsos(int, int) {
 
     help_select("1prt    ", 45, 8);
     draw_key_legend(3);
-    print_chosen(search, field, buffer);
+    {
+      // The next search starts again from the value in the form, not the last one printed.
+      const FieldSnapshot form(log_rules->qso_table);
+      print_chosen(search, field, buffer);
+    }
 
     draw_key_legend(6);
     win_paint_attr(list, 2, 0, 12, kActiveTitle);
     cursor_goto(0, kHiddenRow);
   }
   if (list) win_close(list);
+}
+}  // namespace
+
+void choose_qsos(int, int) {
+  if (!log_rules || !log_rules->print) return;
+  // The form shows afterwards the contact it showed before (or the new contact as typed).
+  const ShownContactKept shown;
+  choose_and_print();
 }

@@ -18,6 +18,7 @@
 #include "screen/video.h"
 #include "screen/window.h"
 #include "shell/message.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -93,11 +94,12 @@ bool open_dialogue(const ExportRules& rules, ExportSettings* s, Dialogue* d) {
     ok = add(d, col, 2, item.width, s->sent[i], item.kind) != nullptr;
     col += item.width + 2;
   }
-  ok = ok && add(d, kValueCol, 4, 50, s->operators) && add(d, kValueCol, 5, 50, s->club) &&
-       add(d, kValueCol, 6, 50, s->name);
+  // The operator's own lines keep the case typed.
+  ok = ok && add(d, kValueCol, 4, 50, s->operators, 'T') &&
+       add(d, kValueCol, 5, 50, s->club, 'T') && add(d, kValueCol, 6, 50, s->name, 'T');
   for (int i = 0; ok && i < kExportAddressLines; ++i)
-    ok = add(d, kValueCol, 7 + i, 45, s->address[i]) != nullptr;
-  ok = ok && add(d, kValueCol, 13, 50, s->email);
+    ok = add(d, kValueCol, 7 + i, 45, s->address[i], 'T') != nullptr;
+  ok = ok && add(d, kValueCol, 13, 50, s->email, 'T');
   if (ok) form_draw_fields(w);
   return ok;
 }
@@ -199,15 +201,16 @@ void write_export(const ExportRules& rules, const ExportSettings& s) {
   show_message(text, 0, kNoBeep, kMessageShow);
 }
 
-void run_dialogue(const ExportRules& rules) {
+// Runs the dialogue; false when it did not open (an empty log, a log that cannot be read).
+bool run_dialogue(const ExportRules& rules) {
   const int first = kf_step(&log_file, log_rules->entry_order_key, KF_STEP_FIRST);
   if (first == KF_NOT_FOUND) {
     show_message("No QSOs in log.", 0, 0, kMessageShow);
-    return;
+    return false;
   }
   if (first != 0) {
     show_error_code(first);
-    return;
+    return false;
   }
   ExportSettings s;
   export_initial_settings(rules, &s);
@@ -217,14 +220,14 @@ void run_dialogue(const ExportRules& rules) {
   if (!open_dialogue(rules, &s, &d)) {
     if (d.window) win_close(d.window);
     error_box("Not enough memory.");
-    return;
+    return false;
   }
   FormField* cur = d.fields.front();
   for (;;) {
     const int key = run_fields(&d, &cur);
     if (key == KEY_ESC) {
       win_close(d.window);
-      return;
+      return true;
     }
     int field = -1;
     if (const char* problem = export_check_settings(rules, s, &field)) {
@@ -233,8 +236,9 @@ void run_dialogue(const ExportRules& rules) {
       continue;
     }
     win_close(d.window);
+    pc_present();  // the dialogue is gone from the terminal while the files are written
     write_export(rules, s);
-    return;
+    return true;
   }
 }
 
@@ -244,11 +248,14 @@ void export_qsos(const ExportRules& rules) {
   if (!log_rules) return;
   const bool shown_in_log = new_entry == 0;
   if (log_rules->remember_shown) log_rules->remember_shown();
+  bool opened = false;
   {
     const FieldSnapshot form(log_rules->qso_table);
-    run_dialogue(rules);
+    opened = run_dialogue(rules);
     // The export moved the log's position: back to the contact shown, for paging on from it.
     if (shown_in_log && log_rules->locate_saved_qso) log_rules->locate_saved_qso(browse_order);
   }
   redraw_entry_fields();
+  // Once the dialogue was open the operator goes on logging: QSO entry, not the menu bar.
+  if (opened) screen_mode = 'N';
 }

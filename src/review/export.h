@@ -68,8 +68,8 @@ struct ExportRules {
   const char* adif_contest[2];      // CONTEST_ID, the same way
   const char* const* modes;         // mode words the dialogue accepts, nullptr-ended
   bool contact_modes;               // a mode word in a contact's band text is its mode
-  bool order_by_time;  // the entry-order key orders only by day: contacts go by time stamp
-  const char* const* power_words;      // CATEGORY-POWER words accepted, nullptr-ended
+  bool order_by_time;               // contacts go by their time stamps (the entry order may differ)
+  const char* const* power_words;   // CATEGORY-POWER words accepted, nullptr-ended
   const ExportSentField* sent_fields;  // exchange items sent after the call
   int sent_count;
   int section_item;             // which of them is the own section (LOCATION)
@@ -110,6 +110,15 @@ template <std::size_t N>
 std::string export_text_of(const char (&buffer)[N]) {
   return export_clean(std::string(buffer, strnlen(buffer, N)), false);
 }
+// A stored contact's text with the blanks (and NULs) at its ends cut, its bytes as stored:
+// what a damaged record holds reaches the export's checks.
+template <std::size_t N>
+std::string export_stored_text_of(const char (&buffer)[N]) {
+  std::string v(buffer, strnlen(buffer, N));
+  const std::size_t a = v.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return v.substr(a, v.find_last_not_of(' ') - a + 1);
+}
 // The station call handed over by the launcher, without the blanks of its display form.
 std::string export_handed_over_call();
 // A buffer's text with blanks cut at both ends.
@@ -139,6 +148,18 @@ const char* export_check_settings(const ExportRules& rules, const ExportSettings
 // message of at most 28 characters) that keeps it from being written.
 const char* export_contact_values(const ExportRules& rules, const ExportSettings& s,
                                   const ExportContact& c, ExportValues* values);
+// What keeps a contact's stored values out of the files (nullptr when nothing does): a call
+// of other characters than A-Z, 0-9 and '/' ("Bad call: CALL"); a section that is not one of
+// the section list, or neither a section nor a country ("Bad section: CALL"); a number
+// received that is not a number ("Bad number: CALL"); control bytes, '<' or '>' in any value
+// ("Bad text: CALL"); a contact whose mode is only "digital" with no mode named, which ADIF
+// cannot file ("Mode in BAND: CALL").
+const char* export_contact_problem(const ExportRules& rules, const ExportSettings& s,
+                                   const ExportContact& c);
+// The mode word of a contact: the one in its band text where the program logs modes there,
+// else the dialogue's mode.
+std::string export_contact_mode_word(const ExportRules& rules, const ExportSettings& s,
+                                     const ExportContact& c);
 // The whole Cabrillo file and ADIF file of the contacts (CR LF line ends); `created` is the
 // UTC time written in the ADIF header, `score` the claimed score (negative: not written).
 // nullptr, or the problem with the first contact that cannot be written.

@@ -210,20 +210,70 @@ std::string export_adif_mhz(long long hz) {
   return text + "." + digits;
 }
 
-std::string export_mode_code(const std::string& word) {
-  struct Word {
-    const char* text;
-    const char* code;
-  };
-  static const Word kWords[] = {
-      {"CW", "CW"},   {"PH", "PH"},  {"SSB", "PH"},  {"USB", "PH"}, {"LSB", "PH"}, {"PHONE", "PH"},
-      {"FM", "FM"},   {"RY", "RY"},  {"RTTY", "RY"}, {"DG", "DG"},  {"DIG", "DG"}, {"DIGI", "DG"},
-      {"DATA", "DG"}, {"FT8", "DG"}, {"FT4", "DG"},  {"PSK", "DG"},
-  };
+namespace {
+// Mode words: the QSO-line mode each stands for and its ADIF mode and submode.
+struct ModeWord {
+  const char* text;
+  const char* code;
+  const char* adif;     // "": no single ADIF mode
+  const char* submode;  // "": none
+};
+const ModeWord kModeWords[] = {
+    {"CW", "CW", "CW", ""},
+    {"PH", "PH", "SSB", ""},
+    {"SSB", "PH", "SSB", ""},
+    {"USB", "PH", "SSB", "USB"},
+    {"LSB", "PH", "SSB", "LSB"},
+    {"AM", "PH", "AM", ""},
+    {"PHONE", "PH", "SSB", ""},
+    {"FM", "FM", "FM", ""},
+    {"RY", "RY", "RTTY", ""},
+    {"RTTY", "RY", "RTTY", ""},
+    {"DG", "DG", "", ""},
+    {"DIG", "DG", "", ""},
+    {"DIGI", "DG", "", ""},
+    {"DATA", "DG", "", ""},
+    {"FT8", "DG", "FT8", ""},
+    {"FT4", "DG", "MFSK", "FT4"},
+    {"JS8", "DG", "MFSK", "JS8"},
+    {"FST4", "DG", "MFSK", "FST4"},
+    {"Q65", "DG", "MFSK", "Q65"},
+    {"MFSK16", "DG", "MFSK", "MFSK16"},
+    {"JT65", "DG", "JT65", ""},
+    {"JT9", "DG", "JT9", ""},
+    {"MSK144", "DG", "MSK144", ""},
+    {"PSK", "DG", "PSK", ""},
+    {"PSK31", "DG", "PSK", "PSK31"},
+    {"PSK63", "DG", "PSK", "PSK63"},
+    {"PSK125", "DG", "PSK", "PSK125"},
+    {"OLIVIA", "DG", "OLIVIA", ""},
+    {"PKT", "DG", "PKT", ""},
+    {"PACKET", "DG", "PKT", ""},
+};
+
+const ModeWord* mode_word(const std::string& word) {
   const std::string w = upper_trimmed(word);
-  for (const Word& entry : kWords)
-    if (w == entry.text) return entry.code;
-  return "";
+  for (const ModeWord& entry : kModeWords)
+    if (w == entry.text) return &entry;
+  return nullptr;
+}
+}  // namespace
+
+std::string export_mode_code(const std::string& word) {
+  const ModeWord* m = mode_word(word);
+  return m ? m->code : "";
+}
+
+ExportAdifMode export_adif_mode_of_word(const std::string& word) {
+  const ModeWord* m = mode_word(word);
+  if (!m) return {};
+  return {m->adif, m->submode};
+}
+
+std::string export_band_text_word(const std::string& text) {
+  std::string rest;
+  if (!match_band_text(upper_trimmed(text), &rest)) return "";
+  return export_mode_code(rest).empty() ? "" : rest;
 }
 
 std::string export_category_mode(const std::string& code) {

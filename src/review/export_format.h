@@ -48,10 +48,24 @@ std::string export_cabrillo_frequency(const ExportFrequency& f);
 std::string export_adif_mhz(long long hz);
 
 // The QSO-line mode of a mode word ("CW", "PH", "FM", "RY", "DG"), or "" when it is none:
-// CW; PH, SSB, USB, LSB, PHONE; FM; RY, RTTY; DG, DIG, DIGI, DATA, FT8, FT4, PSK.
+// CW; PH, SSB, USB, LSB, AM, PHONE; FM; RY, RTTY; DG, DIG, DIGI, DATA and the named digital
+// modes (FT8, FT4, JS8, FST4, Q65, JT65, JT9, MSK144, PSK, PSK31, PSK63, PSK125, OLIVIA,
+// MFSK16, PKT, PACKET).
 std::string export_mode_code(const std::string& word);
 // The mode word that follows the band in a band text ("2M FM" gives FM), or "".
 std::string export_band_text_mode(const std::string& text);
+// That mode word itself, upper case ("20 ft8" gives FT8), or "".
+std::string export_band_text_word(const std::string& text);
+
+// An ADIF MODE and, where ADIF files the mode under another, its SUBMODE.
+struct ExportAdifMode {
+  std::string mode;     // "" when the word names no single ADIF mode (DG, DATA)
+  std::string submode;  // "" when the mode stands alone
+};
+// The ADIF mode of a mode word: CW; SSB (USB, LSB as its submodes); AM; FM; RTTY; FT8; FT4,
+// JS8, FST4, Q65, MFSK16 as MFSK; PSK31, PSK63, PSK125 as PSK; PSK, JT65, JT9, MSK144,
+// OLIVIA, PKT. DG, DIG, DIGI and DATA (and a word that is no mode) give an empty mode.
+ExportAdifMode export_adif_mode_of_word(const std::string& word);
 // Cabrillo CATEGORY-MODE word of a QSO-line mode: CW, SSB, FM, RTTY, DIGI.
 std::string export_category_mode(const std::string& code);
 // ADIF MODE of a QSO-line mode: CW, SSB, FM, RTTY; "" for DG (no single ADIF mode).

@@ -74,11 +74,7 @@ std::string export_mode(const ExportSettings& s) {
 
 std::string contact_mode(const ExportRules& rules, const ExportSettings& s,
                          const ExportContact& c) {
-  if (rules.contact_modes) {
-    const std::string own = export_band_text_mode(c.band);
-    if (!own.empty()) return own;
-  }
-  return export_mode(s);
+  return export_mode_code(export_contact_mode_word(rules, s, c));
 }
 
 int contest_index(const ExportSettings& s) {
@@ -238,8 +234,63 @@ const char* export_check_settings(const ExportRules& rules, const ExportSettings
   return nullptr;
 }
 
+namespace {
+
+bool call_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/';
+}
+
+bool all_digits(const std::string& text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A byte no file line may hold (control bytes, bytes above ASCII), or one that would end an
+// ADIF field early.
+bool forbidden_byte(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u < 0x20 || u > 0x7E || c == '<' || c == '>';
+}
+
+bool uses_item(const ExportRules& rules, ExportItem item) {
+  for (int i = 0; i < rules.column_count; ++i)
+    if (rules.columns[i].item == item) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string export_contact_mode_word(const ExportRules& rules, const ExportSettings& s,
+                                     const ExportContact& c) {
+  if (rules.contact_modes) {
+    const std::string own = export_band_text_word(c.band);
+    if (!own.empty()) return own;
+  }
+  return export_text(s.mode);
+}
+
+const char* export_contact_problem(const ExportRules& rules, const ExportSettings& s,
+                                   const ExportContact& c) {
+  const std::string call = export_clean(c.call, true);
+  if (c.call.empty() || !std::all_of(c.call.begin(), c.call.end(), call_character))
+    return call_problem("Bad call", call);
+  if (c.section.empty() ? c.country.empty() : !export_section_in_grid(c.section))
+    return call_problem("Bad section", call);
+  if (uses_item(rules, kItemNumber) && !all_digits(c.number_received))
+    return call_problem("Bad number", call);
+  for (const std::string* value :
+       {&c.frequency, &c.band, &c.number_sent, &c.number_received, &c.precedence, &c.check,
+        &c.section, &c.country, &c.class_received, &c.op, &c.points})
+    if (std::any_of(value->begin(), value->end(), forbidden_byte))
+      return call_problem("Bad text", call);
+  if (export_adif_mode_of_word(export_contact_mode_word(rules, s, c)).mode.empty())
+    return call_problem("Mode in BAND", call);
+  return nullptr;
+}
+
 const char* export_contact_values(const ExportRules& rules, const ExportSettings& s,
                                   const ExportContact& c, ExportValues* v) {
+  if (const char* problem = export_contact_problem(rules, s, c)) return problem;
   const std::string call = export_clean(c.call, true);
   if (export_frequency_off_band(c.frequency, c.band)) return call_problem("Freq off band", call);
   (*v)[kItemFrequency] = export_cabrillo_frequency(export_frequency(c.frequency, c.band));
@@ -327,13 +378,16 @@ const char* export_adif_text(const ExportRules& rules, const ExportSettings& s,
     ExportTime t;
     export_parse_time(c.date_time, &t);
     const ExportFrequency f = export_frequency(c.frequency, c.band);
+    const ExportAdifMode adif_mode =
+        export_adif_mode_of_word(export_contact_mode_word(rules, s, c));
     std::vector<std::pair<const char*, std::string>> fields = {
         {"CALL", v[kItemCall]},
         {"QSO_DATE", four(t.year) + two(t.month) + two(t.day)},
         {"TIME_ON", two(t.hour) + two(t.minute) + two(t.second)},
         {"BAND", f.band && f.band->adif ? f.band->adif : ""},
         {"FREQ", f.hz ? export_adif_mhz(f.hz) : ""},
-        {"MODE", export_adif_mode(v[kItemMode])},
+        {"MODE", adif_mode.mode},
+        {"SUBMODE", adif_mode.submode},
         {"CONTEST_ID", contest},
         {"STATION_CALLSIGN", v[kItemMyCall]},
     };

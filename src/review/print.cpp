@@ -16,6 +16,7 @@
 #include "log/qso_entry.h"
 #include "platform/console.h"
 #include "platform/printer.h"
+#include "review/browse.h"
 #include "screen/video.h"
 #include "screen/window.h"
 #include "shell/message.h"
@@ -264,6 +265,7 @@ int print_start_dialog() {
     win_printf(progress_window, " %s", "Press Esc to stop Printer.");
   }
   cursor_goto(0, kHiddenRow);
+  pc_present();  // on the terminal now: the print may keep the program busy for long
   return 0;
 }
 
@@ -301,19 +303,21 @@ int next_printed_qso(int key) {
   return result == 0 ? 0 : -1;
 }
 
-void print_all_qsos(int, int) {
-  if (!log_rules || !log_rules->print) return;
+namespace {
+// Prints both sheets; the number of contacts on the log sheet, or -1 when nothing was
+// printed.
+int print_log_and_dupe_sheet() {
   const PrintRules& r = rules();
   int printed = 0, page_lines = 0, dupe_lines = 0;
   print_to_file = false;
   if (wait_printer_ready() == 27 || print_start_dialog() != 0) {
     pc_printer_close();  // nothing was printed; a command started by the check ends
-    return;
+    return -1;
   }
   if (step_and_read(r.log_key, KF_STEP_FIRST) != 0) {
     print_close_progress();
     print_end_job();
-    return;
+    return -1;
   }
   if (r.first_worked_marks) std::memset(r.first_worked_marks, '0', kSectionMarks);
   print_item(0);
@@ -351,9 +355,20 @@ void print_all_qsos(int, int) {
   page_footer("\r\t\t\t\t   \n", false);
   print_end_job();
   print_close_progress();
-  // The form holds the last contact the print read: it shows that contact, so that what is
-  // seen is what a change would work on.
-  redraw_entry_fields();
+  return printed;
+}
+}  // namespace
+
+void print_all_qsos(int, int) {
+  if (!log_rules || !log_rules->print) return;
+  int printed = -1;
+  {
+    // The print reads every contact into the record variables; the form shows afterwards
+    // what it showed before.
+    const ShownContactKept shown;
+    printed = print_log_and_dupe_sheet();
+  }
+  if (printed < 0) return;
   char text[kPromptBytes];
   std::snprintf(text, sizeof text, "QSOs Printed: %i", printed);
   show_message(text, 0, kNoBeep, kMessageShow);

@@ -8,6 +8,7 @@
 #include "log/log_files.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
+#include "platform/console.h"
 #include "review/browse.h"
 #include "screen/form.h"
 #include "screen/hooks.h"
@@ -162,6 +163,7 @@ void search_log() {
     win_show(busy);
     win_printf(busy, "\n       Searching...");
     cursor_goto(0, kHiddenRow);
+    pc_present();  // on the terminal while the log is read
   }
   const bool positioned = collect_hits(*f, text, length);
   if (busy) win_close(busy);

@@ -316,14 +316,6 @@ class Editor {
   // goes to a new line below.
   void wrap(int n, char over) {
     char* l = line(n);
-    // The text of the next line up to the first two blanks moves right by one, so that a
-    // blank separates it from what comes before it.
-    const int start = (n + 1) * lw_;
-    int p = start;
-    while (p + 1 < total_ && !(t_[p] == ' ' && t_[p + 1] == ' ')) ++p;
-    const int end = p + 1 < total_ ? p : total_ - 1;
-    std::memmove(t_ + start + 1, t_ + start, end - start);
-    t_[start] = ' ';
 
     // The line as typed: its characters and the one pushed past its end.
     auto at = [&](int c) { return c < lw_ ? l[c] : over; };
@@ -350,7 +342,15 @@ class Editor {
       return;
     }
     // No room for a new line: the word stays, and typing goes on at the start of the next
-    // line (after the blank put there) when the cursor was in the word.
+    // line when the cursor was in the word. That line's text up to its first two blanks moves
+    // right by one, so that a blank separates it from what is typed before it. (A split
+    // leaves the next line as it is: it only moves one line down.)
+    const int start = (n + 1) * lw_;
+    int p = start;
+    while (p + 1 < total_ && !(t_[p] == ' ' && t_[p + 1] == ' ')) ++p;
+    const int end = p + 1 < total_ ? p : total_ - 1;
+    std::memmove(t_ + start + 1, t_ + start, end - start);
+    t_[start] = ' ';
     draw_all();
     if (inside) {
       col_ = 0;

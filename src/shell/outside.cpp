@@ -81,15 +81,23 @@ void view_document(int /*title*/, int /*item*/) {
   const char* results =
       program_rules && program_rules->results_file ? program_rules->results_file : kResults;
   const char* document = manual ? "manual.doc" : results;
-  // The viewer knows the manual as "1" and printss.dat as "4"; another file goes by its name.
-  const char* argument = manual ? "1" : std::strcmp(results, kResults) == 0 ? "4" : results;
+  // The viewer knows the manual as "1" and printss.dat as "4"; other print results go by
+  // their name after "--printed". The viewer shows print results as text, not as the printer
+  // stream they are.
+  const bool printed_elsewhere = !manual && std::strcmp(results, kResults) != 0;
   const char* missing = manual ? "ERROR: MANUAL.DOC" : "No QSOs to View";
   if (!document_exists(document)) {
     show_message(missing, kMessageError, 0, kMessageShow);
     screen_back();
     return;
   }
-  const char* const args[] = {argument, nullptr};
-  pc_run_program("view.pgm", args, true);
+  const char* const manual_args[] = {"1", nullptr};
+  const char* const results_args[] = {"4", nullptr};
+  const char* const other_args[] = {"--printed", results, nullptr};
+  pc_run_program("view.pgm",
+                 manual              ? manual_args
+                 : printed_elsewhere ? other_args
+                                     : results_args,
+                 true);
   screen_back();
 }

@@ -43,16 +43,16 @@ constexpr std::array<const char*, kItemCount> kAdif = [] {
 }();
 
 void read_contact(ExportContact* c) {
-  c->call = export_text_of(qso.call);
-  c->frequency = export_text_of(qso.frequency);
-  c->band = export_text_of(qso.band);
+  c->call = export_stored_text_of(qso.call);
+  c->frequency = export_stored_text_of(qso.frequency);
+  c->band = export_stored_text_of(qso.band);
   c->date_time = std::string(qso.date_time, strnlen(qso.date_time, sizeof qso.date_time));
-  c->number_sent = export_text_of(qso.number_sent);
-  c->number_received = export_text_of(qso.number_received);
-  c->precedence = export_text_of(qso.precedence);
-  c->check = export_text_of(qso.check);
-  c->section = export_text_of(qso.section);
-  c->points = export_text_of(qso.points);
+  c->number_sent = export_stored_text_of(qso.number_sent);
+  c->number_received = export_stored_text_of(qso.number_received);
+  c->precedence = export_stored_text_of(qso.precedence);
+  c->check = export_stored_text_of(qso.check);
+  c->section = export_stored_text_of(qso.section);
+  c->points = export_stored_text_of(qso.points);
 }
 
 void read_sent(ExportSettings* s) {
@@ -110,7 +110,7 @@ const ExportRules sweepstakes_export = {
     .adif_contest = {"ARRL-SS-CW", "ARRL-SS-SSB"},
     .modes = kModes,
     .contact_modes = false,
-    .order_by_time = false,
+    .order_by_time = true,
     .power_words = kPower,
     .sent_fields = kSent,
     .sent_count = 3,

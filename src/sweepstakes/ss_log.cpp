@@ -113,6 +113,7 @@ const LogRules sweepstakes_log = {
     .rebuild_counts = rebuild_sections,
     .new_log_reset = new_log_reset,
     .entry_order_key = 3,
+    .step_to_last_contact = nullptr,  // the entry numbers go up with time
     .stop_question = "  Stop Contest.",
     .start_question = "  Start New Contest.",
     .continue_question = "  Continue Contest.",

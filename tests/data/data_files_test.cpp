@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -407,6 +408,51 @@ TEST(PrecedenceFile, GivesTheSixSweepstakesPrecedences) {
   }
   EXPECT_EQ(letters, "QABUMS");
   EXPECT_EQ(i, bytes.size()) << "bytes after the tenth letter are never read";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The outside tools the texts tell the operator to run (build/NAME in the README, the help files
+// and the manual) are built by `./pellow ss` and `./pellow fd`, not only by a full build.
+
+std::string read_source_file(const std::string& name) {
+  std::ifstream in(std::string(PELLOW_SOURCE_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(Tools, EveryToolTheTextsNameIsBuiltWhenAContestStarts) {
+  // The tools: the executables of tools/*/CMakeLists.txt.
+  std::set<std::string> tools;
+  const std::regex executable(R"(add_executable\(([A-Za-z0-9_-]+))");
+  for (const char* dir : {"companion", "kfdump", "outside", "pelgo", "prn2txt", "scrc"}) {
+    const std::string cmake = read_source_file(std::string("tools/") + dir + "/CMakeLists.txt");
+    for (std::sregex_iterator m(cmake.begin(), cmake.end(), executable), end; m != end; ++m)
+      tools.insert((*m)[1]);
+  }
+  ASSERT_TRUE(tools.count("prn2txt") && tools.count("kfdump")) << "the tools' build files";
+  // What the launcher script builds before it starts a contest.
+  const std::string script = read_source_file("pellow");
+  const std::size_t at = script.find("local programs=(");
+  ASSERT_NE(at, std::string::npos);
+  const std::string list = script.substr(at, script.find(')', at) - at);
+  std::set<std::string> built;
+  std::istringstream words(list.substr(list.find('(') + 1));
+  for (std::string w; words >> w;) built.insert(w);
+  // Every tool a text names as build/NAME.
+  const std::regex named(R"(build/([A-Za-z0-9_-]+))");
+  int seen = 0;
+  for (const std::string& text : {read_source_file("README.md"), read_data_file("pelss.hlp"),
+                                  read_data_file("pelfd.hlp"), read_data_file("manual.doc")}) {
+    for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m) {
+      const std::string name = (*m)[1];
+      if (!tools.count(name)) continue;  // a directory such as build/npm
+      ++seen;
+      EXPECT_TRUE(built.count(name)) << "build/" << name << " is named but ./pellow ss does not "
+                                     << "build it";
+    }
+  }
+  EXPECT_GT(seen, 0);
 }
 
 }  // namespace

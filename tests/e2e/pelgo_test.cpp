@@ -341,7 +341,8 @@ class Viewer : public ::testing::Test {
     std::string manual;
     for (int i = 1; i <= 30; ++i) manual += "manual line " + std::to_string(i) + "\r\n";
     dir_.write("manual.doc", manual);
-    dir_.write("printss.dat", "W1AW  123 A 99 CT\r\n");
+    dir_.write("printss.dat", "\r\x1b\x0fW1AW  123 A 99 CT \xC4\xC4\x1b\x12\r\n");
+    dir_.write("printfd.dat", "\rK1ABC\t2A\r\n");
   }
   int view(const std::string& env, const std::string& arg, std::string* out,
            const std::string& keys = "") {
@@ -357,11 +358,14 @@ TEST_F(Viewer, ShowsTheManualForOneAndTheResultsForFourWithThePager) {
   EXPECT_EQ(view("PAGER=cat", "1", &out), 0);
   EXPECT_EQ(out.substr(0, 15), "manual line 1\r\n");
   EXPECT_NE(out.find("manual line 30"), std::string::npos);
+  // The print results are a printer stream: the pager gets them as the paper shows them.
   EXPECT_EQ(view("PAGER=cat", "4", &out), 0);
-  EXPECT_EQ(out, "W1AW  123 A 99 CT\r\n");
+  EXPECT_EQ(out, "W1AW  123 A 99 CT --\n");
+  EXPECT_EQ(view("PAGER=cat", "--printed printfd.dat", &out), 0);
+  EXPECT_EQ(out, "K1ABC   2A\n") << "a tab stops at column 8";
   // The pager's words are split at blanks and run without a shell.
-  EXPECT_EQ(view("'PAGER=head -n 1'", "4", &out), 0);
-  EXPECT_EQ(out, "W1AW  123 A 99 CT\r\n");
+  EXPECT_EQ(view("'PAGER=head -n 1'", "manual.doc", &out), 0);
+  EXPECT_EQ(out, "manual line 1\r\n");
   // A pager that cannot be started gives way to the next viewer; no shell sees the text.
   view("'PAGER=cat;touch owned'", "4", &out);
   EXPECT_FALSE(fs::exists(dir_.file("owned")));

@@ -5,6 +5,8 @@
 // kfdump afterwards.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "fd_support.h"
@@ -396,6 +398,66 @@ TEST(FdSearch, EscWithoutAPickOnANewContactBringsBackTheFormAsItWas) {
   EXPECT_EQ(r.row_text(kFdBandRow).substr(kFdYoursCol, 6), "2M    ");
   EXPECT_EQ(r.row_text(kFdOperRow).substr(kFdYoursCol, 12), "OP2         ");
   EXPECT_EQ(r.row_text(kFdDateRow).substr(kFdYoursCol, 25), std::string(25, ' '));
+}
+
+// A log written before time stamps were made unique: K1AAA and K1BBB share one time text,
+// both in CT. Begin QSO shows K1AAA (call order), PgDn K1BBB.
+class FdEqualStamps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prepare_fd_contest(dir_);
+    write_fd_contacts(dir_, {{"K1AAA", "CT", "20", "Sat Jun 27 18:00:00 2026"},
+                             {"K1BBB", "CT", "20", "Sat Jun 27 18:00:00 2026"},
+                             {"W9ZZZ", "EMA", "40", "Sat Jun 27 18:05:00 2026"}});
+    short_messages(dir_);
+  }
+  ScenarioResult run_on_k1bbb(const FdKeys& then) {
+    FdKeys keys;
+    keys.text("y").key("Esc").text("T").text("B").key("Esc").key("PgDn").append(then);
+    return run_stepping(dir_, keys, 200);
+  }
+  std::map<std::string, FdRow> contacts() {
+    std::map<std::string, FdRow> by_call;
+    for (const FdRow& row : dump_fd_log(dir_)) by_call[row.call().substr(0, 5)] = row;
+    return by_call;
+  }
+  TempDir dir_;
+};
+
+TEST_F(FdEqualStamps, AChangeRewritesTheContactShownAndNoOther) {
+  struct Case {
+    const char* what;
+    FdKeys change;
+    std::string exchange, band;  // K1BBB's afterwards
+  };
+  const Case cases[] = {
+      {"the class", FdKeys().key("Tab").text("3A").key("F4"), "3A ", "20    "},
+      {"the band", FdKeys().key("Tab").key("Tab").key("Tab").key("Tab").text("40").key("F4"), "2A ",
+       "40    "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_.file("field.dat"));
+    SetUp();
+    ScenarioResult r = run_on_k1bbb(c.change);
+    auto by_call = contacts();
+    ASSERT_EQ(by_call.size(), 3u) << "no contact lost, none twice";
+    EXPECT_EQ(by_call["K1AAA"].exchange(), "2A ");
+    EXPECT_EQ(by_call["K1AAA"].band(), "20    ");
+    EXPECT_EQ(by_call["K1BBB"].exchange(), c.exchange);
+    EXPECT_EQ(by_call["K1BBB"].band(), c.band);
+    EXPECT_EQ(call_shown(r), "K1BBB");
+  }
+}
+
+TEST_F(FdEqualStamps, AnEraseSeesTheOtherContactOfTheSection) {
+  ScenarioResult r = run_on_k1bbb(FdKeys().key("F6").text("y"));
+  EXPECT_EQ(fd_figure(r, kFdSectionsRow), "2") << r.screen_text();
+  EXPECT_EQ(fd_figure(r, kFdQsosRow), "2") << r.screen_text();
+  auto by_call = contacts();
+  EXPECT_EQ(by_call.size(), 2u);
+  EXPECT_EQ(by_call.count("K1AAA"), 1u);
+  EXPECT_EQ(by_call.count("K1BBB"), 0u) << "the contact shown was erased";
 }
 
 }  // namespace

@@ -134,24 +134,20 @@ void padded(char* field, std::string text, std::size_t width) {
 }
 }  // namespace
 
-void write_fd_log(const TempDir& dir, int count) {
+void write_fd_contacts(const TempDir& dir, const std::vector<FdContact>& contacts) {
   using fieldday::qso;
   pc_file_set_durable(false);  // the bytes are the same; only the flushes are spared
   KeyFile f;
   ASSERT_EQ(kf_create(&f, dir.file("field.dat").c_str(), record_buffer, kRecordBufferBytes), 0);
-  const char* sections[] = {"CT", "EMA", "NLI", "WWA", "STX", "OR", "SDG", "MDC", "JAPAN"};
-  for (int i = 0; i < count; i++) {
+  for (const FdContact& c : contacts) {
     qso = {};
-    padded(qso.call, "K" + std::to_string((i * 7919) % 100003) + "ZZ", fieldday::kCallChars);
-    padded(qso.section, sections[i % 9], fieldday::kSectionChars);
-    char stamp[40];
-    std::snprintf(stamp, sizeof stamp, "Sat Jun 27 %02d:%02d:%02d 2026\n", 18 + i / 3600,
-                  i / 60 % 60, i % 60);
-    padded(qso.date_time, stamp, fieldday::kDateTimeChars);
+    padded(qso.call, c.call, fieldday::kCallChars);
+    padded(qso.section, c.section, fieldday::kSectionChars);
+    padded(qso.date_time, c.date_time + "\n", fieldday::kDateTimeChars);
     fieldday::day_key_text(qso.date_time, qso.day_key);
     padded(qso.exchange, "2A", 3);
     padded(qso.frequency, "", 8);
-    padded(qso.band, "20", fieldday::kBandChars);
+    padded(qso.band, c.band, fieldday::kBandChars);
     padded(qso.operator_, "", 12);
     padded(qso.on_off, "", 3);
     ASSERT_EQ(kf_add(&f, fieldday::qso_table), 0);
@@ -159,6 +155,19 @@ void write_fd_log(const TempDir& dir, int count) {
   EXPECT_EQ(kf_close(&f), 0);
   qso = {};
   pc_file_set_durable(true);
+}
+
+void write_fd_log(const TempDir& dir, int count) {
+  const char* sections[] = {"CT", "EMA", "NLI", "WWA", "STX", "OR", "SDG", "MDC", "JAPAN"};
+  std::vector<FdContact> contacts;
+  for (int i = 0; i < count; i++) {
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "Sat Jun 27 %02d:%02d:%02d 2026", 18 + i / 3600, i / 60 % 60,
+                  i % 60);
+    contacts.push_back(
+        {"K" + std::to_string((i * 7919) % 100003) + "ZZ", sections[i % 9], "20", stamp});
+  }
+  write_fd_contacts(dir, contacts);
 }
 
 void keep_fd_messages(const TempDir& dir) {

@@ -68,6 +68,17 @@ struct FdRow {
 // order. A fault of the walk fails the calling test.
 std::vector<FdRow> dump_fd_log(const TempDir& dir);
 
+// One contact written straight into field.dat (class 2A, no frequency or operator).
+struct FdContact {
+  std::string call;
+  std::string section;
+  std::string band;
+  std::string date_time;  // "Sat Jun 27 18:00:00 2026"
+};
+// Writes field.dat of `dir` anew with these contacts, as adding makes them (the day key from
+// the time text), in the test's own process.
+void write_fd_contacts(const TempDir& dir, const std::vector<FdContact>& contacts);
+
 // Writes field.dat of `dir` anew with `count` contacts as adding makes them (calls K<n>ZZ on 20 m,
 // eight sections and a country in turn, one second apart from 18:00:00 on 27 June 2026), in
 // the test's own process.

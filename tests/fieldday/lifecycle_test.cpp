@@ -3,6 +3,9 @@
 // back to zero, and the question about an older archive.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "fd_support.h"
 
 namespace {
@@ -85,6 +88,56 @@ TEST(FdBrowse, BeginAndEndingQsoFollowTheBrowseOrder) {
     ScenarioResult r = run_fd(dir, keys, [](HeadlessConsole& con) { con.set_key_step_ms(200); });
     EXPECT_EQ(r.row_text(kFdCallRow).substr(kFdYoursCol, 5), call) << r.screen_text();
   }
+}
+
+TEST(FdLifecycle, TheOffMarkGoesToTheContactLoggedLastInTime) {
+  // K1AAA erased: its record number goes to K4DDD, which the day key then puts first of the
+  // day; the stop still marks K4DDD, the latest.
+  TempDir dir;
+  prepare_fd_contest(dir);
+  dir.write("pelfd.opt", fd_options_bytes(1, 0, 0, 0.0));
+  FdKeys keys;
+  keys.text("y")
+      .contact("K1AAA", "2A", "CT", "20")
+      .contact("K2BBB", "2A", "EMA", "20")
+      .contact("K3CCC", "2A", "NH", "20")
+      .key("Esc")
+      .text("T")
+      .text("B")
+      .key("Esc")
+      .key("F6")
+      .text("y")
+      .contact("K4DDD", "2A", "ME", "20")
+      .key("F2")
+      .text("y");
+  ScenarioResult r = run_fd(dir, keys, [](HeadlessConsole& con) {
+    con.set_host_time(jun2026(27, 18, 0, 0));
+    con.set_key_step_ms(200);
+  });
+  ASSERT_TRUE(r.script_ended) << r.screen_text();
+  std::map<std::string, std::string> marks;
+  for (const FdRow& row : dump_fd_log(dir)) marks[row.call().substr(0, 5)] = row.on_off();
+  ASSERT_EQ(marks.size(), 3u);
+  EXPECT_EQ(marks["K4DDD"], "OFF");
+  EXPECT_EQ(marks["K3CCC"], "   ");
+  EXPECT_EQ(marks["K2BBB"], "   ");
+}
+
+TEST(FdLifecycle, QsosPerHourIsShownAtOnceAfterARestartAndRecountedAfterAnErase) {
+  // Ten contacts in an hour of operating time: 10 an hour as soon as the contest continues;
+  // an erase leaves 9 in the hour.
+  TempDir dir;
+  prepare_fd_contest(dir);
+  write_fd_log(dir, 10);
+  dir.write("pelfd.opt", fd_options_bytes(1, 10, 1, 3600.0));
+  ScenarioResult r = run_fd(dir, FdKeys().text("y"));
+  EXPECT_EQ(fd_figure(r, kFdQsosRow), "10") << r.screen_text();
+  EXPECT_EQ(fd_figure(r, kFdRateRow), "10") << r.screen_text();
+  prepare_fd_contest(dir);
+  r = run_fd(dir, FdKeys().text("y").key("Esc").text("T").text("B").key("Esc").key("F6").text("y"),
+             [](HeadlessConsole& con) { con.set_key_step_ms(200); });
+  EXPECT_EQ(fd_figure(r, kFdQsosRow), "9") << r.screen_text();
+  EXPECT_EQ(fd_figure(r, kFdRateRow), "9") << r.screen_text();
 }
 
 }  // namespace

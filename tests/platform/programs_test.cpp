@@ -9,6 +9,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 #include <string>
 
 #include "fresh_dir.h"
@@ -149,8 +151,12 @@ TEST_F(RunProgram, CommandComRunsTheUsersShell) {
 }
 
 TEST_F(RunProgram, ViewPgmRunsThePagerOnTheDocument) {
-  script(bin_, "mypager", "echo \"$*\" >> viewed.txt");
+  script(bin_, "mypager",
+         "echo \"$*\" >> viewed.txt; [ -f \"$3\" ] && /bin/cat \"$3\" >> shown.txt; exit 0");
   setenv("PAGER", "mypager -R  -X", 1);
+  work_.write("printss.dat",
+              "\r\x1b\x0f"
+              "W1AW\tCT\r\n");  // a printer stream
   struct Case {
     const char* arg;
     const char* shown;
@@ -165,7 +171,16 @@ TEST_F(RunProgram, ViewPgmRunsThePagerOnTheDocument) {
     EXPECT_EQ(pc_run_program("view.pgm", args, true), 0) << c.arg;
     expected += std::string(c.shown) + "\n";
   }
-  EXPECT_EQ(work_.read("viewed.txt"), expected);
+  // The print results reach the pager as text, in a directory of their own that is gone
+  // afterwards.
+  const std::string viewed = work_.read("viewed.txt");
+  const std::regex text_dir("[^ \n]*/pellow-view-[A-Za-z0-9]+/");
+  EXPECT_EQ(std::regex_replace(viewed, text_dir, ""), expected);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(viewed, m, text_dir)) << viewed;
+  EXPECT_FALSE(std::filesystem::exists(m.str()));
+  EXPECT_NE(work_.read("shown.txt").find("W1AW    CT\n"), std::string::npos)
+      << work_.read("shown.txt");
 }
 
 TEST_F(RunProgram, ViewPgmFallsBackToLessThenMore) {

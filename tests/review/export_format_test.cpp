@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "export_support.h"
@@ -15,6 +16,14 @@
 #include "sweepstakes/ss_export.h"
 
 namespace {
+
+// The section list, which tells a section from a country and a section that is none.
+class SectionList : public ::testing::Environment {
+ public:
+  void SetUp() override { ASSERT_TRUE(read_section_file(data_path("section.dat").c_str())); }
+};
+const ::testing::Environment* const kSectionList =
+    ::testing::AddGlobalTestEnvironment(new SectionList);
 
 TEST(ExportBands, FrequencyAndBandTextGiveTheBandAndTheFrequencyWritten) {
   struct Case {
@@ -118,6 +127,165 @@ TEST(ExportModes, ModeWordsAndTheirCategoryAndAdifNames) {
   EXPECT_EQ(export_band_text_mode("2M FM"), "FM");
   EXPECT_EQ(export_band_text_mode("20CW"), "CW");
   EXPECT_EQ(export_band_text_mode("20"), "");
+}
+
+TEST(ExportModes, FieldDayBandTextsGiveModesAnAdifReaderAccepts) {
+  struct Case {
+    const char* band;  // as typed in the 6-character band field
+    const char* code;  // the QSO-line mode
+    const char* mode;  // ADIF MODE
+    const char* submode;
+  };
+  const Case cases[] = {
+      {"20 FT8", "DG", "FT8", ""},      {"20ft4", "DG", "MFSK", "FT4"},
+      {"6PSK31", "DG", "PSK", "PSK31"}, {"20 PSK", "DG", "PSK", ""},
+      {"40RTTY", "RY", "RTTY", ""},     {"20 RY", "RY", "RTTY", ""},
+      {"20 JS8", "DG", "MFSK", "JS8"},  {"6 JT65", "DG", "JT65", ""},
+      {"20 USB", "PH", "SSB", "USB"},   {"2M FM", "FM", "FM", ""},
+      {"20CW", "CW", "CW", ""},         {"40 PH", "PH", "SSB", ""},
+  };
+  const ExportRules& r = fieldday_export;
+  for (const Case& c : cases) {
+    ExportContact contact = fd_contacts()[0];
+    contact.frequency = "";
+    contact.band = c.band;
+    ExportValues v;
+    ASSERT_EQ(export_contact_values(r, fd_settings(), contact, &v), nullptr) << c.band;
+    EXPECT_EQ(v[kItemMode], c.code) << c.band;
+    std::string adif;
+    ASSERT_EQ(
+        export_adif_text(r, fd_settings(), {contact}, ExportTime{2025, 6, 29, 2, 0, 0}, &adif),
+        nullptr);
+    EXPECT_NE(adif.find(export_adif_field("MODE", c.mode) + " "), std::string::npos) << adif;
+    const bool has_submode = adif.find("<SUBMODE:") != std::string::npos;
+    EXPECT_EQ(has_submode, *c.submode != '\0') << adif;
+    if (*c.submode) {
+      EXPECT_NE(adif.find(export_adif_field("SUBMODE", c.submode) + " "), std::string::npos)
+          << adif;
+    }
+  }
+}
+
+TEST(ExportModes, AContactMarkedOnlyDigitalStopsTheExport) {
+  // DG or DATA in the band text, or the dialogue's DG for a band text without a mode word:
+  // no ADIF mode can be told, and the export asks for the mode in the band text.
+  struct Case {
+    const char* band;
+    const char* dialogue_mode;
+  };
+  for (const Case& c : {Case{"20 DG", "CW"}, Case{"20DATA", "CW"}, Case{"20", "DG"}}) {
+    ExportSettings s = fd_settings();
+    export_set_text(s.mode, 4, c.dialogue_mode);
+    std::vector<ExportContact> contacts = fd_contacts();
+    contacts[1].band = c.band;
+    std::string cabrillo = "untouched", adif = "untouched";
+    ExportTime created{2025, 6, 29, 2, 0, 0};
+    const char* want = c.band[2] == '\0' ? "Mode in BAND: K1ABC" : "Mode in BAND: G4XYZ";
+    EXPECT_STREQ(export_cabrillo_text(fieldday_export, s, contacts, -1, &cabrillo), want) << c.band;
+    EXPECT_STREQ(export_adif_text(fieldday_export, s, contacts, created, &adif), want) << c.band;
+    EXPECT_EQ(cabrillo, "untouched");
+    EXPECT_EQ(adif, "untouched");
+  }
+}
+
+TEST(ExportModes, DigitalModesParseBackWithAnIndependentAdifParser) {
+  std::vector<ExportContact> contacts = fd_contacts();
+  const char* const bands[] = {"20 FT8", "15 FT4", "6PSK31", "40RTTY"};
+  for (std::size_t i = 0; i < contacts.size(); ++i) {
+    contacts[i].frequency = "";
+    contacts[i].band = bands[i];
+  }
+  std::string adif;
+  ASSERT_EQ(export_adif_text(fieldday_export, fd_settings(), contacts,
+                             ExportTime{2025, 6, 29, 2, 0, 0}, &adif),
+            nullptr);
+  TempDir dir;
+  dir.write("field.adi", adif);
+  const char* const adif_bands[] = {"20m", "15m", "6m", "40m"};
+  const char* const modes[] = {"FT8", "MFSK", "PSK", "RTTY"};
+  const char* const submodes[] = {"", "FT4", "PSK31", ""};
+  std::vector<AdifRecord> expected;
+  for (std::size_t i = 0; i < contacts.size(); ++i) {
+    const ExportContact& c = contacts[i];
+    const std::string& t = c.date_time;
+    AdifRecord rec = {{"call", c.call},
+                      {"qso_date", i == 3 ? "20250629" : "20250628"},
+                      {"time_on", t.substr(11, 2) + t.substr(14, 2) + t.substr(17, 2)},
+                      {"band", adif_bands[i]},
+                      {"mode", modes[i]},
+                      {"contest_id", "ARRL-FIELD-DAY"},
+                      {"station_callsign", "W1AW"},
+                      {"stx_string", "2A CT"},
+                      {"class", c.class_received},
+                      {"operator", c.op}};
+    if (*submodes[i]) rec["submode"] = submodes[i];
+    rec[c.country.empty() ? "arrl_sect" : "srx_string"] = c.country.empty() ? c.section : c.country;
+    expected.push_back(rec);
+  }
+  expect_adif_parses_to(dir.file("field.adi"),
+                        {{"adif_ver", "3.1.6"},
+                         {"programid", "Pellow-FD"},
+                         {"programversion", "1.0"},
+                         {"created_timestamp", "20250629 020000"}},
+                        expected);
+}
+
+TEST(ExportValuesTest, ValuesTheFormatsForbidStopTheExportNamingTheContact) {
+  // Only a damaged or hand-edited record holds these: the export names it and writes nothing.
+  struct Case {
+    const char* what;
+    const ExportRules* rules;
+    std::function<void(ExportContact*)> spoil;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a lower-case call", &fieldday_export, [](ExportContact* c) { c->call = "k1abc"; },
+       "Bad call: k1abc"},
+      {"a call with a dash", &fieldday_export, [](ExportContact* c) { c->call = "K1-ABC"; },
+       "Bad call: K1-ABC"},
+      {"a blank call", &fieldday_export, [](ExportContact* c) { c->call = ""; }, "Bad call: "},
+      {"neither section nor country", &fieldday_export,
+       [](ExportContact* c) { c->section = c->country = ""; }, "Bad section: K1ABC"},
+      {"a section not in the list", &sweepstakes_export,
+       [](ExportContact* c) { c->section = "XX"; }, "Bad section: K1ABC"},
+      {"a number received that is none", &sweepstakes_export,
+       [](ExportContact* c) { c->number_received = "1O"; }, "Bad number: K1ABC"},
+      {"a blank number received", &sweepstakes_export,
+       [](ExportContact* c) { c->number_received = ""; }, "Bad number: K1ABC"},
+      {"a control byte in a country", &fieldday_export,
+       [](ExportContact* c) {
+         c->section = "";
+         c->country = "JA\x07PAN";
+       },
+       "Bad text: K1ABC"},
+      {"an ADIF tag in a class", &fieldday_export,
+       [](ExportContact* c) { c->class_received = "<EOR>"; }, "Bad text: K1ABC"},
+      {"a byte above ASCII in an operator", &fieldday_export,
+       [](ExportContact* c) { c->op = "W1\xC4W"; }, "Bad text: K1ABC"},
+      {"'>' in a check", &sweepstakes_export, [](ExportContact* c) { c->check = "7>"; },
+       "Bad text: K1ABC"},
+  };
+  for (const Case& c : cases) {
+    ExportContact contact = fd_contacts()[0];  // K1ABC, NH
+    contact.number_received = "12";
+    contact.precedence = "A";
+    contact.check = "74";
+    ExportSettings s = fd_settings();
+    if (c.rules == &sweepstakes_export) export_set_text(s.mode, 4, "CW");
+    c.spoil(&contact);
+    ExportValues v;
+    EXPECT_STREQ(export_contact_values(*c.rules, s, contact, &v), c.message) << c.what;
+    std::string adif = "untouched";
+    EXPECT_STREQ(export_adif_text(*c.rules, s, {contact}, ExportTime{}, &adif), c.message)
+        << c.what;
+    EXPECT_EQ(adif, "untouched") << c.what;
+  }
+  // The contact as logged passes in both programs.
+  ExportContact good = fd_contacts()[0];
+  good.number_received = "12";
+  ExportValues v;
+  EXPECT_EQ(export_contact_values(sweepstakes_export, fd_settings(), good, &v), nullptr);
+  EXPECT_EQ(export_contact_values(fieldday_export, fd_settings(), good, &v), nullptr);
 }
 
 TEST(ExportTimes, OnlyTheStoredTimeTextIsRead) {
@@ -302,11 +470,10 @@ TEST(ExportValuesTest, AContactWithoutBandOrWithABadStampIsNotWritten) {
   c.band = "15";
   EXPECT_STREQ(export_contact_values(fieldday_export, fd_settings(), c, &v),
                "Freq off band: K1ABC");
-  // Bytes a file line cannot hold become '?', and a call keeps no inner blank.
+  // Bytes a file line cannot hold stop the export; the message shows them as '?'.
   c = fd_contacts()[0];
   c.call = "K1\nA B";
-  ASSERT_EQ(export_contact_values(fieldday_export, fd_settings(), c, &v), nullptr);
-  EXPECT_EQ(v[kItemCall], "K1?A?B");
+  EXPECT_STREQ(export_contact_values(fieldday_export, fd_settings(), c, &v), "Bad call: K1?A?B");
 }
 
 TEST(ExportSections, OnlyACellOfTheSectionGridIsASection) {

@@ -4,6 +4,7 @@
 // built with the record engine before the program starts, so that its contents are exact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,11 +140,20 @@ TEST(ExportScenario, TheShortLogGivesTheGoldenFilesAndTheSettingsAreOfferedAgain
   prepare(dir);
   ScenarioResult r = run_export(dir, open_export().append(type_details()));
   EXPECT_TRUE(screen_has(r, "QSOs Exported: 4")) << r.screen_text();
+  // While the files are written the terminal shows the dialogue gone (the script's keys are
+  // all there at once, so nothing else is sent before the message waits for a key).
+  EXPECT_TRUE(std::any_of(r.presented.begin(), r.presented.end(),
+                          [](const std::string& p) {
+                            return p.find("Enter on Email or F2 writes") == std::string::npos &&
+                                   p.find("QSOs Exported") == std::string::npos;
+                          }))
+      << r.presented.size() << " pages";
   EXPECT_EQ(dir.read("sweep.log"), read_fixture("export/sweep.log"));
   EXPECT_EQ(dir.read("sweep.adi"), read_fixture("export/sweep.adi"));
   const std::string kept = dir.read("export.ss");
-  EXPECT_NE(kept.find("CLUB=NEWINGTON RADIO CLUB\r\n"), std::string::npos) << kept;
-  EXPECT_NE(kept.find("ADDRESS2=NEWINGTON CT 06111\r\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("CLUB=Newington Radio Club\r\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("ADDRESS2=Newington CT 06111\r\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("EMAIL=w1aw@example.org\r\n"), std::string::npos) << kept;
   EXPECT_EQ(kept.find("74"), std::string::npos) << "the exchange sent comes from the log";
   EXPECT_EQ(leftovers(dir, "sweep.log."), 0) << "no temporary file stays";
   EXPECT_EQ(dump_log(dir).size(), 4u) << "the log is untouched";
@@ -346,6 +356,46 @@ TEST(ExportScenario, ADamagedSettingsFileGivesBlanksAtWorst) {
   const std::string log = dir.read("sweep.log");
   EXPECT_NE(log.find("\r\nNAME: " + std::string(50, 'N') + "\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("\r\nCLUB: ??X\r\n"), std::string::npos) << log;
+}
+
+TEST(ExportScenario, ContactsGoInTimeOrderWhateverTheirEntryOrder) {
+  // W2XYZ, the second contact entered, was re-stamped to before the first.
+  TempDir dir;
+  prepare(dir);
+  std::vector<Contact> log = kLog;
+  log[1].date = "Sat Nov 05 20:59:00 1994\n";
+  ScenarioResult r = run_export(dir, open_export().key("F2"), log);
+  ASSERT_TRUE(screen_has(r, "QSOs Exported: 4")) << r.screen_text();
+  auto calls_in_order = [](const std::string& text, const std::string& before) {
+    std::vector<std::string> calls;
+    for (const char* call : {"W2XYZ", "K9ZO", "KP4/N2ABCDE", "VE3ABC"})
+      calls.push_back(std::to_string(text.find(before + call)) + " " + call);
+    std::sort(calls.begin(), calls.end(), [](const std::string& a, const std::string& b) {
+      return std::stoul(a) < std::stoul(b);
+    });
+    std::string order;
+    for (const std::string& c : calls) order += c.substr(c.find(' ') + 1) + " ";
+    return order;
+  };
+  EXPECT_EQ(calls_in_order(dir.read("sweep.log"), "CT  "), "W2XYZ K9ZO KP4/N2ABCDE VE3ABC ");
+  EXPECT_EQ(calls_in_order(dir.read("sweep.adi"), "<CALL:"), "W2XYZ K9ZO KP4/N2ABCDE VE3ABC ")
+      << dir.read("sweep.adi");
+}
+
+TEST(ExportScenario, AfterTheDialogueTheProgramIsBackInQsoEntry) {
+  // A call typed next goes into the Call field, not to the menu bar.
+  const std::pair<const char*, Keys> cases[] = {
+      {"written", open_export().key("F2").key("Space").text("K1ZZZ")},
+      {"left with Esc", open_export().key("Esc").text("K1ZZZ")},
+  };
+  for (const auto& [what, keys] : cases) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    prepare(dir);
+    ScenarioResult r = run_export(dir, keys);
+    EXPECT_EQ(r.row_text(kCallRow).substr(kYoursCol, 5), "K1ZZZ") << r.screen_text();
+    EXPECT_EQ(r.row_text(4).find(" New Contest "), std::string::npos) << "the Logs menu is shut";
+  }
 }
 
 }  // namespace

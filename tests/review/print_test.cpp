@@ -200,8 +200,9 @@ TEST(AllQsos, AsteriskMarksTheFirstContactWithPointsOfASection) {
   all_qsos(keys.key("F9")).key("Enter");
   ScenarioResult r = run_print(dir, keys);
   EXPECT_STREAM(dir.read("lpt1.prn"), "asterisk3.prn.txt");
-  EXPECT_NE(r.row_text(kCallRow).find("W1AW"), std::string::npos)
-      << "the form shows the last contact read (the dupe sheet's last)\n"
+  EXPECT_TRUE(r.was_presented("Press Esc to stop Printer.")) << "on the terminal while printing";
+  EXPECT_EQ(r.row_text(kCallRow).substr(kYoursCol, 12), std::string(12, ' '))
+      << "the form is clean as before the print, not the dupe sheet's last (W1AW)\n"
       << r.screen_text();
   const auto rows = entry_order(dump_log(dir));
   ASSERT_EQ(rows.size(), 3u);
@@ -403,6 +404,7 @@ TEST(ChooseQsos, SectionFromTheFormPrintsItsContactsWithTheAsterisk) {
   ScenarioResult r = run_print(dir, keys);
   EXPECT_STREAM(dir.read("lpt1.prn"), "choose_ct.prn.txt");
   EXPECT_TRUE(screen_has(r, "QSOs Printed: 4")) << r.screen_text();
+  EXPECT_TRUE(r.was_presented("Press Esc to stop Printer.")) << "on the terminal while printing";
 }
 
 TEST(ChooseQsos, SearchWindowStartsWithTheValueInTheForm) {
@@ -527,13 +529,62 @@ TEST(ChooseQsos, ResultsFileThatCannotBeCreatedPrintsNothing) {
   EXPECT_EQ(dir.read("lpt1.prn"), "");
 }
 
-TEST(ChooseQsos, EscInTheListBringsTheContactBackAndEnds) {
+TEST(ChooseQsos, EscInTheListLeavesTheFormAsItWas) {
   TempDir dir;
   prepare_print(dir);
   Keys keys = logged(kChooseLog);
   keys.key("F9").key("Esc").text("P").text("C").key("Esc");  // the form blank before
   ScenarioResult r = run_print(dir, keys);
-  EXPECT_NE(r.row_text(kCallRow).find("K1CT"), std::string::npos) << r.screen_text();
+  EXPECT_EQ(r.row_text(kCallRow).substr(kYoursCol, 12), std::string(12, ' ')) << r.screen_text();
+}
+
+TEST(PrintAndChoose, TheFormShowsAfterwardsTheContactItShowedBefore) {
+  // Before: K1ABC paged to (not the last the print reads), or a clean form. The QSO window
+  // after the print is compared with a run that stops before it.
+  struct Case {
+    const char* what;
+    Keys before;
+    Keys print;  // ends back in QSO entry
+  };
+  auto paged = [] {
+    Keys k = logged(kThreeCt);
+    return k.key("PgUp");
+  };
+  auto clean = [] {
+    Keys k = logged(kThreeCt);
+    return k.key("F9");
+  };
+  auto print_all = [] {
+    Keys k;
+    all_qsos(k).key("Enter");  // "QSOs Printed: 3" stays over the form
+    return k;
+  };
+  auto choose_ct = [] {
+    Keys k;
+    choose_line(k, 5).key("F2").key("Enter");
+    fillers(k, 3).key("Space").key("Esc").key("Esc");  // the message, the list, the menu
+    return k;
+  };
+  const Case cases[] = {
+      {"All QSOs on a contact paged to", paged(), print_all()},
+      {"All QSOs on a clean form", clean(), print_all()},
+      {"Choose QSOs on a contact paged to", paged(), choose_ct()},
+      {"Choose QSOs on a clean form", clean(), choose_ct()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir plain, printed;
+    prepare_print(plain);
+    prepare_print(printed);
+    ScenarioResult want = run_print(plain, Keys(c.before).key("Esc").key("Esc"));
+    Keys keys = c.before;
+    ScenarioResult r = run_print(printed, keys.append(c.print));
+    ASSERT_FALSE(printed.read("lpt1.prn").empty()) << r.screen_text();
+    for (int row = kCallRow; row <= kBandRow; ++row)  // the Yours column, left of any box
+      EXPECT_EQ(r.row_text(row).substr(0, 20), want.row_text(row).substr(0, 20))
+          << "row " << row << "\n"
+          << r.screen_text();
+  }
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ TEST(Search, ACallPrefixListsItsHitsAndEnterShowsOneWhileTheListStays) {
       .key("Enter");
   ScenarioResult r = run_ss(dir, keys);
   EXPECT_TRUE(screen_has(r, " Find Results ")) << r.screen_text();
+  EXPECT_TRUE(r.was_presented("Searching...")) << "on the terminal while the log is read";
   EXPECT_EQ(list_text(r, 0), list_line("W1AA", "1", "EMA", "40"));
   EXPECT_EQ(list_text(r, 1), list_line("W1BB", "2", "NH", "15"));
   EXPECT_EQ(list_text(r, 2), list_line("W1CC", "3", "CT", "20"));

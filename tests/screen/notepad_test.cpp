@@ -164,14 +164,31 @@ TEST_F(NotepadTest, WordWrap) {
   }
 }
 
-TEST_F(NotepadTest, AWrapPushesTheNextLineDownWithABlankBeforeItsText) {
-  // The line below the wrapped word keeps its text one line further down, after a blank.
+TEST_F(NotepadTest, AWrapPushesTheNextLinesDownAsTheyWere) {
+  // The lines below the wrapped word keep their text one line further down, without a blank
+  // put before it.
   set_line(0, "aaaa bbbb cccc dddd eeee ffff gggg hhhh iii");
-  set_line(1, "next");
+  set_line(1, "line 02");
+  set_line(2, "line 03");
   edit({"End", "i"});
   EXPECT_EQ(line(0), "aaaa bbbb cccc dddd eeee ffff gggg hhhh");
   EXPECT_EQ(line(1), "iiii");
-  EXPECT_EQ(line(2), " next");
+  EXPECT_EQ(line(2), "line 02");
+  EXPECT_EQ(line(3), "line 03");
+}
+
+TEST_F(NotepadTest, OnTheLastLinesTypingGoesOnBeforeTheNextLinesTextAfterABlank) {
+  std::memset(notepad_text, ' ', sizeof notepad_text);
+  set_line(78, "aaaa bbbb cccc dddd eeee ffff gggg hhhh iii");
+  set_line(79, "next");
+  con.script({});
+  for (int i = 0; i < 78; ++i) con.press("Down");
+  con.press("End");
+  con.type("ijj");
+  con.press("Esc");
+  open_notepad(kLook);
+  EXPECT_EQ(line(78), "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii");
+  EXPECT_EQ(line(79), "jj next");
 }
 
 TEST_F(NotepadTest, EnterSplitsInInsertModeAndOnlyMovesInOverwrite) {

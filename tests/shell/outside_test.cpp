@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "fieldday/rules.h"
@@ -41,7 +42,9 @@ class Outside {
   explicit Outside(const TempDir& dir) : log_(dir.file("outside.log")) {
     const std::string note = " $#:$*\" >> '" + log_ + "'\n";
     write_script(dir.file("command.com"), "echo \"command.com" + note);
-    write_script(dir.file("viewer"), "echo \"view.pgm" + note);
+    // The pager also keeps what it was given to show.
+    write_script(dir.file("viewer"),
+                 "echo \"view.pgm" + note + "cat \"$1\" >> '" + dir.file("viewed.txt") + "'\n");
     write_script(bin_.file("pel1.pgm"), "echo \"pel1.pgm" + note);
     shell_ = dir.file("command.com");
     pager_ = dir.file("viewer");
@@ -69,6 +72,11 @@ class Outside {
   TempDir bin_;
   std::string log_, shell_, pager_, path_;
 };
+
+// outside.log with the directory the viewer puts print results shown as text in cut away.
+std::string without_text_dir(const std::string& log) {
+  return std::regex_replace(log, std::regex("[^ :\n]*/pellow-view-[A-Za-z0-9]+/"), "");
+}
 
 // The companion's run at start-up, and its two runs around every excursion.
 const char* const kAtStart = "pel1.pgm 0:\n";
@@ -361,7 +369,10 @@ TEST(Viewer, ShowsTheDocumentOfItsItem) {
     ScenarioResult r = run_with_keys(dir, {"Esc", c.title_key, c.item_key}, nullptr,
                                      [&](HeadlessConsole&) { outside.use(); });
     ASSERT_TRUE(r.script_ended) << r.err;
-    EXPECT_EQ(outside.log(), std::string(kAtStart) + kLeaving + c.viewed + kBack);
+    EXPECT_EQ(without_text_dir(outside.log()), std::string(kAtStart) + kLeaving + c.viewed + kBack);
+    // The manual as it is; the print results as text (the carriage return played back).
+    EXPECT_EQ(dir.read("viewed.txt"),
+              std::string(c.document) == "printss.dat" ? "text\n" : "text\r\n");
     EXPECT_TRUE(r.beeps.empty());
     ScenarioResult menu = run_menu_on_item(c, true);
     EXPECT_TRUE(r.screen == menu.screen) << r.screen_text() << "\n\n" << menu.screen_text();
@@ -374,13 +385,16 @@ TEST(Viewer, ResultsOfAnotherProgramGoByTheirName) {
   rules.results_file = "printfd.dat";
   TempDir dir;
   prepare_dir(dir);
-  dir.write("printfd.dat", "W1AW 2A CT\r\n");
+  // A printer stream: condensed print, a tab, line characters, CR LF.
+  dir.write("printfd.dat", "\r\x1b\x0fW1AW\t2A CT \xC4\xC4\x1b\x12\r\n");
   dir.write("printss.dat", "not this one\r\n");
   Outside outside(dir);
   ScenarioResult r =
       run_with_keys(dir, {"Esc", "P", "V"}, &rules, [&](HeadlessConsole&) { outside.use(); });
   ASSERT_TRUE(r.script_ended) << r.err;
-  EXPECT_EQ(outside.log(), std::string(kAtStart) + kLeaving + "view.pgm 1:printfd.dat\n" + kBack);
+  EXPECT_EQ(without_text_dir(outside.log()),
+            std::string(kAtStart) + kLeaving + "view.pgm 1:printfd.dat\n" + kBack);
+  EXPECT_EQ(dir.read("viewed.txt"), "W1AW    2A CT --\n") << "shown as the paper shows it";
 }
 
 TEST(Viewer, TimeAwayIsNotOperatingTime) {

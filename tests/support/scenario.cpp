@@ -59,6 +59,8 @@ void write_snapshot(const std::string& path, const HeadlessConsole& con, int exi
     put64(s, b.ms);
   }
   put64(s, pc_file_read_count());
+  put64(s, static_cast<std::int64_t>(con.presented_pages().size()));
+  for (const std::string& page : con.presented_pages()) s += page;
   std::fflush(stdout);
   std::fflush(stderr);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -116,6 +118,15 @@ std::string ScenarioResult::screen_text() const {
     s += row_text(r);
   }
   return s;
+}
+
+bool ScenarioResult::was_presented(const std::string& text) const {
+  for (const std::string& page : presented)
+    for (int row = 0; row < kScreenRows; ++row)
+      if (page.substr(static_cast<std::size_t>(row * kScreenCols), kScreenCols).find(text) !=
+          std::string::npos)
+        return true;
+  return false;
 }
 
 ScenarioRun start_scenario(const std::string& dir,
@@ -180,6 +191,10 @@ ScenarioResult finish_scenario(ScenarioRun& run) {
     r.beeps.push_back({f, ms});
   }
   r.file_reads = get64(s, pos);
+  const std::int64_t pages = get64(s, pos);
+  constexpr std::size_t kPageChars = kScreenCols * kScreenRows;
+  for (std::int64_t i = 0; i < pages && pos + kPageChars <= s.size(); ++i, pos += kPageChars)
+    r.presented.push_back(s.substr(pos, kPageChars));
   return r;
 }
 

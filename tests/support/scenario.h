@@ -41,14 +41,17 @@ struct ScenarioResult {
   std::uint16_t cursor_shape = 0;
   std::vector<BeepRecord> beeps;
   std::int64_t delayed_ms = 0;
-  std::int64_t file_reads = 0;  // reads of record files and others through the file services
-  std::string out;              // what the program wrote to standard output
-  std::string err;              // ... and to standard error
+  std::int64_t file_reads = 0;         // reads of record files and others through the file services
+  std::vector<std::string> presented;  // the pages that reached the terminal (characters)
+  std::string out;                     // what the program wrote to standard output
+  std::string err;                     // ... and to standard error
 
   std::string row_text(int row) const;  // 80 characters
   std::uint8_t char_at(int col, int row) const;
   std::uint8_t attr_at(int col, int row) const;
   std::string screen_text() const;  // rows joined by '\n', trailing blanks kept
+  // True when `text` stood on a page that reached the terminal (within one row).
+  bool was_presented(const std::string& text) const;
 };
 
 // Runs `body` in a child process whose current directory is `dir`, with a fresh headless

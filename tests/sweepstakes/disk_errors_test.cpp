@@ -76,6 +76,7 @@ TEST(DamagedLog, ADamagedHeaderIsRebuiltNotOfferedAsANewContest) {
   Keys keys;
   keys.text("y");  // rebuild; the script ends at the box with the count
   ScenarioResult r = run_ss(dir, keys);
+  EXPECT_TRUE(r.was_presented(" Rebuilding sweep.dat...")) << "on the terminal while it works";
   EXPECT_TRUE(screen_has(r, "sweep.dat was rebuilt: 700 contacts kept, 0 lost."))
       << r.screen_text();
   EXPECT_EQ(dir.read("sweep.bad"), bytes);

@@ -1,37 +1,52 @@
 // Stand-in for the text viewer "view.pgm": the loggers run it with "1" for the manual
-// (manual.doc) and "4" for the print results (printss.dat); any other argument names a file.
-// It shows the file with $PAGER (its words split at blanks, never through a shell), else with
-// less where it is installed, else with a plain pager of its own: a screen at a time, Enter or
-// Space for the next one, b for the one before, q to end.
+// (manual.doc) and "4" for the print results (printss.dat); "--printed FILE" names the print
+// results of another program; any other argument names a file. Print results are a printer
+// stream (carriage returns, tabs, printer codes, line characters): they are shown as the paper
+// would show them, played back into a text file in a directory of its own under $TMPDIR (or
+// /tmp) that goes when the viewer ends. It shows the file with $PAGER (its words split at
+// blanks, never through a shell), else with less where it is installed, else with a plain
+// pager of its own: a screen at a time, Enter or Space for the next one, b for the one
+// before, q to end.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/prn_text.h"
 #include "platform/programs.h"
+
+extern char** environ;  // the environment the pager is started with
 
 namespace {
 
 std::string document_for(const char* arg) {
   std::string file = arg;
   if (file == "1") return "manual.doc";
-  if (file == "4") return "printss.dat";
   if (!file.empty() && file[0] == '-') file.insert(0, "./");  // never taken for an option
   return file;
 }
 
-void run(std::vector<std::string> words, const std::string& file) {
+// Runs the pager's words with the file and waits for it; false when it cannot be started.
+bool run(std::vector<std::string> words, const std::string& file) {
   words.push_back(file);
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
-  execvp(argv[0], argv.data());  // returns only when it cannot be started
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return true;
 }
 
 // Reads one key from the terminal without waiting for Enter; 'q' at the end of input.
@@ -102,16 +117,30 @@ int plain_pager(const std::string& file) {
   return 0;
 }
 
+// Shows `file` with the pager, less or the plain pager; the exit status.
+int show(const std::string& file) {
+  std::vector<std::string> pager = pc_split_words(std::getenv("PAGER"));
+  if (!pager.empty() && run(pager, file)) return 0;
+  if (!pc_find_program("less", false).empty() && run({"less"}, file)) return 0;
+  return plain_pager(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: view.pgm 1|4|FILE   (1: manual.doc, 4: printss.dat)\n", stderr);
+  const bool printed = argc == 3 && std::strcmp(argv[1], "--printed") == 0;
+  if (argc != 2 && !printed) {
+    std::fputs("usage: view.pgm 1|4|FILE|--printed FILE   (1: manual.doc, 4: printss.dat)\n",
+               stderr);
     return 2;
   }
-  const std::string file = document_for(argv[1]);
-  std::vector<std::string> pager = pc_split_words(std::getenv("PAGER"));
-  if (!pager.empty()) run(pager, file);
-  if (!pc_find_program("less", false).empty()) run({"less"}, file);
-  return plain_pager(file);
+  if (printed || std::strcmp(argv[1], "4") == 0) {
+    const PrnTextFile text(printed ? argv[2] : "printss.dat");
+    if (text.path().empty()) {
+      std::fprintf(stderr, "view.pgm: %s\n", text.error().c_str());
+      return 1;
+    }
+    return show(text.path());
+  }
+  return show(document_for(argv[1]));
 }
