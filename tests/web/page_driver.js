@@ -3,7 +3,8 @@
 // playwright-core, and answers one command per line on standard input:
 //   open URL      loads the page                          -> "ok" or "error TEXT"
 //   snapshot      what the page shows, one item a line     -> lines, then "end"
-//   memory        the page's JavaScript heap and the renderer's resident memory -> "memory ..."
+//   memory        after a garbage collection, the page's JavaScript heap and the renderer's
+//                 resident memory, KiB -> "memory HEAP RENDERER"
 //   quit          closes the browser and ends
 // Arguments: NPM_DIR (where playwright-core is installed) CHROMIUM USER_DATA_DIR [--no-sandbox]
 'use strict';
@@ -70,7 +71,8 @@ function readPage() {
   return out;
 }
 
-// The resident memory of the browser's renderer processes (the page's), from /proc.
+// The resident memory of the page's renderer process (the largest of the browser's renderers;
+// the others are spare ones), from /proc.
 function rendererKiB(browserPid) {
   const children = new Map();
   for (const name of fs.readdirSync('/proc')) {
@@ -89,7 +91,7 @@ function rendererKiB(browserPid) {
         const cmd = fs.readFileSync('/proc/' + c + '/cmdline', 'utf8');
         if (cmd.includes('--type=renderer')) {
           const m = /VmRSS:\s+(\d+)/.exec(fs.readFileSync('/proc/' + c + '/status', 'utf8'));
-          if (m) total += Number(m[1]);
+          if (m) total = Math.max(total, Number(m[1]));
         }
       } catch (e) { /* gone meanwhile */ }
       walk(c);
@@ -123,7 +125,7 @@ async function main() {
         for (const l of console.splice(0)) say('console\t' + l.replace(/[\t\n]/g, ' '));
         say('end');
       } else if (cmd === 'memory') {
-        await page.evaluate(() => new Promise((r) => setTimeout(r, 0)));
+        await session.send('HeapProfiler.collectGarbage');
         const { metrics } = await session.send('Performance.getMetrics');
         const heap = metrics.find((m) => m.name === 'JSHeapUsedSize').value;
         say('memory ' + Math.round(heap / 1024) + ' ' + rendererKiB(child.pid));
