@@ -165,8 +165,15 @@
     const tally = new S.Tally(settings);
     let redraw = null;
     let settle = null;
+    let drawn = 0;
+    // A change is drawn at once, or kRedrawMs after the drawing before.
     const later = () => {
-      if (!redraw) redraw = setTimeout(() => { redraw = null; draw(tally); }, kRedrawMs);
+      if (redraw) return;
+      redraw = setTimeout(() => {
+        redraw = null;
+        drawn = Date.now();
+        draw(tally);
+      }, Math.max(0, drawn + kRedrawMs - Date.now()));
     };
     const settled = () => {
       clearTimeout(settle);

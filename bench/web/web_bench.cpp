@@ -173,11 +173,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   // The page's memory with no contacts (another group's call) before the run.
-  long heap_empty = 0, renderer_empty = 0;
+  long heap_empty = 0, renderer_empty = 0, script_empty = 0;
   if (page.open(broker.page_url(std::string("call=N0NE&password=") + kPagePassword))) {
     for (int i = 0; i < 500 && page.snapshot().state != "connected"; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    page.memory(&heap_empty, &renderer_empty);
+    page.memory(&heap_empty, &renderer_empty, &script_empty);
   }
   const std::string late_dir = contest_dir();
   const std::int64_t start = now_ms();
@@ -203,16 +203,16 @@ int main(int argc, char** argv) {
   std::ifstream late_in(root.file("late"));
   long late_ms = -1, late_count = 0, rss_before = 0, rss_peak = 0;
   late_in >> late_ms >> late_count >> rss_before >> rss_peak;
-  long heap_kib = 0, renderer_kib = 0;
-  page.memory(&heap_kib, &renderer_kib);
+  long heap_kib = 0, renderer_kib = 0, script_ms = 0;
+  page.memory(&heap_kib, &renderer_kib, &script_ms);
   const auto file_kib = std::filesystem::file_size(late_dir + "/fieldnet.dat") / 1024;
   std::printf(
       "late station: full totals after %ld ms (%ld contacts), resident %ld KiB before "
       "joining, peak %ld KiB, fieldnet.dat %ju KiB\n",
       late_ms, late_count, rss_before, rss_peak, static_cast<std::uintmax_t>(file_kib));
   std::printf(
-      "page: full totals after %ld ms, JavaScript heap %ld KiB (%ld KiB empty), renderer "
-      "resident %ld KiB (%ld KiB empty)\n",
-      page_ms, heap_kib, heap_empty, renderer_kib, renderer_empty);
+      "page: full totals after %ld ms (its scripts ran %ld ms of it), JavaScript heap %ld KiB "
+      "(%ld KiB empty), renderer resident %ld KiB (%ld KiB empty)\n",
+      page_ms, script_ms - script_empty, heap_kib, heap_empty, renderer_kib, renderer_empty);
   return 0;
 }

@@ -4,7 +4,8 @@
 //   open URL      loads the page                          -> "ok" or "error TEXT"
 //   snapshot      what the page shows, one item a line     -> lines, then "end"
 //   memory        after a garbage collection, the page's JavaScript heap and the renderer's
-//                 resident memory, KiB -> "memory HEAP RENDERER"
+//                 resident memory, KiB, and the time its scripts ran, ms
+//                 -> "memory HEAP RENDERER SCRIPT"
 //   quit          closes the browser and ends
 // Arguments: NPM_DIR (where playwright-core is installed) CHROMIUM USER_DATA_DIR [--no-sandbox]
 'use strict';
@@ -127,8 +128,9 @@ async function main() {
       } else if (cmd === 'memory') {
         await session.send('HeapProfiler.collectGarbage');
         const { metrics } = await session.send('Performance.getMetrics');
-        const heap = metrics.find((m) => m.name === 'JSHeapUsedSize').value;
-        say('memory ' + Math.round(heap / 1024) + ' ' + rendererKiB(child.pid));
+        const metric = (name) => metrics.find((m) => m.name === name).value;
+        say('memory ' + Math.round(metric('JSHeapUsedSize') / 1024) + ' ' +
+          rendererKiB(child.pid) + ' ' + Math.round(metric('ScriptDuration') * 1000));
       } else if (cmd === 'quit') {
         break;
       } else {

@@ -326,10 +326,11 @@ PageView PageDriver::snapshot() {
   return v;
 }
 
-bool PageDriver::memory(long* heap_kib, long* renderer_kib) {
+bool PageDriver::memory(long* heap_kib, long* renderer_kib, long* script_ms) {
   std::string line;
   if (!send("memory") || !read_line(&line, 10000)) return false;
   std::istringstream in(line);
   std::string word;
-  return static_cast<bool>(in >> word >> *heap_kib >> *renderer_kib) && word == "memory";
+  return static_cast<bool>(in >> word >> *heap_kib >> *renderer_kib >> *script_ms) &&
+         word == "memory";
 }

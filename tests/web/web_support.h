@@ -69,8 +69,9 @@ class PageDriver {
   const std::string& why_not() const { return why_not_; }
   bool open(const std::string& url);
   PageView snapshot();
-  // The page's JavaScript heap and the renderer processes' resident memory, KiB.
-  bool memory(long* heap_kib, long* renderer_kib);
+  // The page's JavaScript heap and its renderer's resident memory, KiB, and the milliseconds
+  // its scripts have run.
+  bool memory(long* heap_kib, long* renderer_kib, long* script_ms);
 
  private:
   bool send(const std::string& line);
