@@ -222,7 +222,7 @@ TEST(NetGroup, ABrokerDownForTheWholeContestCostsOnlyTheSharedDupes) {
   EXPECT_EQ(r.exit_code, 0) << r.screen_text();
   EXPECT_EQ(fd_beeps_of(r, 700), 1) << "the own log's duplicate rule still holds";
   EXPECT_EQ(sorted(own_lines(a)), (std::vector<std::string>{"N0CALL 20", "N0CALL 40"}));
-  EXPECT_NE(slurp(title).find("Group:     2  Net:--  12"), std::string::npos) << slurp(title);
+  EXPECT_NE(slurp(title).find("unreachable   Net:--  12"), std::string::npos) << slurp(title);
 }
 
 #ifdef PELLOW_TEST_PUBLISHER
