@@ -306,7 +306,8 @@ void net_poll() {
       std::snprintf(text, sizeof text, "Station %s is in use.", net_settings.station.c_str());
     show_message(text, kMessageError, 1, kMessageShow);
   }
-  if (news.write_refused) show_message("Broker: user is not station", kMessageError, 1, kMessageShow);
+  if (news.write_refused)
+    show_message("Broker: user is not station", kMessageError, 1, kMessageShow);
   dropped_total += news.queue_overflow;
   for (const LinkMessage& m : news.messages) {
     ParsedMessage parsed;

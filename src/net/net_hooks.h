@@ -56,10 +56,10 @@ void net_poll();
 // Draws the group line on the title row (nothing while the network is off).
 void net_draw_status();
 
-long net_received_count();  // contacts and clears taken in
-long net_dropped_count();   // messages refused
-long net_group_total();     // own contacts and the group's
-long net_put_right_count(); // own topics the broker held with other contents, written again
+long net_received_count();   // contacts and clears taken in
+long net_dropped_count();    // messages refused
+long net_group_total();      // own contacts and the group's
+long net_put_right_count();  // own topics the broker held with other contents, written again
 // Messages refused for `why` (the tests tell the reasons apart).
 long net_refused(Refusal why);
 

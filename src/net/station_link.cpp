@@ -46,6 +46,7 @@ struct Link {
   std::atomic<bool> running{false};
   std::atomic<bool> connected{false};  // connected and holding the station name
   std::atomic<bool> got_connack{false};
+  std::atomic<bool> refused{false};  // the last CONNACK refused the connection
   std::atomic<bool> name_in_use{false};
   std::atomic<bool> write_refused{false};
   std::atomic<bool> refill{false};
@@ -109,12 +110,14 @@ void name_taken() {
 
 void on_connect(mosquitto* m, void*, int rc) {
   link.got_connack = true;
+  link.refused = rc != 0;
   if (rc != 0) {
     const bool login = rc == 4 || rc == 5 || rc == MQTT_RC_BAD_USERNAME_OR_PASSWORD ||
                        rc == MQTT_RC_NOT_AUTHORIZED;
-    set_state(login ? "refused: user or password" : std::string("refused: ") +
-                                                        mosquitto_reason_string(rc),
+    set_state(login ? "refused: user or password"
+                    : std::string("refused: ") + mosquitto_reason_string(rc),
               LinkProblem::refused);
+    hand_over();
     return;
   }
   // Before anything is sent or taken in: does a connected station hold this name?
@@ -142,7 +145,7 @@ void hold_name(mosquitto* m) {
     std::lock_guard<std::mutex> lock(link.mutex);
     ++link.connects;
   }
-  set_state(link.write_refused ? "writes refused: user is not " + link.config.station : "connected",
+  set_state(link.write_refused ? "writes refused: user not " + link.config.station : "connected",
             link.write_refused ? LinkProblem::write_denied : LinkProblem::none);
   hand_over();
 }
@@ -156,7 +159,7 @@ void on_publish(mosquitto*, void*, int, int reason, const mosquitto_property*) {
     std::lock_guard<std::mutex> lock(link.mutex);
     link.news_refused = true;
   }
-  set_state("writes refused: user is not " + link.config.station, LinkProblem::write_denied);
+  set_state("writes refused: user not " + link.config.station, LinkProblem::write_denied);
   hand_over();
 }
 
@@ -226,11 +229,11 @@ void pause(int ms) {
 // Why a connection attempt or a connection ended, from the library's code.
 void note_failure(int rc) {
   if (link.name_in_use) return;
-  if (rc == MOSQ_ERR_CONN_REFUSED && link.got_connack) return;  // on_connect said why
+  if (link.refused) return;  // on_connect said why
   const bool tls = rc == MOSQ_ERR_TLS || rc == MOSQ_ERR_TLS_HANDSHAKE ||
                    (!link.config.ca_file.empty() && !link.got_connack);
   if (tls)
-    set_state("TLS failed: certificate, CA or host name", LinkProblem::tls);
+    set_state("TLS failed (certificate, CA, host)", LinkProblem::tls);
   else if (rc == MOSQ_ERR_EAI)
     set_state("broker host not found", LinkProblem::unreachable);
   else if (!link.got_connack)
@@ -301,6 +304,7 @@ void run_link() {
     if (!socket_up) {
       if (stopping) break;
       link.got_connack = false;
+      link.refused = false;
       link.phase = Phase::connecting;
       link.pending = 0;
       const int rc = ever_connected ? mosquitto_reconnect_async(m)

@@ -43,9 +43,9 @@ struct LinkMessage {
 // What the link handed over since the last take.
 struct LinkNews {
   std::vector<LinkMessage> messages;
-  int connects = 0;         // connections made (the group view is then confirmed again)
-  bool settled = false;     // a connection has lasted long enough for the sweep
-  long queue_overflow = 0;  // messages lost because the queue was full
+  int connects = 0;            // connections made (the group view is then confirmed again)
+  bool settled = false;        // a connection has lasted long enough for the sweep
+  long queue_overflow = 0;     // messages lost because the queue was full
   bool name_in_use = false;    // another connected station holds the name: the link stays off
   bool write_refused = false;  // the broker refused a message this station published
 };
