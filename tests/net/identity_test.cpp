@@ -35,8 +35,26 @@ FdKeys logged(const char* call, const char* band) {
   return FdKeys().contact(call, "2A", "CT", band, "", "", "").key("Space").key("F9");
 }
 
-StationStep until_connected(int seconds = 15) {
-  return pause_until([] { return net::net_active() && net::group_is_open(); }, seconds);
+StationStep until_group_holds(long n, int seconds = 15) {
+  return pause_until([n] { return net::group_count() == n; }, seconds);
+}
+
+// A pause until fieldnet.dat holds a contact of `call`.
+StationStep until_group_holds_contact(const std::string& call, int seconds = 15) {
+  return pause_until(
+      [call] {
+        for (const net::NetContact& c : net::group_contacts())
+          if (std::string(c.call).rfind(call + " ", 0) == 0) return true;
+        return false;
+      },
+      seconds);
+}
+
+// A box the network shows by itself (while the program waits for a key) saved into `path`
+// and closed with Space: the box takes the keys of the script that follow the pause.
+std::vector<StationStep> box_shown(const std::string& path, int seconds = 15) {
+  return {pause_until([path] { return ::access(path.c_str(), F_OK) == 0; }, seconds),
+          save_screen(path), keys(FdKeys().key("Space"))};
 }
 
 // Writes the title row into `path` when the script comes there.
@@ -49,13 +67,6 @@ StationStep save_title(const std::string& path) {
         },
         1);
   };
-}
-
-// A box the network shows by itself (while the program waits for a key) saved into `path`
-// and closed with Space: the box takes the keys of the script that follow the pause.
-std::vector<StationStep> box_shown(const std::string& path, int seconds = 15) {
-  return {pause_until([path] { return ::access(path.c_str(), F_OK) == 0; }, seconds),
-          save_screen(path), keys(FdKeys().key("Space"))};
 }
 
 // The title row's 20 cells of the group line.
@@ -101,9 +112,9 @@ TEST(NetIdentity, ASecondStationOfTheSameNameStaysOffAndClearsNothing) {
   EXPECT_EQ(own_lines(second), (std::vector<std::string>{"W9ZZZ 40"}));
   EXPECT_TRUE(dump_group_file(second).empty()) << "off the network: nothing taken in";
 
-  ScenarioResult r3 =
-      run_station(third, broker.address(), "STN3",
-                  {until_connected(), pause_until([] { return false; }, 3), keys(FdKeys().quit())});
+  ScenarioResult r3 = run_station(
+      third, broker.address(), "STN3",
+      {until_screen_shows("Net:on"), pause_until([] { return false; }, 2), keys(FdKeys().quit())});
   EXPECT_EQ(r3.exit_code, 0) << r3.screen_text();
   EXPECT_EQ(dump_group_file(third), (std::vector<std::string>{"K1AAA 20 STN2"}))
       << "the first station's contact stands, the second's never went out";
@@ -201,6 +212,163 @@ TEST(NetIdentity, AGroupDuplicateIsLoggedWithTheSecondF3AndALocalOneNever) {
   EXPECT_EQ(sorted(own_lines(b)), (std::vector<std::string>{"N0CALL 20", "W1XX 20"}));
   // The high beep of each refusal: N0CALL and W1XX once, K2YY twice, the own duplicate twice.
   EXPECT_EQ(fd_beeps_of(rb, 700), 6) << rb.screen_text();
+}
+
+#ifdef PELLOW_TEST_PUBLISHER
+// The payload of a contact of W1AW's group at `time` (24 characters).
+std::string payload_of(const std::string& call, const std::string& band, const std::string& time) {
+  return "PFD 1\ncall=" + call + "\nsect=CT\ntime=" + time +
+         "\nday=0000000000100010110110010\nexch=2A\nfreq=\nband=" + band + "\noper=\nmark=\n";
+}
+
+constexpr const char* kFakeTime = "Sat Jun 27 18:04:11 2026";
+
+std::string topic_of(const std::string& station, const std::string& time) {
+  return "pellow/fd/W1AW/" + station + "/" + net::topic_key(time);
+}
+
+// The time stamp of the first contact of a contest directory's own log.
+std::string first_stamp(const TempDir& dir) {
+  const auto rows = dump_fd_log(dir);
+  return rows.empty() ? std::string(kFakeTime) : rows[0].date_time().substr(0, 24);
+}
+
+// With one user per station and the shipped ACL, B's login cannot write as A: neither a fake
+// contact nor an erase of A's contact reaches the group, while B's own message does.
+TEST(NetIdentity, OnABrokerWithTheAclAStationWritesOnlyUnderItsOwnName) {
+  TestBroker broker(BrokerLogins{{{"A", "pa"}, {"B", "pb"}, {"C", "pc"}}, true});
+  SKIP_WITHOUT_BROKER(broker);
+  TempDir a, c, shared;
+  prepare_fd_contest(a);
+  prepare_fd_contest(c);
+  a.write("net.fd", "user=A\npassword=pa\n");
+  c.write("net.fd", "user=C\npassword=pc\n");
+  const std::string a_on = shared.file("a_on"), c_done = shared.file("c_done"),
+                    a_counts = shared.file("a_counts");
+  ScenarioRun run_a = start_station(a, broker.address(), "A",
+                                    {keys(logged("K1AAA", "20")), until_screen_shows("Net:on"),
+                                     make_marker(a_on), wait_marker(c_done, 40),
+                                     pause_until(
+                                         [a_counts] {
+                                           std::ofstream(a_counts) << net::net_put_right_count();
+                                           return true;
+                                         },
+                                         1),
+                                     keys(FdKeys().quit())});
+  ASSERT_TRUE(wait_for_file(a_on));
+  const std::string stamp = first_stamp(a);
+  ASSERT_TRUE(publish_raw(broker.port(),
+                          {{topic_of("A", stamp), ""},
+                           {topic_of("A", kFakeTime), payload_of("W6FAKE", "20", kFakeTime)},
+                           {topic_of("B", kFakeTime), payload_of("W6OK", "20", kFakeTime)}},
+                          "B", "pb"));
+  ScenarioResult rc =
+      run_station(c, broker.address(), "C",
+                  {until_screen_shows("Net:on"), pause_until([] { return false; }, 2),
+                   make_marker(c_done), keys(FdKeys().quit())});
+  ScenarioResult ra = finish_scenario(run_a);
+  EXPECT_EQ(ra.exit_code, 0) << ra.screen_text();
+  EXPECT_EQ(rc.exit_code, 0) << rc.screen_text();
+  EXPECT_EQ(sorted(dump_group_file(c)), (std::vector<std::string>{"K1AAA 20 A", "W6OK 20 B"}));
+  EXPECT_EQ(slurp(a_counts), "0") << "the broker passed B's writes as A on to A";
+}
+
+// Another client writes under this station's name while it is on the air (an open broker): a
+// changed copy of its contact and a contact it never logged. It writes both right at once and
+// counts them; the other station ends with the true contact only.
+TEST(NetIdentity, OwnTopicsAnotherClientWroteArePutRightAtOnce) {
+  TestBroker broker;
+  SKIP_WITHOUT_BROKER(broker);
+  TempDir a, b, shared;
+  prepare_fd_contest(a);
+  prepare_fd_contest(b);
+  const std::string a_on = shared.file("a_on"), b_done = shared.file("b_done"),
+                    counts = shared.file("counts");
+  ScenarioRun run_a =
+      start_station(a, broker.address(), "A",
+                    {keys(logged("K1AAA", "20")), until_screen_shows("Net:on"), make_marker(a_on),
+                     pause_until([] { return net::net_put_right_count() >= 2; }),
+                     pause_until(
+                         [counts] {
+                           std::ofstream(counts) << net::net_put_right_count();
+                           return true;
+                         },
+                         1),
+                     wait_marker(b_done, 40), keys(FdKeys().quit())});
+  ScenarioRun run_b = start_station(
+      b, broker.address(), "B",
+      {until_group_holds_contact("K1AAA"), wait_marker(a_on), pause_until([] { return false; }, 3),
+       make_marker(b_done), keys(FdKeys().quit())});
+  ASSERT_TRUE(wait_for_file(a_on));
+  const std::string stamp = first_stamp(a);
+  ASSERT_TRUE(publish_raw(broker.port(),
+                          {{topic_of("A", stamp), payload_of("K1AAA", "40", stamp)},
+                           {topic_of("A", kFakeTime), payload_of("W6FAKE", "20", kFakeTime)}}));
+  ScenarioResult rb = finish_scenario(run_b);
+  ScenarioResult ra = finish_scenario(run_a);
+  EXPECT_EQ(ra.exit_code, 0) << ra.screen_text();
+  EXPECT_EQ(rb.exit_code, 0) << rb.screen_text();
+  EXPECT_EQ(slurp(counts), "2");
+  EXPECT_EQ(dump_group_file(b), (std::vector<std::string>{"K1AAA 20 A"}));
+  EXPECT_EQ(own_lines(a), (std::vector<std::string>{"K1AAA 20"}));
+}
+
+// fieldnet.dat holds a contact of a station the broker no longer knows at all (its topics
+// were cleared while this station was away), which the sweep after connecting cannot tell
+// from a station not heard yet: F5 in the Network dialogue rebuilds the view from the broker.
+TEST(NetIdentity, TheRebuildKeepsOnlyWhatTheBrokerHolds) {
+  TestBroker broker;
+  SKIP_WITHOUT_BROKER(broker);
+  TempDir a, b, shared;
+  prepare_fd_contest(a);
+  prepare_fd_contest(b);
+  ASSERT_TRUE(publish_raw(broker.port(),
+                          {{topic_of("GONE", kFakeTime), payload_of("W6OLD", "20", kFakeTime)}}));
+  ScenarioResult ra = run_station(a, broker.address(), "A",
+                                  {keys(logged("K1AAA", "20")), until_screen_shows("Net:on"),
+                                   pause_until([] { return false; }, 1), keys(FdKeys().quit())});
+  ASSERT_EQ(ra.exit_code, 0) << ra.screen_text();
+  ScenarioResult first =
+      run_station(b, broker.address(), "B", {until_group_holds(2), keys(FdKeys().quit())});
+  ASSERT_EQ(sorted(dump_group_file(b)), (std::vector<std::string>{"K1AAA 20 A", "W6OLD 20 GONE"}))
+      << first.screen_text();
+  ASSERT_TRUE(publish_raw(broker.port(), {{topic_of("GONE", kFakeTime), ""}}));
+  prepare_fd_contest(b);  // the hand-over file again (quit deleted it)
+  const std::string before = shared.file("before"), box = shared.file("box");
+  ScenarioResult r =
+      run_station(b, broker.address(), "B",
+                  {until_screen_shows("Net:on"), pause_until([] { return false; }, 3),
+                   pause_until(
+                       [before] {
+                         std::ofstream(before) << net::group_count();
+                         return true;
+                       },
+                       1),
+                   keys(FdKeys().key("Esc").text("O").text("N").key("F5")), save_screen(box),
+                   keys(FdKeys().key("Space").key("Esc").key("Esc")), until_group_holds(1),
+                   keys(FdKeys().quit())});
+  EXPECT_EQ(r.exit_code, 0) << r.screen_text();
+  EXPECT_EQ(slurp(before), "2") << "the sweep kept the contact of the station gone";
+  EXPECT_NE(slurp(box).find("Group view rebuilt."), std::string::npos) << slurp(box);
+  EXPECT_EQ(dump_group_file(b), (std::vector<std::string>{"K1AAA 20 A"}));
+}
+#endif
+
+// A contact logged just before quitting, before the link had even connected, still reaches the
+// broker: the link finishes its connection and sends what it has before it goes.
+TEST(NetIdentity, AContactLoggedJustBeforeQuittingReachesTheGroup) {
+  TestBroker broker;
+  SKIP_WITHOUT_BROKER(broker);
+  TempDir a, c;
+  prepare_fd_contest(a);
+  prepare_fd_contest(c);
+  ScenarioResult ra =
+      run_station(a, broker.address(), "A", {keys(logged("K1AAA", "20")), keys(FdKeys().quit())});
+  EXPECT_EQ(ra.exit_code, 0) << ra.screen_text();
+  ScenarioResult rc =
+      run_station(c, broker.address(), "C", {until_group_holds(1, 10), keys(FdKeys().quit())});
+  EXPECT_EQ(rc.exit_code, 0) << rc.screen_text();
+  EXPECT_EQ(dump_group_file(c), (std::vector<std::string>{"K1AAA 20 A"}));
 }
 
 }  // namespace
