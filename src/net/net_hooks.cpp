@@ -59,9 +59,15 @@ void publish_clear(const char* date_time) {
   publish(topic_key(date_time), "");
 }
 
+// Times each own topic was written right since the connection: a client that keeps writing
+// it (a second station of this name that slipped past the name check) is not answered for
+// ever, the two would pass the broker's copy back and forth.
+std::map<std::string, int> put_right_times;
+constexpr int kPutRightLimit = 3;
+
 // A message under this station's own name: true when the broker held something the own log
 // does not have (another client wrote it, or it is left from an erase while away), which is
-// then written over at once with what the log holds.
+// then written over at once with what the log holds (and counted), a few times at most.
 bool put_right_own(const std::string& key, const std::string& payload) {
   auto sent = on_the_way.find(key);
   if (sent != on_the_way.end()) {
@@ -76,6 +82,8 @@ bool put_right_own(const std::string& key, const std::string& payload) {
   NetContact own{};
   const bool have = own_get(key, &own);
   if (have ? contact_payload(own) == payload : payload.empty()) return false;
+  if (++put_right_times[key] > kPutRightLimit) return true;
+  ++put_right;
   if (have)
     publish_contact(own);
   else
@@ -298,6 +306,7 @@ void net_poll() {
   if (news.connects > 0) {
     group_mark_unconfirmed();
     on_the_way.clear();  // the link has just sent the whole log again
+    put_right_times.clear();
   }
   if (news.name_in_use) {
     char text[40];
@@ -318,7 +327,6 @@ void net_poll() {
       // The broker sends this station's own messages back: passed over unseen. What differs
       // from the own log is written over at once, dropped and counted.
       if (!put_right_own(parsed.key, m.payload)) continue;
-      ++put_right;
     }
     if (why != Refusal::none) {
       ++refused[static_cast<int>(why)];
