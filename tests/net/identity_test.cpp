@@ -313,6 +313,39 @@ TEST(NetIdentity, OwnTopicsAnotherClientWroteArePutRightAtOnce) {
   EXPECT_EQ(own_lines(a), (std::vector<std::string>{"K1AAA 20"}));
 }
 
+// A client that keeps writing over the same own topic (a second station of this name that
+// slipped past the name check would, answering each write) is answered a few times, never in an
+// endless exchange; every write is still dropped and counted.
+TEST(NetIdentity, AnOwnTopicWrittenOverAgainAndAgainIsPutRightAFewTimesOnly) {
+  TestBroker broker;
+  SKIP_WITHOUT_BROKER(broker);
+  TempDir a, shared;
+  prepare_fd_contest(a);
+  const std::string a_on = shared.file("a_on"), counts = shared.file("counts");
+  ScenarioRun run_a =
+      start_station(a, broker.address(), "A",
+                    {keys(logged("K1AAA", "20")), until_screen_shows("Net:on"), make_marker(a_on),
+                     pause_until([] { return net::net_refused(net::Refusal::own_station) >= 6; }),
+                     pause_until([] { return false; }, 1),
+                     pause_until(
+                         [counts] {
+                           std::ofstream(counts) << net::net_put_right_count() << " "
+                                                 << net::net_refused(net::Refusal::own_station);
+                           return true;
+                         },
+                         1),
+                     keys(FdKeys().quit())});
+  ASSERT_TRUE(wait_for_file(a_on));
+  const std::string stamp = first_stamp(a);
+  std::vector<std::pair<std::string, std::string>> writes;
+  for (const char* band : {"40", "80", "15", "10", "6", "2"})
+    writes.push_back({topic_of("A", stamp), payload_of("K1AAA", band, stamp)});
+  ASSERT_TRUE(publish_raw(broker.port(), writes));
+  ScenarioResult ra = finish_scenario(run_a);
+  EXPECT_EQ(ra.exit_code, 0) << ra.screen_text();
+  EXPECT_EQ(slurp(counts), "3 6");
+}
+
 // fieldnet.dat holds a contact of a station the broker no longer knows at all (its topics
 // were cleared while this station was away), which the sweep after connecting cannot tell
 // from a station not heard yet: F5 in the Network dialogue rebuilds the view from the broker.
