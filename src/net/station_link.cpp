@@ -230,9 +230,9 @@ void pause(int ms) {
 void note_failure(int rc) {
   if (link.name_in_use) return;
   if (link.refused) return;  // on_connect said why
-  const bool tls = rc == MOSQ_ERR_TLS || rc == MOSQ_ERR_TLS_HANDSHAKE ||
-                   (!link.config.ca_file.empty() && !link.got_connack);
-  if (tls)
+  // The library names a failed handshake (certificate, CA, host name) itself; anything else
+  // before the broker's answer is a broker that does not answer.
+  if (rc == MOSQ_ERR_TLS || rc == MOSQ_ERR_TLS_HANDSHAKE)
     set_state("TLS failed (certificate, CA, host)", LinkProblem::tls);
   else if (rc == MOSQ_ERR_EAI)
     set_state("broker host not found", LinkProblem::unreachable);

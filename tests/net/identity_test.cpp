@@ -145,6 +145,9 @@ TEST(NetIdentity, TheTitleRowAndTheDialogueSayWhyAStationIsOff) {
        nullptr},
       {"TLS to a plain listener", open_broker.address(), "A", "cafile=ca.pem\n",
        "TLS failed    Net:--", "State: TLS failed (certificate, CA, host)", nullptr},
+      // The library notices this one only when the keep-alive runs out (10 s).
+      {"TLS to no broker", gone_address, "A", "cafile=ca.pem\n", "unreachable   Net:--",
+       "State: broker not reachable", nullptr},
       {"user is not the station", login_broker.address(), "D", "user=B\npassword=pb\n",
        "not allowed   Net:--", "State: writes refused: user not D", "Broker: user is not station"},
   };
@@ -159,7 +162,7 @@ TEST(NetIdentity, TheTitleRowAndTheDialogueSayWhyAStationIsOff) {
     const std::string box = shared.file("box");
     if (c.box)
       for (const StationStep& s : box_shown(box)) steps.push_back(s);
-    steps.push_back(until_screen_shows(c.line, 10));
+    steps.push_back(until_screen_shows(c.line, 20));
     steps.push_back(save_title(title));
     for (const StationStep& s : dialogue_screen(dialogue)) steps.push_back(s);
     steps.push_back(keys(FdKeys().quit()));
