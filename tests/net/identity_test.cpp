@@ -178,7 +178,7 @@ TEST(NetIdentity, TheTitleRowAndTheDialogueSayWhyAStationIsOff) {
 
 // F3 again right after the "Worked by" box logs the group duplicate: as the key that closes the
 // box, or as the next F3 with the form unchanged. A form cleared in between asks again, and
-// the station's own duplicate stays refused however often F3 comes.
+// the station's own duplicate stays refused however often F3 comes. F4 works the same way.
 TEST(NetIdentity, AGroupDuplicateIsLoggedWithTheSecondF3AndALocalOneNever) {
   TestBroker broker;
   SKIP_WITHOUT_BROKER(broker);
@@ -186,7 +186,7 @@ TEST(NetIdentity, AGroupDuplicateIsLoggedWithTheSecondF3AndALocalOneNever) {
   prepare_fd_contest(a);
   prepare_fd_contest(b);
   const std::string a_done = shared.file("a_done"), b_done = shared.file("b_done"),
-                    box = shared.file("box");
+                    box = shared.file("box"), change_box = shared.file("change_box");
   ScenarioRun run_a = start_station(
       a, broker.address(), "A",
       {keys(logged("N0CALL", "20")), keys(logged("W1XX", "20")), keys(logged("K2YY", "20")),
@@ -205,16 +205,24 @@ TEST(NetIdentity, AGroupDuplicateIsLoggedWithTheSecondF3AndALocalOneNever) {
        keys(FdKeys().contact("K2YY", "1D", "EMA", "20", "", "", "").key("Space").key("F9")),
        // Its own duplicate: F3 and F3 again, both refused.
        keys(FdKeys().contact("N0CALL", "1D", "EMA", "20", "", "", "").key("Space").key("F3")),
-       keys(FdKeys().key("Space").key("F9")), make_marker(b_done), keys(FdKeys().quit())});
+       keys(FdKeys().key("Space").key("F9")),
+       // A change to a group duplicate: F4, and F4 again to close the box, changes it.
+       keys(FdKeys().contact("K2YY", "1D", "EMA", "40", "", "", "Enter")),
+       keys(FdKeys().text("20").key("F4")), save_screen(change_box),
+       keys(FdKeys().key("F4").key("Space").key("F9")), make_marker(b_done),
+       keys(FdKeys().quit())});
   ScenarioResult rb = finish_scenario(run_b);
   ScenarioResult ra = finish_scenario(run_a);
   EXPECT_EQ(ra.exit_code, 0) << ra.screen_text();
   EXPECT_EQ(rb.exit_code, 0) << rb.screen_text();
   EXPECT_NE(slurp(box).find("Worked by A on 20."), std::string::npos) << slurp(box);
   EXPECT_NE(slurp(box).find("F3 again: log it anyway."), std::string::npos) << slurp(box);
-  EXPECT_EQ(sorted(own_lines(b)), (std::vector<std::string>{"N0CALL 20", "W1XX 20"}));
-  // The high beep of each refusal: N0CALL and W1XX once, K2YY twice, the own duplicate twice.
-  EXPECT_EQ(fd_beeps_of(rb, 700), 6) << rb.screen_text();
+  EXPECT_NE(slurp(change_box).find("F4 again: change it anyway."), std::string::npos)
+      << slurp(change_box);
+  EXPECT_EQ(sorted(own_lines(b)), (std::vector<std::string>{"K2YY 20", "N0CALL 20", "W1XX 20"}));
+  // The high beep of each refusal: N0CALL and W1XX once, K2YY twice, the own duplicate twice,
+  // the change once.
+  EXPECT_EQ(fd_beeps_of(rb, 700), 7) << rb.screen_text();
 }
 
 #ifdef PELLOW_TEST_PUBLISHER
