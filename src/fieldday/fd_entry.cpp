@@ -4,6 +4,7 @@
 #include "fieldday/fd_entry.h"
 
 #include <cstring>
+#include <string>
 
 #include "fieldday/fd_counts.h"
 #include "log/lifecycle.h"
@@ -179,7 +180,12 @@ int fd_duplicate_check(int flag) {
   }
   if (result != 0 && result != KF_NOT_FOUND) return lookup_failed(flag, result);
   // --- network: the call worked on this band by another station of the group ---
-  if (!same_call_and_band && net::net_duplicate_check(record_shadow.call, record_shadow.band) < 0) {
+  // The same key again with the form unchanged logs (or changes) it all the same.
+  const std::string typed = std::string(record_shadow.call) + "|" + record_shadow.band + "|" +
+                            record_shadow.exchange + "|" + record_shadow.section + "|" +
+                            record_shadow.frequency + "|" + record_shadow.operator_;
+  if (!same_call_and_band && net::net_duplicate_check(record_shadow.call, record_shadow.band,
+                                                      flag == 1 ? "F4" : "F3", typed) < 0) {
     locate_saved_qso(browse_order);
     copy_but_on_off(qso, record_shadow);  // the form keeps the contact as typed
     return -1;
@@ -267,6 +273,7 @@ void add_qso() {
 }
 
 void clear_entry() {
+  net::net_form_cleared();  // network: a group duplicate let through no longer stands
   blank_existing(qso.call, kCallChars);
   blank_existing(qso.exchange, 3);
   blank_existing(qso.section, kSectionChars);

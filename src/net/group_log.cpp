@@ -3,6 +3,7 @@
 // band, the sweep of contacts erased while away, and the in-memory copy of the own log.
 #include "net/group_log.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -164,6 +165,16 @@ bool group_worked(const char* call, const char* band, std::string* station) {
   return false;
 }
 
+int group_empty() {
+  unconfirmed.clear();
+  heard.clear();
+  if (!open_now) return 0;
+  // A fresh file: nothing of the old one stays, damaged records neither.
+  group_close();
+  std::remove(kGroupFile);
+  return group_open();
+}
+
 std::vector<NetContact> group_contacts() {
   std::vector<NetContact> all;
   if (!open_now) return all;
@@ -225,6 +236,14 @@ void own_clear() {
 bool own_has(const std::string& key) {
   std::lock_guard<std::mutex> lock(own_mutex);
   return own_contacts.count(key) != 0;
+}
+
+bool own_get(const std::string& key, NetContact* c) {
+  std::lock_guard<std::mutex> lock(own_mutex);
+  auto it = own_contacts.find(key);
+  if (it == own_contacts.end()) return false;
+  *c = it->second;
+  return true;
 }
 
 long own_count() {

@@ -36,6 +36,9 @@ bool group_apply(const ParsedMessage& m);
 // True when another station of the group logged `call` on `band` (compared as the log
 // compares them: 12 and 6 characters); its name, without trailing blanks, in `station`.
 bool group_worked(const char* call, const char* band, std::string* station);
+// Makes fieldnet.dat a new, empty file (before it is filled again from the broker): 0, or
+// the engine's code (the file is then closed).
+int group_empty();
 // Every contact of fieldnet.dat (for the tests and the benchmark).
 std::vector<NetContact> group_contacts();
 
@@ -57,6 +60,8 @@ void own_clear();
 long own_count();
 // True when the own log holds the contact of this time-stamp key.
 bool own_has(const std::string& key);
+// The own contact of this time-stamp key into `c`; false when the log holds none.
+bool own_get(const std::string& key, NetContact* c);
 // A copy of every own contact (the link sends them after each connection).
 std::vector<NetContact> own_snapshot();
 

@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
 
 #include "net/group_log.h"
 #include "net/net_settings.h"
 #include "net/station_link.h"
 #include "platform/console.h"
 #include "screen/video.h"
+#include "screen/window.h"
 #include "shell/message.h"
 
 namespace net {
@@ -28,19 +31,113 @@ bool started = false;  // net_start ran with a usable record table
 bool active = false;   // the network is on for this run
 std::string own_call;  // the contest call without the title line's spacing
 long received = 0;
+long put_right = 0;
 long refused[kRefusalKinds] = {};
 long dropped_total = 0;
-bool retained_window = false;  // since a connection, until it has settled
 bool shown_connected = false;
 long shown_total = -1;
+LinkProblem shown_problem = LinkProblem::none;
 bool exit_registered = false;
+std::string let_through;  // the key and the contact of the last group duplicate refused
+
+// What this station published and the broker has not yet sent back, by time-stamp key: the
+// echo of an older message is not a foreign write.
+std::map<std::string, std::deque<std::string>> on_the_way;
+
+void publish(const std::string& key, const std::string& payload) {
+  if (!link_connected()) return;
+  std::deque<std::string>& sent = on_the_way[key];
+  if (sent.size() < 16) sent.push_back(payload);
+  link_publish(contact_topic(own_call, net_settings.station, key), payload);
+}
 
 void publish_contact(const NetContact& c) {
-  link_publish(contact_topic(own_call, net_settings.station, c.date_time), contact_payload(c));
+  publish(topic_key(c.date_time), contact_payload(c));
 }
 
 void publish_clear(const char* date_time) {
-  link_publish(contact_topic(own_call, net_settings.station, date_time), "");
+  publish(topic_key(date_time), "");
+}
+
+// Times each own topic was written right since the connection: a client that keeps writing
+// it (a second station of this name that slipped past the name check) is not answered for
+// ever, the two would pass the broker's copy back and forth.
+std::map<std::string, int> put_right_times;
+constexpr int kPutRightLimit = 3;
+
+// A message under this station's own name: true when the broker held something the own log
+// does not have (another client wrote it, or it is left from an erase while away), which is
+// then written over at once with what the log holds (and counted), a few times at most.
+bool put_right_own(const std::string& key, const std::string& payload) {
+  auto sent = on_the_way.find(key);
+  if (sent != on_the_way.end()) {
+    std::deque<std::string>& q = sent->second;
+    for (std::size_t i = 0; i < q.size(); ++i)
+      if (q[i] == payload) {
+        q.erase(q.begin(), q.begin() + static_cast<long>(i) + 1);
+        if (q.empty()) on_the_way.erase(sent);
+        return false;  // the echo of what this station sent
+      }
+  }
+  NetContact own{};
+  const bool have = own_get(key, &own);
+  if (have ? contact_payload(own) == payload : payload.empty()) return false;
+  if (++put_right_times[key] > kPutRightLimit) return true;
+  ++put_right;
+  if (have)
+    publish_contact(own);
+  else
+    publish(key, "");
+  return true;
+}
+
+// The title row's word for why the station is off the network.
+const char* problem_text(LinkProblem p) {
+  switch (p) {
+    case LinkProblem::refused:
+      return "login refused";
+    case LinkProblem::tls:
+      return "TLS failed";
+    case LinkProblem::unreachable:
+      return "unreachable";
+    case LinkProblem::name_in_use:
+      return "name in use";
+    case LinkProblem::write_denied:
+      return "not allowed";
+    case LinkProblem::none:
+      break;
+  }
+  return nullptr;
+}
+
+// The box of a group duplicate: the station and band, and the key that logs it all the same.
+// Waiting for a key, that key closes it and lets the contact through at once (true).
+bool group_duplicate_box(const char* text, const char* key_name) {
+  const int key_code = std::strcmp(key_name, "F4") == 0 ? KEY_F4 : KEY_F3;
+  pc_beep(700, 100);
+  Window* w = win_create(25, 10, 5, 30);
+  if (!w) return false;
+  win_set_color(w, kSlotAll, 1, 7, 8);
+  const bool wait_key = message_time == 5;
+  if (wait_key) win_set_title(w, " Press any key ");
+  win_show(w);
+  if (wait_key) win_paint_attr(w, 7, 0, 15, 0x1C);
+  char again[32];
+  std::snprintf(again, sizeof again, "%s again: %s anyway.", key_name,
+                key_code == KEY_F4 ? "change it" : "log it");
+  const char* lines[2] = {text, again};
+  for (int i = 0; i < 2; ++i) {
+    win_goto(w, static_cast<int>(29 - std::strlen(lines[i])) / 2, 1 + i);
+    for (const char* p = lines[i]; *p; ++p) win_putc(w, static_cast<unsigned char>(*p));
+  }
+  cursor_goto(0, 26);
+  bool through = false;
+  if (wait_key)
+    through = get_key() == key_code;
+  else
+    pc_delay_ms(message_time * 500);
+  win_close(w);
+  return through;
 }
 
 void put_status(const char* text, int col, int attr) {
@@ -107,7 +204,12 @@ void net_apply_settings() {
 }
 
 void net_forget_own_name() {
-  if (!active || !link_connected()) return;
+  if (!active) return;
+  // Not yet on the network: nothing was sent under the old name, and nothing is to be.
+  if (!link_connected()) {
+    link_stop(false);
+    return;
+  }
   for (const NetContact& c : own_snapshot()) publish_clear(c.date_time);
 }
 
@@ -155,17 +257,47 @@ void net_log_cleared() {
   net_draw_status();
 }
 
-int net_duplicate_check(const char* call, const char* band) {
+int net_duplicate_check(const char* call, const char* band, const char* key_name,
+                        const std::string& typed) {
   if (!active) return 0;
   std::string station;
-  if (!group_worked(call, band, &station)) return 0;
+  if (!group_worked(call, band, &station)) {
+    let_through.clear();
+    return 0;
+  }
+  // The same key again with the contact as it was refused: the operator knows better.
+  const std::string attempt = std::string(key_name) + "|" + typed;
+  if (attempt == let_through) {
+    let_through.clear();
+    return 0;
+  }
   std::string b(band);
   while (!b.empty() && b.back() == ' ') b.pop_back();
   char text[40];
   std::snprintf(text, sizeof text, "Worked by %s on %s.", station.c_str(), b.c_str());
   text[28] = '\0';  // a message has room for 28 characters
-  show_message(text, 0, 1, kMessageShow);
+  if (group_duplicate_box(text, key_name)) {
+    let_through.clear();
+    return 0;
+  }
+  let_through = attempt;
   return -1;
+}
+
+void net_form_cleared() {
+  let_through.clear();
+}
+
+bool net_rebuild_group() {
+  if (!active || !link_connected()) return false;
+  if (group_empty() != 0) {
+    show_message("ERROR: FIELDNET.DAT", kMessageError, 1, kMessageShow);
+    return false;
+  }
+  if (!link_refill()) return false;
+  shown_total = -1;
+  net_draw_status();
+  return true;
 }
 
 void net_poll() {
@@ -173,8 +305,18 @@ void net_poll() {
   LinkNews news = link_take();
   if (news.connects > 0) {
     group_mark_unconfirmed();
-    retained_window = true;
+    on_the_way.clear();  // the link has just sent the whole log again
+    put_right_times.clear();
   }
+  if (news.name_in_use) {
+    char text[40];
+    std::snprintf(text, sizeof text, "Station name %s is in use.", net_settings.station.c_str());
+    if (std::strlen(text) > 28)
+      std::snprintf(text, sizeof text, "Station %s is in use.", net_settings.station.c_str());
+    show_message(text, kMessageError, 1, kMessageShow);
+  }
+  if (news.write_refused)
+    show_message("Broker: user is not station", kMessageError, 1, kMessageShow);
   dropped_total += news.queue_overflow;
   for (const LinkMessage& m : news.messages) {
     ParsedMessage parsed;
@@ -182,14 +324,9 @@ void net_poll() {
         m.oversize ? Refusal::too_long
                    : parse_message(m.topic, m.payload, own_call, net_settings.station, &parsed);
     if (why == Refusal::own_station) {
-      // The broker sends this station's own messages back: passed over unseen.
-      if (m.payload.empty() || own_has(parsed.key)) continue;
-      // A contact under this station's name that its log does not hold: dropped and counted.
-      // In the retained state sent on connecting (marked retained by the broker, or within
-      // the first moments of a connection) it is a contact erased while this station was
-      // away, and the broker's copy is cleared now (a live one comes from another computer
-      // given the same name, and is only dropped).
-      if (m.retained || retained_window) publish_clear(parsed.key.c_str());
+      // The broker sends this station's own messages back: passed over unseen. What differs
+      // from the own log is written over at once, dropped and counted.
+      if (!put_right_own(parsed.key, m.payload)) continue;
     }
     if (why != Refusal::none) {
       ++refused[static_cast<int>(why)];
@@ -199,22 +336,25 @@ void net_poll() {
     ++received;
     group_apply(parsed);
   }
-  if (news.settled) {
-    group_sweep_unconfirmed();
-    retained_window = false;
-  }
+  if (news.settled) group_sweep_unconfirmed();
   net_draw_status();
 }
 
 void net_draw_status() {
   if (!active) return;
-  const bool connected = link_connected();
+  const LinkProblem problem = link_problem();
+  const bool connected = link_connected() && problem != LinkProblem::write_denied;
   const long total = net_group_total();
-  if (connected == shown_connected && total == shown_total) return;
+  if (connected == shown_connected && total == shown_total && problem == shown_problem) return;
   shown_connected = connected;
   shown_total = total;
+  shown_problem = problem;
   char text[kStatusCells + 1];
-  std::snprintf(text, sizeof text, "Group:%6ld  Net:", total);
+  // Off the network for a known reason: the reason stands where the group's count stood.
+  if (const char* why = connected ? nullptr : problem_text(problem))
+    std::snprintf(text, sizeof text, "%-14sNet:", why);
+  else
+    std::snprintf(text, sizeof text, "Group:%6ld  Net:", total);
   put_status(text, kStatusColumn, kTextAttr);
   const int col = kStatusColumn + static_cast<int>(std::strlen(text));
   put_status(connected ? "on " : "-- ", col, connected ? kOnAttr : kOffAttr);
@@ -230,6 +370,10 @@ long net_dropped_count() {
 
 long net_group_total() {
   return own_count() + group_count();
+}
+
+long net_put_right_count() {
+  return put_right;
 }
 
 long net_refused(Refusal why) {

@@ -37,9 +37,18 @@ void net_contact_erased(const char* date_time);
 // The own log was replaced by a fresh one (new contest): its contacts are cleared everywhere.
 void net_log_cleared();
 
-// The group's duplicate rule: 0, or -1 after "Worked by STATION on BAND." when another station
-// of the group logged `call` on `band`.
-int net_duplicate_check(const char* call, const char* band);
+// The group's duplicate rule: 0, or -1 after the box "Worked by STATION on BAND." when another
+// station of the group logged `call` on `band`. The box names the key that ended the form
+// (`key_name`, "F3" or "F4"): that key again, as the key that closes the box or as the next
+// try with the form unchanged (`typed`: the contact's fields as typed), lets it through.
+int net_duplicate_check(const char* call, const char* band, const char* key_name,
+                        const std::string& typed);
+// The form was cleared for a new contact: a group duplicate let through no longer stands.
+void net_form_cleared();
+
+// Empties fieldnet.dat and fills it again from what the broker holds; false (nothing
+// changed) while not connected.
+bool net_rebuild_group();
 
 // The idle work: stores what arrived, drops and counts what does not pass the checks, and
 // redraws the group line when something changed.
@@ -47,9 +56,10 @@ void net_poll();
 // Draws the group line on the title row (nothing while the network is off).
 void net_draw_status();
 
-long net_received_count();  // contacts and clears taken in
-long net_dropped_count();   // messages refused
-long net_group_total();     // own contacts and the group's
+long net_received_count();   // contacts and clears taken in
+long net_dropped_count();    // messages refused
+long net_group_total();      // own contacts and the group's
+long net_put_right_count();  // own topics the broker held with other contents, written again
 // Messages refused for `why` (the tests tell the reasons apart).
 long net_refused(Refusal why);
 

@@ -223,7 +223,7 @@ bool settings_from_switches(NetSettings* s, std::string* problem) {
 void network_setting(int, int) {
   help_select("network ", 11, 4);
   draw_key_legend(4);
-  Window* w = win_create(18, 4, 14, 46);
+  Window* w = win_create(18, 3, 18, 46);
   if (!w) return;
   win_set_color(w, kSlotAll, 1, 7, 8);
   win_set_color(w, kSlotHighlight, 7, 0, 0);
@@ -243,7 +243,10 @@ void network_setting(int, int) {
 
   win_goto(w, 0, 1);
   win_printf(w, " Network:      (ON or OFF)\n Broker:\n Port:\n Station:\n User:\n Password:\n");
-  win_printf(w, " CA file:\n\n F4: type a new password (shown as *)");
+  win_printf(w, " CA file:\n On a broker with one user per station, the\n");
+  win_printf(w, " station name must be its user name.\n\n");
+  win_printf(w, " F4: type a new password (shown as *)\n");
+  win_printf(w, " F5: rebuild the group view from the broker");
   form_clear_fields(w);
   form_add_field(w, 11, 1, "___", on, 'A');
   form_add_field(w, 11, 2, "______________________________", host, 'T');
@@ -255,12 +258,14 @@ void network_setting(int, int) {
   auto show_state = [&] {
     win_goto(w, 11, 6);
     win_printf(w, "%-16s", edit.password.empty() ? "(none)" : "(set)");
-    win_goto(w, 1, 10);
+    win_goto(w, 1, 13);
     const std::string state = link_available() ? link_state_text() : "not in this build";
     win_printf(w, "State: %-35.35s", state.c_str());
-    win_goto(w, 1, 11);
+    win_goto(w, 1, 14);
     win_printf(w, "Received %-6ld Dropped %-6ld Group %-6ld", net_received_count(),
                net_dropped_count(), net_group_total());
+    win_goto(w, 1, 15);
+    win_printf(w, "Put right %-6ld (own topics others wrote)", net_put_right_count());
   };
   for (;;) {
     show_state();
@@ -271,6 +276,14 @@ void network_setting(int, int) {
       std::string typed;
       if (read_password(w, 11, 6, &typed)) edit.password = typed;
       typed.assign(typed.size(), '\0');
+      continue;
+    }
+    if (key == KEY_F5) {
+      // fieldnet.dat emptied and filled again with what the broker holds now.
+      if (net_rebuild_group())
+        show_message("Group view rebuilt.", 0, 2, kMessageShow);
+      else
+        show_message("Not connected to broker.", kMessageError, 0, kMessageShow);
       continue;
     }
     if (key != KEY_F2) continue;

@@ -13,7 +13,7 @@ bool link_start(const LinkConfig&, std::string* problem) {
   return false;
 }
 
-void link_stop() {}
+void link_stop(bool) {}
 
 bool link_running() {
   return false;
@@ -25,6 +25,18 @@ bool link_connected() {
 
 std::string link_state_text() {
   return "not in this build";
+}
+
+LinkProblem link_problem() {
+  return LinkProblem::none;
+}
+
+bool link_refill() {
+  return false;
+}
+
+std::string link_run_id() {
+  return "";
 }
 
 void link_publish(const std::string&, const std::string&) {}

@@ -15,9 +15,6 @@
 #include "net/group_log.h"
 #include "net/net_hooks.h"
 #include "net_support.h"
-#ifdef PELLOW_TEST_PUBLISHER
-#include <mosquitto.h>
-#endif
 
 namespace {
 
@@ -222,25 +219,10 @@ TEST(NetGroup, ABrokerDownForTheWholeContestCostsOnlyTheSharedDupes) {
   EXPECT_EQ(r.exit_code, 0) << r.screen_text();
   EXPECT_EQ(fd_beeps_of(r, 700), 1) << "the own log's duplicate rule still holds";
   EXPECT_EQ(sorted(own_lines(a)), (std::vector<std::string>{"N0CALL 20", "N0CALL 40"}));
-  EXPECT_NE(slurp(title).find("Group:     2  Net:--  12"), std::string::npos) << slurp(title);
+  EXPECT_NE(slurp(title).find("unreachable   Net:--  12"), std::string::npos) << slurp(title);
 }
 
 #ifdef PELLOW_TEST_PUBLISHER
-// Publishes retained messages straight to the broker, as a hostile client of the LAN might.
-void publish_raw(int port, const std::vector<std::pair<std::string, std::string>>& messages) {
-  mosquitto_lib_init();
-  mosquitto* m = mosquitto_new(nullptr, true, nullptr);
-  ASSERT_NE(m, nullptr);
-  ASSERT_EQ(mosquitto_connect(m, "127.0.0.1", port, 10), MOSQ_ERR_SUCCESS);
-  for (const auto& [topic, payload] : messages)
-    mosquitto_publish(m, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
-                      1, true);
-  for (int i = 0; i < 50; ++i) mosquitto_loop(m, 20, 1);
-  mosquitto_disconnect(m);
-  mosquitto_destroy(m);
-  mosquitto_lib_cleanup();
-}
-
 TEST(NetGroup, HostileMessagesAreDroppedAndCounted) {
   TestBroker broker;
   SKIP_WITHOUT_BROKER(broker);
@@ -254,14 +236,15 @@ TEST(NetGroup, HostileMessagesAreDroppedAndCounted) {
   bad_version.replace(0, 5, "PFD 9");
   std::string bad_field = good;
   bad_field.replace(bad_field.find("band=20"), 7, "band=\x01\x02");
-  publish_raw(broker.port(), {
-                                 {"pellow/fd/W1AW/EVIL/" + key, bad_version},
-                                 {"pellow/fd/W1AW/HUGE/" + key, std::string(1 << 20, 'Z')},
-                                 {"pellow/fd/W1AW/BAD/" + key, bad_field},
-                                 {"pellow/fd/K9XYZ/OTHER/" + key, good},
-                                 {"pellow/fd/W1AW/STN-B/" + key, good},
-                                 {"pellow/fd/W1AW/GOOD/" + key, good},
-                             });
+  ASSERT_TRUE(
+      publish_raw(broker.port(), {
+                                     {"pellow/fd/W1AW/EVIL/" + key, bad_version},
+                                     {"pellow/fd/W1AW/HUGE/" + key, std::string(1 << 20, 'Z')},
+                                     {"pellow/fd/W1AW/BAD/" + key, bad_field},
+                                     {"pellow/fd/K9XYZ/OTHER/" + key, good},
+                                     {"pellow/fd/W1AW/STN-B/" + key, good},
+                                     {"pellow/fd/W1AW/GOOD/" + key, good},
+                                 }));
   const std::string counts = shared.file("counts");
   ScenarioResult r = run_station(
       b, broker.address(), "STN-B",

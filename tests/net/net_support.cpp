@@ -21,6 +21,9 @@
 #include "fieldday/rules.h"
 #include "net/station_link.h"
 #include "shell/startup.h"
+#ifdef PELLOW_TEST_PUBLISHER
+#include <mosquitto.h>
+#endif
 
 namespace {
 
@@ -69,14 +72,34 @@ std::string broker_tests_unavailable() {
   return "";
 }
 
-TestBroker::TestBroker() {
+TestBroker::TestBroker() : TestBroker(BrokerLogins{}) {}
+
+TestBroker::TestBroker(const BrokerLogins& logins) {
   why_not_ = broker_tests_unavailable();
   if (!why_not_.empty()) return;
   port_ = free_loopback_port();
   std::ofstream conf(dir_.file("broker.conf"));
   // It keeps its retained messages on disk across a restart, as a broker set up for a group.
-  conf << "listener " << port_ << " 127.0.0.1\nallow_anonymous true\npersistence true\n"
+  conf << "listener " << port_ << " 127.0.0.1\npersistence true\n"
        << "persistence_location " << dir_.path() << "/\nlog_dest none\n";
+  if (logins.users.empty()) {
+    conf << "allow_anonymous true\n";
+  } else {
+    const std::string passwd = dir_.file("passwd");
+    bool first = true;
+    for (const auto& [user, password] : logins.users) {
+      std::string out;
+      if (run_command("mosquitto_passwd -b " + std::string(first ? "-c " : "") + "'" + passwd +
+                          "' '" + user + "' '" + password + "' 2>&1",
+                      &out) != 0) {
+        why_not_ = "mosquitto_passwd failed: " + out;
+        return;
+      }
+      first = false;
+    }
+    conf << "allow_anonymous false\npassword_file " << passwd << "\n";
+    if (logins.acl) conf << "acl_file " << data_path("broker/acl") << "\n";
+  }
   // Started by root it would change to the user "mosquitto", who cannot write the directory.
   if (geteuid() == 0) conf << "user root\n";
   conf.close();
@@ -183,6 +206,45 @@ StationStep save_screen(const std::string& path) {
         },
         1);
   };
+}
+
+StationStep until_screen_shows(const std::string& text, int seconds) {
+  return [text, seconds](HeadlessConsole& con) {
+    con.wait_until([text, &con] { return con.screen_text().find(text) != std::string::npos; },
+                   seconds * 1000);
+  };
+}
+
+bool wait_for_file(const std::string& path, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    if (::access(path.c_str(), F_OK) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool publish_raw(int port, const std::vector<std::pair<std::string, std::string>>& messages,
+                 const std::string& user, const std::string& password) {
+#ifdef PELLOW_TEST_PUBLISHER
+  mosquitto_lib_init();
+  mosquitto* m = mosquitto_new(nullptr, true, nullptr);
+  if (!m) return false;
+  if (!user.empty()) mosquitto_username_pw_set(m, user.c_str(), password.c_str());
+  const bool ok = mosquitto_connect(m, "127.0.0.1", port, 10) == MOSQ_ERR_SUCCESS;
+  if (ok) {
+    for (const auto& [topic, payload] : messages)
+      mosquitto_publish(m, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
+                        1, true);
+    for (int i = 0; i < 50; ++i) mosquitto_loop(m, 20, 1);
+    mosquitto_disconnect(m);
+  }
+  mosquitto_destroy(m);
+  mosquitto_lib_cleanup();
+  return ok;
+#else
+  (void)port, (void)messages, (void)user, (void)password;
+  return false;
+#endif
 }
 
 std::vector<std::string> dump_group_file(const TempDir& dir) {

@@ -11,11 +11,19 @@
 
 #include "fd_support.h"
 
+// The logins of a broker that lets only its users in (user, password), and whether it holds
+// them to the shipped ACL (each user writes only under its own station name).
+struct BrokerLogins {
+  std::vector<std::pair<std::string, std::string>> users;
+  bool acl = false;
+};
+
 // A mosquitto broker started by the test on 127.0.0.1 and a free port; stopped when the
 // object goes. available() is false (with the reason) where it cannot run.
 class TestBroker {
  public:
   TestBroker();
+  explicit TestBroker(const BrokerLogins& logins);
   ~TestBroker();
   bool available() const { return pid_ > 0; }
   const std::string& why_not() const { return why_not_; }
@@ -56,6 +64,16 @@ StationStep make_marker(const std::string& path);
 StationStep wait_marker(const std::string& path, int seconds = 30);
 // Writes the screen's text into `path` (for what a message box showed).
 StationStep save_screen(const std::string& path);
+// A pause until the screen shows `text` (at most `seconds`).
+StationStep until_screen_shows(const std::string& text, int seconds = 15);
+
+// Waits in the test's thread until the file `path` exists (at most `seconds`).
+bool wait_for_file(const std::string& path, int seconds = 30);
+
+// Publishes retained messages straight to the broker on `port`, as another client of the LAN
+// might (with a login when `user` is not empty). False when it cannot connect.
+bool publish_raw(int port, const std::vector<std::pair<std::string, std::string>>& messages,
+                 const std::string& user = "", const std::string& password = "");
 
 // The contacts of a contest directory's fieldnet.dat as "CALL BAND STATION" lines (walked and
 // checked with kfdump); a missing file gives none.
