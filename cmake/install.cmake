@@ -4,6 +4,8 @@
 #   libexec/pellow/           the loggers, their companion programs and the stand-ins of the
 #                             outside programs (viewer, shell), found by the launcher only
 #   share/pellow/             the shipped data files, copied into every new contest directory
+#   share/pellow/broker/      the broker's set-up for a Field Day group (acl, configuration)
+#   share/pellow/web/         the scoreboard page, with the MQTT client when the build has it
 #   share/man/man1/           pellow.1, prn2txt.1, kfdump.1
 #   share/doc/pellow/         copyright, changelog
 # The launcher finds the programs and the data relative to its own directory
@@ -27,6 +29,14 @@ endif()")
 file(GLOB PELLOW_SHIPPED_DATA LIST_DIRECTORIES false CONFIGURE_DEPENDS ${PELLOW_DATA_DIR}/*)
 install(FILES ${PELLOW_SHIPPED_DATA} ${CMAKE_BINARY_DIR}/data/screens.scr
   DESTINATION ${PELLOW_INSTALL_DATA})
+install(FILES ${PELLOW_DATA_DIR}/broker/acl ${PELLOW_DATA_DIR}/broker/pellow-fd.conf
+  DESTINATION ${PELLOW_INSTALL_DATA}/broker)
+# The page as the build made it in <build>/web; its MQTT client (the npm package's browser
+# build, MIT licence: see the copyright file) is there only where npm was present.
+install(FILES ${CMAKE_BINARY_DIR}/web/index.html ${CMAKE_BINARY_DIR}/web/scoreboard.css
+  ${CMAKE_BINARY_DIR}/web/score.js ${CMAKE_BINARY_DIR}/web/board.js
+  DESTINATION ${PELLOW_INSTALL_DATA}/web)
+install(FILES ${CMAKE_BINARY_DIR}/web/mqtt.min.js DESTINATION ${PELLOW_INSTALL_DATA}/web OPTIONAL)
 
 # Manual pages and the changelog, compressed as Debian keeps them (gzip -9n: no name, no time
 # stamp, so the same sources give the same bytes).

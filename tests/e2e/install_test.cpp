@@ -53,10 +53,16 @@ std::vector<Installed> expected_files() {
   for (const char* p :
        {"pellow-ss", "pellow-fd", "pel1.pgm", "pel2.pgm", "view.pgm", "command.com"})
     files.push_back({std::string("libexec/pellow/") + p, 0755});
-  // Every regular file of the shipped data (not the sources of screens.scr).
+  // Every regular file of the shipped data (not the sources of screens.scr), the broker's
+  // set-up, and the scoreboard page (its MQTT client where the build has it).
   for (const auto& e : fs::directory_iterator(data_dir()))
     if (e.is_regular_file())
       files.push_back({"share/pellow/" + e.path().filename().string(), 0644});
+  for (const char* p : {"broker/acl", "broker/pellow-fd.conf", "web/index.html",
+                        "web/scoreboard.css", "web/score.js", "web/board.js"})
+    files.push_back({std::string("share/pellow/") + p, 0644});
+  if (fs::exists(std::string(PELLOW_BIN_DIR) + "/web/mqtt.min.js"))
+    files.push_back({"share/pellow/web/mqtt.min.js", 0644});
   std::sort(files.begin(), files.end(),
             [](const Installed& a, const Installed& b) { return a.path < b.path; });
   return files;
