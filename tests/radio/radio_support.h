@@ -1,0 +1,26 @@
+// Helpers of the radio tests: a free loopback port, a program of the test started and ended,
+// and waiting for a condition with a deadline.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace radio_test {
+
+// A TCP port on 127.0.0.1 that nothing listens on now.
+int free_tcp_port();
+// Starts `argv` (searched on PATH) with its output thrown away; the pid, or -1.
+pid_t start_program(const std::vector<std::string>& argv);
+// Ends a program this test started (SIGTERM, then SIGKILL) and reaps it.
+void end_program(pid_t pid);
+// True when `what` became true within `ms` milliseconds (checked every 20 ms).
+bool within(int ms, const std::function<bool()>& what);
+// Runs a command: true when it ended with status 0; its standard output in `out`.
+bool run_command(const std::vector<std::string>& argv, std::string* out = nullptr);
+// True when `name` is found on PATH.
+bool on_path(const char* name);
+
+}  // namespace radio_test
