@@ -30,6 +30,7 @@ struct KeyFileState {
   int policy;           // kPolicyDeferred or kPolicyImmediate
   bool grown;           // the file was extended during the operation under way
   int update_depth;     // nesting of updating operations
+  std::int64_t full_mark;  // full disks the platform had met when the operation began
   char name[50];        // file name as given at open
 
   // The operation under way and the entry the last positioning stopped on.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/pcfile.h"
 #include "platform/programs.h"
 #include "screen/help.h"
 #include "screen/video.h"
@@ -91,6 +92,15 @@ void show_message(const char* text, int kind, int beep, int mode) {
   win_close(w);
 }
 
+void report_planted_links() {
+  char name[64];
+  while (pc_file_take_link(name, sizeof name)) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%s is a link.", name);
+    show_message(text, kMessageError, 1, kMessageShow);
+  }
+}
+
 int confirm_action(int kind) {
   Window* w = win_create(25, 9, 6, 30);
   if (!w) return 0;
@@ -158,6 +168,7 @@ void quit_steps() {
   if (r && r->save_notepad) r->save_notepad();
   if (r && r->shift_clock) r->shift_clock(0);
   if (r && r->write_options) r->write_options();
+  report_planted_links();
   cursor_shape(0x0607);
   screen_clear();
   const int closed = r && r->close_data_files ? r->close_data_files() : 0;

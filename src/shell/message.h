@@ -23,6 +23,10 @@ void show_message(const char* text, int kind, int beep, int mode);
 int confirm_action(int kind);
 // Shows the program's error-code text for `code` in a red box with the high beep.
 void show_error_code(int code);
+// Tells each symbolic link met in place of a file the program writes ("sweep.jnl is a
+// link."), once per name and run, in a red box with the high beep; the link is left as it is
+// and nothing is written through it.
+void report_planted_links();
 // Draws record `n` of the key file on the bottom row; 0, or -1 (after a message) when the
 // file is missing or too short.
 int draw_key_legend(int n);

@@ -68,7 +68,7 @@ void dos_shell(int /*title*/, int /*item*/) {
   const char* hint =
       program_rules && program_rules->shell_hint ? program_rules->shell_hint : kShellHint;
   static const char* const kNoArgs[] = {nullptr};
-  pc_run_program("command.com", kNoArgs, true, hint);
+  pc_run_program("command.com", kNoArgs, hint);
   // Whatever the operator did in the shell, the program goes on in its own directory.
   pc_dirs_restore();
   screen_back();
@@ -90,6 +90,6 @@ void view_document(int /*title*/, int /*item*/) {
     return;
   }
   const char* const args[] = {argument, nullptr};
-  pc_run_program("view.pgm", args, true);
+  pc_run_program("view.pgm", args);
   screen_back();
 }

@@ -33,14 +33,14 @@ class PcFileFaults : public FreshDirTest {
 TEST_F(PcFileFaults, EveryFlushFailsUntilCleared) {
   const int a = written("a.dat", "first");
   written("b.dat", "second");
-  ASSERT_EQ(pc_file_replace("note.ss", "kept", 4), 0);
+  ASSERT_EQ(pc_file_replace("note.ss", "kept", 4, 0666), 0);
   pc_fault_sync_always(true);
   const std::int64_t tried = pc_file_sync_count();
   for (int i = 0; i < 3; i++) {
     SCOPED_TRACE("round " + std::to_string(i));
     EXPECT_EQ(pc_file_commit(a), -1);
     EXPECT_EQ(pc_disk_reset(), -1);
-    EXPECT_EQ(pc_file_replace("note.ss", "lost", 4), -1);
+    EXPECT_EQ(pc_file_replace("note.ss", "lost", 4, 0666), -1);
     EXPECT_EQ(dir_.read("note.ss"), "kept") << "a failed replacement changed the file";
     EXPECT_FALSE(dir_.exists("note.ss.new"));
   }
@@ -62,7 +62,7 @@ TEST_F(PcFileFaults, EveryFlushFailsUntilCleared) {
   const std::int64_t before = pc_file_sync_count();
   EXPECT_EQ(pc_disk_reset(), 0);
   EXPECT_EQ(pc_file_sync_count() - before, 1);
-  EXPECT_EQ(pc_file_replace("note.ss", "saved", 5), 0);
+  EXPECT_EQ(pc_file_replace("note.ss", "saved", 5, 0666), 0);
   EXPECT_EQ(dir_.read("note.ss"), "saved");
 }
 

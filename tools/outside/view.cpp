@@ -112,6 +112,6 @@ int main(int argc, char** argv) {
   const std::string file = document_for(argv[1]);
   std::vector<std::string> pager = pc_split_words(std::getenv("PAGER"));
   if (!pager.empty()) run(pager, file);
-  if (!pc_find_program("less", false).empty()) run({"less"}, file);
+  if (!pc_find_program("less").empty()) run({"less"}, file);
   return plain_pager(file);
 }
