@@ -85,10 +85,15 @@ void show_message(const char* text, int kind, int beep, int mode) {
     open_message = w;
     return;
   }
-  if (wait_key)
+  if (wait_key) {
     get_key();
-  else
+  } else if (kind == kMessageError && beep == 0) {
+    // A refusal (red, the low beep): a key waiting closes it, so that keys typed or pasted
+    // ahead are not held up by one box after another. The beep has sounded all the same.
+    pc_delay_unless_key(message_time * 500);
+  } else {
     pc_delay_ms(message_time * 500);
+  }
   win_close(w);
 }
 

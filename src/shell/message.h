@@ -18,6 +18,7 @@ inline constexpr int kLegendLineBytes = 80;    // the screen line at the start o
 
 // Shows `text` (at most 28 characters visible) in a box at column 25, row 10. kind 1 red,
 // else blue; beep 1/-2 700 Hz, 0/-1 150 Hz, else silent, negative: beep only; mode as above.
+// A red box with the low beep is a refusal: a key waiting (typed ahead) ends its time early.
 void show_message(const char* text, int kind, int beep, int mode);
 // Asks the question in prompt_text (kind 1 red box, else blue); 1 only for 'y' or 'Y'.
 int confirm_action(int kind);
