@@ -65,6 +65,26 @@ TEST(PlantedLinks, NothingIsWrittenThroughALinkUnderAnyNameTheProgramWrites) {
     EXPECT_TRUE(plain.exists(name)) << name;
 }
 
+TEST(PlantedLinks, ARecordFileThatIsALinkEndsTheStartWithASentence) {
+  TempDir source;
+  prepare_contest(source);
+  ASSERT_EQ(run_ss(source, Keys().text("y").contact("W1AW", "1").quit()).exit_code, 0);
+  for (const char* name : {"sweep.dat", "rigss.dat"}) {
+    SCOPED_TRACE(name);
+    TempDir dir, outside;
+    prepare_contest(dir);
+    const std::string bytes = source.read(name);
+    outside.write("target", bytes);
+    ASSERT_EQ(symlink(outside.file("target").c_str(), dir.file(name).c_str()), 0);
+    const ScenarioResult r = run_ss(dir, Keys().text("y").contact("K1ABC", "2").quit());
+    EXPECT_EQ(r.exit_code, 255);
+    EXPECT_NE(r.out.find(std::string(name) + " is a link: it is left as it is"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(outside.read("target"), bytes) << "written through the link";
+    EXPECT_TRUE(is_link(dir, name));
+  }
+}
+
 TEST(PlantedLinks, ALinkIsToldByItsName) {
   for (const char* name : {"sweep.jnl", "pelss.opt.new"}) {
     SCOPED_TRACE(name);
