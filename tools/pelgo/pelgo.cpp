@@ -130,7 +130,7 @@ std::string data_dir(const std::string& dir, std::string* error) {
 }
 
 // Copies `from` to the new file `to`; a file already there is never overwritten, and a link
-// there is left as it is (with a warning). False, with `error`, when the copy failed.
+// in the way (under the name of the copy's temporary) is left as it is, with a warning. False, with `error`, when the copy failed.
 bool copy_new_file(const std::string& from, const std::string& to, std::string* error) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
@@ -156,7 +156,9 @@ bool copy_new_file(const std::string& from, const std::string& to, std::string* 
   const int rc = pc_file_replace(to.c_str(), bytes.data(), static_cast<int>(bytes.size()),
                                  static_cast<int>(st.st_mode & 0777), ReplaceExisting::kKeep);
   if (rc == kReplaceLink) {
-    std::fprintf(stderr, "pelgo: warning: %s is a link: left as it is\n", to.c_str());
+    char link[256];
+    while (pc_file_take_link(link, sizeof link))
+      std::fprintf(stderr, "pelgo: warning: %s is a link: left as it is\n", link);
     return true;
   }
   if (rc != 0) {
