@@ -50,7 +50,7 @@ int truncate_errno = 0;
 std::int64_t writes_done = 0, reads_done = 0, syncs_done = 0;
 std::int64_t full_disks = 0;  // failures that were a full disk
 
-std::set<std::string> links_met;     // every link noted so far
+std::set<std::string> links_met;      // every link noted so far
 std::set<std::string> links_waiting;  // ... not yet taken by pc_file_take_link
 
 void note_link(const char* name) {

@@ -153,9 +153,7 @@ int kf_repair(const char* name, const char* bad_name, const FieldDesc* table, vo
   // a crash at any point leaves the log in place, damaged or rebuilt.
   struct stat st;
   const int mode = ::stat(name, &st) == 0 ? static_cast<int>(st.st_mode & 0777) : 0666;
-  auto code = [](int replaced) {
-    return replaced == kReplaceFull ? KF_DISK_FULL : KF_OPEN_FAILED;
-  };
+  auto code = [](int replaced) { return replaced == kReplaceFull ? KF_DISK_FULL : KF_OPEN_FAILED; };
   int put = pc_file_replace(bad_name, file.data(), static_cast<int>(file.size()), mode,
                             ReplaceExisting::kKeep);
   if (put != 0) return code(put);

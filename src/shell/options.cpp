@@ -82,7 +82,6 @@ void options_unpack_head(const std::uint8_t* file, int length) {
   }
 }
 
-
 int options_file(int write) {
   const OptionsLayout* layout = options_layout;
   if (!layout) return -1;

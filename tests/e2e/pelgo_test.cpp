@@ -106,8 +106,9 @@ TEST_F(Pelgo, NeverWritesThroughALinkInTheContestDirectory) {
     const int code = pelgo("ss W1AW", &out);
     const bool handover = std::string(name).rfind("temp.", 0) == 0;
     EXPECT_EQ(code, handover ? 1 : 42) << out;
-    const std::string told = handover ? "temp.$$$ (or temp.$$$.new) in the contest directory is a link"
-                                      : std::string(name) + " is a link";
+    const std::string told = handover
+                                 ? "temp.$$$ (or temp.$$$.new) in the contest directory is a link"
+                                 : std::string(name) + " is a link";
     if (std::string(name) != "pelss.key") {
       EXPECT_NE(out.find(told), std::string::npos) << out;
     }

@@ -34,7 +34,8 @@ TEST_F(InTempDir, RewritingReplacesTheWholeFile) {
 TEST_F(InTempDir, ALinkInPlaceOfTheFileIsLeftAsItIs) {
   TempDir outside;
   outside.write("target", "outside");
-  for (const std::string& name : {std::string(kHandoverFile), std::string(kHandoverFile) + ".new"}) {
+  for (const std::string& name :
+       {std::string(kHandoverFile), std::string(kHandoverFile) + ".new"}) {
     SCOPED_TRACE(name);
     ASSERT_EQ(symlink(outside.file("target").c_str(), name.c_str()), 0);
     EXPECT_EQ(handover_write("W1AW"), kReplaceLink);

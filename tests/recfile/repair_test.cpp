@@ -2,9 +2,9 @@
 // the damaged file stays as it was under the other name, and nothing is renamed when the new
 // file cannot be written.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <unistd.h>
 
 #include "node_view.h"
 #include "platform/pcfile.h"

@@ -422,13 +422,13 @@ TEST(OutsidePrograms, ProgramsPlantedInTheContestDirectoryAreNeverRun) {
     write_script(bin.file("pel1.pgm"), "true\n");
     // PATH names the contest directory too, the way a careless "." would.
     const std::string path = bin.path() + ":.::" + dir.path() + ":/usr/bin:/bin";
-    ScenarioResult r = run_with_keys(
-        dir, {"Esc", "T", "M", "Esc", "Esc", "P", "V", "Esc", "Esc", "T", "D"}, nullptr,
-        [&](HeadlessConsole&) {
-          setenv("PATH", path.c_str(), 1);
-          setenv("SHELL", bin.file("shell").c_str(), 1);
-          setenv("PAGER", bin.file("pager").c_str(), 1);
-        });
+    ScenarioResult r =
+        run_with_keys(dir, {"Esc", "T", "M", "Esc", "Esc", "P", "V", "Esc", "Esc", "T", "D"},
+                      nullptr, [&](HeadlessConsole&) {
+                        setenv("PATH", path.c_str(), 1);
+                        setenv("SHELL", bin.file("shell").c_str(), 1);
+                        setenv("PAGER", bin.file("pager").c_str(), 1);
+                      });
     ASSERT_TRUE(r.script_ended) << r.err;
     EXPECT_FALSE(dir.exists("marker")) << "a planted program ran";
     std::FILE* f = std::fopen(log.c_str(), "r");

@@ -39,7 +39,7 @@ Keys busy_run(bool printing) {
 
 TEST(PlantedLinks, NothingIsWrittenThroughALinkUnderAnyNameTheProgramWrites) {
   const std::vector<std::string> names = {
-      "sweep.jnl", "rigss.jnl", "pelss.opt",   "pelss.opt.new", "note.ss",       "note.ss.new",
+      "sweep.jnl",   "rigss.jnl", "pelss.opt",     "pelss.opt.new", "note.ss",   "note.ss.new",
       "printss.dat", "sweep.log", "sweep.log.new", "sweep.adi.new", "export.ss", "export.ss.new"};
   TempDir dir, outside;
   prepare_contest(dir);

@@ -130,7 +130,8 @@ std::string data_dir(const std::string& dir, std::string* error) {
 }
 
 // Copies `from` to the new file `to`; a file already there is never overwritten, and a link
-// in the way (under the name of the copy's temporary) is left as it is, with a warning. False, with `error`, when the copy failed.
+// in the way (under the name of the copy's temporary) is left as it is, with a warning. False, with
+// `error`, when the copy failed.
 bool copy_new_file(const std::string& from, const std::string& to, std::string* error) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
