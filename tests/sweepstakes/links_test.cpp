@@ -27,11 +27,11 @@ Keys busy_run(bool printing) {
   for (int i = 1; i < 5; ++i) k.key("Down");
   k.key("Enter").key("F3");
   if (printing) k.key("F9");
-  k.key("Esc");
+  k.key("Esc").key("Esc");  // the list, then the menu
   k.key("Esc").text("O").text("A").key("Down").key("Enter");
   // The dialogue from Mode on: CW, LOW, the category and transmitter as offered, the call,
   // then precedence, check and section (each field moves on once full).
-  k.key("Esc").text("L").text("E").key("Tab").text("CW").key("Tab").text("LOW");
+  k.key("Esc").key("Esc").text("L").text("E").key("Tab").text("CW").key("Tab").text("LOW");
   for (int i = 0; i < 4; ++i) k.key("Tab");
   k.text("A").text("99").text("CT").key("F2");
   return k.quit();
@@ -63,6 +63,7 @@ TEST(PlantedLinks, NothingIsWrittenThroughALinkUnderAnyNameTheProgramWrites) {
   ASSERT_EQ(p.exit_code, 0) << p.screen_text();
   for (const char* name : {"pelss.opt", "note.ss", "printss.dat", "sweep.log", "export.ss"})
     EXPECT_TRUE(plain.exists(name)) << name;
+  EXPECT_EQ(plain.read("pelss.opt").at(3), 4) << "the message time chosen";
 }
 
 TEST(PlantedLinks, ARecordFileThatIsALinkEndsTheStartWithASentence) {
