@@ -14,6 +14,7 @@
 #include "log/log_check.h"
 #include "log/log_rules.h"
 #include "platform/console.h"
+#include "platform/pcfile.h"
 #include "platform/programs.h"
 #include "screen/video.h"
 
@@ -72,6 +73,19 @@ void page_print(const char* text) {
   pc_exit(255);
 }
 
+// Ends the start-up because the record file `name` is a symbolic link: nothing is written
+// through a link planted in the contest directory, and the link is left as it is.
+void exit_if_link(const char* name) {
+  if (!pc_file_is_link(name)) return;
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "\n\n %s is a link: it is left as it is and nothing is written through it.\n"
+                " Keep the file itself in the contest directory and start again.\n",
+                name);
+  exit_print(line);
+  pc_exit(255);
+}
+
 }  // namespace
 
 int TextReader::get() {
@@ -109,6 +123,8 @@ void open_log_files() {
   const LogRules& r = *log_rules;
   char text[96];
   pc_dirs_remember();
+  exit_if_link(r.log_name);
+  exit_if_link(r.mine_name);
 
   if (kf_open(&log_file, r.log_name, record_buffer, kRecordBufferBytes) != 0) {
     // Another program (a second copy of this one) works in the log: it is neither created

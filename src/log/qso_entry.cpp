@@ -188,6 +188,7 @@ void qso_entry() {
   paint_entry_title(attr_active_title);
   for (;;) {
     call(r.save_before_key);
+    report_planted_links();
     const int key = form_run(qso_window);
     // What the operator typed into a new contact's band and frequency is kept whichever key
     // ended the form, so that a contact shown next (a duplicate, a browse step) cannot take

@@ -14,6 +14,7 @@
 #include "net/contact_text.h"
 #include "net/net_hooks.h"
 #include "net/station_link.h"
+#include "platform/pcfile.h"
 #include "screen/form.h"
 #include "screen/help.h"
 #include "screen/video.h"
@@ -173,10 +174,6 @@ bool settings_read(const char* file, NetSettings* s, std::string* problem) {
 }
 
 bool settings_write(const char* file, const NetSettings& s) {
-  const std::string temp = std::string(file) + ".new";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  ::fchmod(fd, 0600);  // whatever the umask: the file holds the password
   std::string text =
       "# Pellow-FD network settings. Keep this file private: it holds the broker password.\n";
   text += "on=" + std::string(s.enabled ? "1" : "0") + "\n";
@@ -186,14 +183,10 @@ bool settings_write(const char* file, const NetSettings& s) {
   text += "user=" + s.user + "\n";
   text += "password=" + s.password + "\n";
   text += "cafile=" + s.ca_file + "\n";
-  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                  ::fsync(fd) == 0;
+  // Created 0600 whatever the umask allows more: the file holds the password.
+  const bool ok = pc_file_replace(file, text.data(), static_cast<int>(text.size()), 0600) == 0;
   text.assign(text.size(), '\0');
-  if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), file) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return ok;
 }
 
 bool settings_from_switches(NetSettings* s, std::string* problem) {

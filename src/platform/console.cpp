@@ -151,6 +151,13 @@ void pc_delay_ms(int ms) {
   backend->delay(ms);
 }
 
+bool pc_delay_unless_key(int ms) {
+  if (!key_queue.empty()) return true;
+  if (!backend || ms <= 0) return false;
+  pc_present();
+  return backend->delay_unless_key(ms);
+}
+
 std::int64_t pc_time_us() {
   return (backend ? backend->host_time_us() : 0) + clock_offset_us;
 }

@@ -30,6 +30,12 @@ class ConsoleBackend {
   virtual void beep(int freq, int ms) = 0;
   // Lets `ms` milliseconds pass with the screen shown.
   virtual void delay(int ms) = 0;
+  // As delay, but ends early, returning true, once a key has been typed (it stays to be read
+  // by wait_keys). The default waits the whole time.
+  virtual bool delay_unless_key(int ms) {
+    delay(ms);
+    return false;
+  }
   // The host's UTC wall-clock time, microseconds since the epoch (no time zone applied).
   virtual std::int64_t host_time_us() = 0;
   // BIOS video mode: 3 colour, 7 monochrome.
@@ -90,6 +96,9 @@ void pc_drain_wake();
 void pc_beep(int freq, int ms);
 // Waits `ms` milliseconds with the screen shown.
 void pc_delay_ms(int ms);
+// Waits up to `ms` milliseconds with the screen shown, ending at once when a key is waiting
+// or as soon as one is typed (the key is not taken). True when a key ended the wait.
+bool pc_delay_unless_key(int ms);
 
 // The process-local system clock: the host's UTC plus an offset that setting the time (and the
 // UTC correction) changes. The machine's clock is never touched.

@@ -3,11 +3,9 @@
 // with a plain zero byte and the rest of the 11 bytes are zero.
 #include "platform/handover.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "platform/pcfile.h"
 
 std::uint8_t handover_encode_char(char c, int i) {
   return static_cast<std::uint8_t>(static_cast<unsigned char>(c) + kHandoverBase +
@@ -43,20 +41,8 @@ bool handover_decode(const std::uint8_t in[kHandoverBytes], char call[kHandoverB
   return i < kHandoverBytes - 1 || in[i] == 0;
 }
 
-bool handover_write(const char* call) {
+int handover_write(const char* call) {
   std::uint8_t bytes[kHandoverBytes];
-  if (!handover_encode(call, bytes)) return false;
-  int fd = open(kHandoverFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < kHandoverBytes) {
-    ssize_t n = write(fd, bytes + done, kHandoverBytes - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  bool ok = done == kHandoverBytes;
-  if (close(fd) != 0) ok = false;
-  if (!ok) unlink(kHandoverFile);
-  return ok;
+  if (!handover_encode(call, bytes)) return kReplaceFailed;
+  return pc_file_replace(kHandoverFile, bytes, kHandoverBytes, 0644);
 }

@@ -21,5 +21,7 @@ bool handover_encode(const char* call, std::uint8_t out[kHandoverBytes]);
 // Decodes the 11 stored bytes into `call` (zero-terminated); false when no terminator is found
 // within them (the first 10 characters are decoded all the same).
 bool handover_decode(const std::uint8_t in[kHandoverBytes], char call[kHandoverBytes]);
-// Writes temp.$$$ with the call in the current directory; false on failure.
-bool handover_write(const char* call);
+// Writes temp.$$$ with the call in the current directory (through pc_file_replace, never
+// through a link). 0, or a pc_file_replace result (kReplaceFailed also for a call that cannot
+// be encoded; kReplaceLink when temp.$$$ or its temporary is a link, left as it is).
+int handover_write(const char* call);

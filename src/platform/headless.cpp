@@ -108,6 +108,11 @@ void HeadlessConsole::type_ahead(std::string_view text) {
   for (char c : text) script_.push_back(bios_word(static_cast<unsigned char>(c)) | kTypedAhead);
 }
 
+void HeadlessConsole::press_ahead(std::string_view key_name) {
+  press(key_name);
+  script_.back() |= kTypedAhead;
+}
+
 void HeadlessConsole::discard_typeahead() {
   while (!script_.empty() && (script_.front() & kTypedAhead)) script_.pop_front();
 }
@@ -176,6 +181,12 @@ void HeadlessConsole::wait_keys(int timeout_ms, std::deque<std::uint16_t>& keys)
 void HeadlessConsole::delay(int ms) {
   delayed_ms_ += ms;
   now_us_ += static_cast<std::int64_t>(ms) * 1000;
+}
+
+bool HeadlessConsole::delay_unless_key(int ms) {
+  if (!script_.empty() && (script_.front() & kTypedAhead)) return true;
+  delay(ms);
+  return false;
 }
 
 void HeadlessConsole::shutdown(int exit_code) {

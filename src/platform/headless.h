@@ -35,6 +35,7 @@ class HeadlessConsole : public ConsoleBackend {
   // Text the operator has typed ahead, before the program reads it: a discard of the keyboard
   // buffer drops it (other script keys count as typed when the program waits for them).
   void type_ahead(std::string_view text);
+  void press_ahead(std::string_view key_name);  // a named key typed ahead
   // A pause in the script: when the program wants the next key there, it runs the idle work
   // (pc_run_idle_work) and waits on the wake descriptor, in real time, until `ready` is true or
   // timeout_ms have passed; then the script goes on. For programs fed by another thread.
@@ -76,6 +77,9 @@ class HeadlessConsole : public ConsoleBackend {
   void discard_typeahead() override;
   void beep(int freq, int ms) override { beeps_.push_back({freq, ms}); }
   void delay(int ms) override;
+  // Keys typed ahead (type_ahead) are waiting at once: the wait ends without time passing.
+  // Other script keys are typed only when the program waits for a key: the whole time passes.
+  bool delay_unless_key(int ms) override;
   std::int64_t host_time_us() override { return now_us_; }
   int video_mode() override { return mode_; }
   void suspend() override { ++suspends_; }

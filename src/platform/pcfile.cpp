@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -40,7 +41,43 @@ bool syncs_fail = false;  // every flush fails
 int crash_at = 0;         // countdown to the write at which the machine stops
 int crash_torn = -1;      // bytes that write stores (-1: all)
 bool crashed = false;     // the machine has stopped: nothing more reaches the disk
+int write_errno_at = 0;   // countdown to a write failing with write_errno
+int write_errno = 0;
+int sync_errno_at = 0;  // countdown to a flush failing with sync_errno
+int sync_errno = 0;
+int truncate_errno_at = 0;  // countdown to a truncation failing with truncate_errno
+int truncate_errno = 0;
 std::int64_t writes_done = 0, reads_done = 0, syncs_done = 0;
+std::int64_t full_disks = 0;  // failures that were a full disk
+
+std::set<std::string> links_met;      // every link noted so far
+std::set<std::string> links_waiting;  // ... not yet taken by pc_file_take_link
+
+void note_link(const char* name) {
+  if (links_met.insert(name).second) links_waiting.insert(name);
+}
+
+// A failed system call that says the disk is full (or the quota used up).
+bool is_full(int error) {
+  return error == ENOSPC || error == EDQUOT;
+}
+
+// Counts a failure with `error`; -1.
+int failed_with(int error) {
+  if (is_full(error)) full_disks++;
+  errno = error;
+  return -1;
+}
+
+// After an open with O_NOFOLLOW failed: notes `name` when a link stood in the way.
+void note_if_link(const char* name) {
+  const int error = errno;
+  if (error == ELOOP || error == EEXIST || error == EMLINK) {
+    struct stat st;
+    if (::lstat(name, &st) == 0 && S_ISLNK(st.st_mode)) note_link(name);
+  }
+  errno = error;
+}
 
 FileSlot* slot_of(int handle) {
   if (handle < 0 || handle >= kSlots || slots[handle].fd < 0) return nullptr;
@@ -75,13 +112,14 @@ bool fault_fires(int* countdown) {
 
 int flush_fd(int fd) {
   syncs_done++;
-  if (fault_fires(&sync_fault_at) || syncs_fail) return -1;
+  if (fault_fires(&sync_errno_at)) return failed_with(sync_errno);
+  if (fault_fires(&sync_fault_at) || syncs_fail) return failed_with(EIO);
   if (!durable) return 0;
   int rc;
   do {
     rc = ::fdatasync(fd);
   } while (rc != 0 && errno == EINTR);
-  return rc == 0 ? 0 : -1;
+  return rc == 0 ? 0 : failed_with(errno);
 }
 
 // Makes a new directory entry durable: flushes the directory that holds `name`.
@@ -100,8 +138,11 @@ void flush_directory_of(const char* name) {
 
 int pc_file_open(const char* name) {
   last_in_use = false;
-  int fd = ::open(name, O_RDWR | O_CLOEXEC);
-  if (fd < 0) return -1;
+  int fd = ::open(name, O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    note_if_link(name);
+    return -1;
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -120,8 +161,11 @@ bool pc_file_in_use() {
 }
 
 int pc_file_create(const char* name) {
-  int fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
+  int fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) {
+    note_if_link(name);
+    return -1;
+  }
   if (!lock_file(fd)) {
     ::close(fd);
     return -1;
@@ -131,7 +175,7 @@ int pc_file_create(const char* name) {
 }
 
 bool pc_file_can_open(const char* name) {
-  int fd = ::open(name, O_RDWR | O_CLOEXEC);
+  int fd = ::open(name, O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   ::close(fd);
   return true;
@@ -147,24 +191,90 @@ int pc_file_close(int handle) {
 
 int pc_file_remove(const char* name) {
   if (crashed) return 0;
+  if (pc_file_is_link(name)) {
+    note_link(name);
+    return -1;
+  }
   return ::unlink(name) == 0 ? 0 : -1;
 }
 
-int pc_file_replace(const char* name, const void* bytes, int count) {
-  if (!name || count < 0 || (count > 0 && !bytes)) return -1;
+bool pc_file_is_link(const char* name) {
+  struct stat st;
+  return name && ::lstat(name, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+int pc_file_open_truncated(const char* name, int mode) {
+  if (!name) return -1;
+  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                  static_cast<mode_t>(mode));
+  if (fd < 0) note_if_link(name);
+  return fd;
+}
+
+bool pc_file_take_link(char* out, int size) {
+  if (links_waiting.empty() || !out || size <= 0) return false;
+  std::snprintf(out, static_cast<std::size_t>(size), "%s", links_waiting.begin()->c_str());
+  links_waiting.erase(links_waiting.begin());
+  return true;
+}
+
+std::int64_t pc_file_full_count() {
+  return full_disks;
+}
+
+namespace {
+
+// Puts the finished temporary in place of `name`; with `keep`, never over an existing file.
+bool put_in_place(const char* temp, const char* name, bool keep) {
+  if (!keep) return ::rename(temp, name) == 0;
+  if (::renameat2(AT_FDCWD, temp, AT_FDCWD, name, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without the no-replace rename: a hard link fails when the name is taken.
+  if (::link(temp, name) != 0) return false;
+  ::unlink(temp);
+  return true;
+}
+
+}  // namespace
+
+int pc_file_replace(const char* name, const void* bytes, int count, int mode,
+                    ReplaceExisting existing) {
+  if (!name || count < 0 || (count > 0 && !bytes)) return kReplaceFailed;
+  const bool keep = existing == ReplaceExisting::kKeep;
+  struct stat st;
+  if (::lstat(name, &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      note_link(name);
+      return kReplaceLink;
+    }
+    if (keep) return 0;
+  }
   const std::string temp = std::string(name) + ".new";
-  ::unlink(temp.c_str());  // left over from a run that stopped while saving
-  const int handle = pc_file_create(temp.c_str());
-  if (handle < 0) return -1;
+  if (::lstat(temp.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      if (S_ISLNK(st.st_mode)) note_link(temp.c_str());
+      return S_ISLNK(st.st_mode) ? kReplaceLink : kReplaceFailed;
+    }
+    if (!crashed) ::unlink(temp.c_str());  // left over from a run that stopped while saving
+  }
+  const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                        static_cast<mode_t>(mode));
+  if (fd < 0) {
+    note_if_link(temp.c_str());
+    return pc_file_is_link(temp.c_str()) ? kReplaceLink : kReplaceFailed;
+  }
+  const int handle = take_slot(fd);
+  if (handle < 0) return kReplaceFailed;
+  const std::int64_t full_before = full_disks;
   const int written = count == 0 ? 0 : pc_file_write(handle, bytes, count);
-  const bool full = written >= 0 && written < count;  // a short write: no room left
   bool ok = written == count;
   ok = ok && pc_file_commit(handle) == 0;
   ok = pc_file_close(handle) == 0 && ok;
-  if (ok && ::rename(temp.c_str(), name) != 0) ok = false;
+  if (crashed) return 0;  // the machine stopped: nothing more happens on the disk
+  if (ok && !put_in_place(temp.c_str(), name, keep)) ok = false;
   if (!ok) {
     ::unlink(temp.c_str());
-    return full ? -2 : -1;
+    return full_disks != full_before ? kReplaceFull : kReplaceFailed;
   }
   flush_directory_of(name);
   return 0;
@@ -211,13 +321,15 @@ int store(FileSlot* s, const void* src, int count) {
     ssize_t n = ::pwrite(s->fd, in + done, static_cast<std::size_t>(count - done), s->pos);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return done > 0 ? done : -1;
+      if (done > 0) break;  // a short write: the caller sees what was stored
+      return failed_with(errno);
     }
     if (n == 0) break;
     done += static_cast<int>(n);
     s->pos += n;
   }
   if (done > 0) s->unsynced = true;
+  if (done < count) full_disks++;  // the disk took only part of it
   return done;
 }
 
@@ -227,10 +339,12 @@ int pc_file_write(int handle, const void* src, int count) {
   FileSlot* s = slot_of(handle);
   if (!s || count < 0) return -1;
   writes_done++;
-  if (writes_fail) return -1;
+  if (fault_fires(&write_errno_at)) return failed_with(write_errno);
+  if (writes_fail) return failed_with(EIO);
   if (fault_fires(&write_fault_at)) {
-    if (!write_fault_short) return -1;
+    if (!write_fault_short) return failed_with(EIO);
     count /= 2;
+    full_disks++;  // a write that stores part of its bytes: the disk is full
   }
   if (crashed) {
     s->pos += count;
@@ -252,7 +366,10 @@ int pc_file_write(int handle, const void* src, int count) {
     struct stat st;
     if (::fstat(s->fd, &st) != 0) return -1;
     std::int64_t room = st.st_size - s->pos;
-    if (room < count) count = room < 0 ? 0 : static_cast<int>(room);
+    if (room < count) {
+      count = room < 0 ? 0 : static_cast<int>(room);
+      full_disks++;
+    }
   }
   return store(s, src, count);
 }
@@ -268,11 +385,12 @@ int pc_file_truncate(int handle, std::int64_t length) {
   FileSlot* s = slot_of(handle);
   if (!s || length < 0) return -1;
   if (crashed) return 0;
+  if (fault_fires(&truncate_errno_at)) return failed_with(truncate_errno);
   int rc;
   do {
     rc = ::ftruncate(s->fd, static_cast<off_t>(length));
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) return -1;
+  if (rc != 0) return failed_with(errno);
   s->unsynced = true;
   return 0;
 }
@@ -317,6 +435,21 @@ void pc_fault_write(int nth, bool short_write) {
   write_fault_short = short_write;
 }
 
+void pc_fault_write_errno(int nth, int error) {
+  write_errno_at = nth;
+  write_errno = error;
+}
+
+void pc_fault_sync_errno(int nth, int error) {
+  sync_errno_at = nth;
+  sync_errno = error;
+}
+
+void pc_fault_truncate_errno(int nth, int error) {
+  truncate_errno_at = nth;
+  truncate_errno = error;
+}
+
 void pc_fault_disk_full(bool on) {
   disk_full = on;
 }
@@ -357,6 +490,7 @@ void pc_fault_clear() {
   crash_torn = -1;
   crashed = false;
   write_fault_at = read_fault_at = sync_fault_at = 0;
+  write_errno_at = sync_errno_at = truncate_errno_at = 0;
   write_fault_short = read_fault_short = disk_full = writes_fail = reads_fail = false;
   syncs_fail = false;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/pcfile.h"
 #include "platform/prn_text.h"
 
 namespace {
@@ -45,24 +46,44 @@ bool equals_ignore_case(const char* a, const char* b) {
   return *a == *b;
 }
 
-// The executable for `name`: a name holding '/' is taken as it is; otherwise the current
-// directory first (when asked), then every entry of PATH. Empty when none is found.
-std::string find_program(const std::string& name, bool search_cwd) {
+// True when `dir` is the current directory (the contest directory), by identity.
+bool is_current_directory(const std::string& dir) {
+  struct stat here, there;
+  return stat(".", &here) == 0 && stat(dir.c_str(), &there) == 0 && here.st_dev == there.st_dev &&
+         here.st_ino == there.st_ino;
+}
+
+// The directory of the running program, where the stand-ins are installed; empty if unknown.
+std::string own_directory() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string path(buf, static_cast<std::size_t>(n));
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// The executable for `name`: a name holding '/' is taken as it is; otherwise the directory of
+// the running program, then every entry of PATH. A program planted in the current directory
+// is never found: relative PATH entries (the empty one among them) are passed over, and so is
+// any directory that is the current one. Empty when none is found.
+std::string find_program(const std::string& name) {
   if (name.empty()) return {};
   if (name.find('/') != std::string::npos) return is_executable_file(name) ? name : std::string();
-  if (search_cwd && is_executable_file("./" + name)) return "./" + name;
+  std::vector<std::string> dirs;
+  if (std::string own = own_directory(); !own.empty()) dirs.push_back(own);
   const char* env = std::getenv("PATH");
   std::string path = env ? env : "/usr/local/bin:/usr/bin:/bin";
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find(':', start);
     if (end == std::string::npos) end = path.size();
-    // An empty entry names the current directory.
-    std::string candidate = end > start ? path.substr(start, end - start) : std::string(1, '.');
-    candidate.push_back('/');
-    candidate.append(name);
-    if (is_executable_file(candidate)) return candidate;
+    if (end > start && path[start] == '/') dirs.push_back(path.substr(start, end - start));
     start = end + 1;
+  }
+  for (const std::string& dir : dirs) {
+    std::string candidate = dir + "/" + name;
+    if (is_executable_file(candidate) && !is_current_directory(dir)) return candidate;
   }
   return {};
 }
@@ -104,7 +125,7 @@ std::string viewer_file(const char* arg) {
   return file;
 }
 
-bool resolve(const char* name, const char* const* args, bool search_cwd, Launch* out) {
+bool resolve(const char* name, const char* const* args, Launch* out) {
   if (!name || !*name) return false;
   std::vector<std::string> extra;
   for (const char* const* a = args; a && *a; ++a) extra.emplace_back(*a);
@@ -112,20 +133,20 @@ bool resolve(const char* name, const char* const* args, bool search_cwd, Launch*
   if (equals_ignore_case(name, "command.com")) {
     // The user's interactive shell. A command line for it ("/c ...") is not carried out.
     if (!extra.empty()) return false;
-    out->path = find_program(name, search_cwd);  // the stand-in, where it is installed
+    out->path = find_program(name);  // the stand-in, where it is installed
     if (!out->path.empty()) {
       out->argv = {base_name(name)};
       return true;
     }
     const char* shell = std::getenv("SHELL");
     std::string sh = shell && *shell ? shell : "/bin/sh";
-    out->path = find_program(sh, false);
+    out->path = find_program(sh);
     if (out->path.empty()) return false;
     out->argv = {base_name(sh)};
     return true;
   }
   if (equals_ignore_case(name, "view.pgm")) {
-    out->path = find_program(name, search_cwd);  // the stand-in, where it is installed
+    out->path = find_program(name);  // the stand-in, where it is installed
     if (!out->path.empty()) {
       out->argv = {base_name(name)};
       out->argv.insert(out->argv.end(), extra.begin(), extra.end());
@@ -134,14 +155,14 @@ bool resolve(const char* name, const char* const* args, bool search_cwd, Launch*
     // The pager: $PAGER (words split at blanks, no shell), else less, else more.
     std::vector<std::string> words = split_words(std::getenv("PAGER"));
     if (words.empty()) {
-      out->path = find_program("less", false);
+      out->path = find_program("less");
       words = {"less"};
       if (out->path.empty()) {
-        out->path = find_program("more", false);
+        out->path = find_program("more");
         words = {"more"};
       }
     } else {
-      out->path = find_program(words[0], false);
+      out->path = find_program(words[0]);
     }
     if (out->path.empty()) return false;
     out->argv = words;
@@ -156,7 +177,7 @@ bool resolve(const char* name, const char* const* args, bool search_cwd, Launch*
     for (const auto& a : extra) out->argv.push_back(viewer_file(a.c_str()));
     return true;
   }
-  out->path = find_program(name, search_cwd);
+  out->path = find_program(name);
   if (out->path.empty()) return false;
   out->argv = {base_name(name)};
   out->argv.insert(out->argv.end(), extra.begin(), extra.end());
@@ -209,11 +230,11 @@ bool file_exists(const std::string& name) {
 int dos_del(const std::string& name) {
   struct stat st;
   if (lstat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return kDosFailed;
-  return unlink(name.c_str()) == 0 ? 0 : kDosFailed;
+  return pc_file_remove(name.c_str()) == 0 ? 0 : kDosFailed;  // a link is left as it is
 }
 
-// Copies into a temporary file beside the target and renames it over the target, so that the
-// target is either the old file or the complete copy, never a part.
+// Copies through pc_file_replace, so that the target is either the old file or the complete
+// copy, never a part, and a link under the target's name is left as it is.
 int dos_copy(const std::string& from, const std::string& to) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return kDosFailed;
@@ -228,20 +249,21 @@ int dos_copy(const std::string& from, const std::string& to) {
     close(in);
     return kDosFailed;
   }
-  char temp[] = ".pellow-copy-XXXXXX";
-  int out = mkostemp(temp, O_CLOEXEC);
-  if (out < 0) {
-    close(in);
-    return kDosFailed;
+  std::string bytes;
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
   }
-  bool ok = pc_copy_stream(in, out);
   close(in);
-  if (ok && fchmod(out, src.st_mode & 07777) != 0) ok = false;
-  if (ok && fsync(out) != 0) ok = false;
-  if (close(out) != 0) ok = false;
-  if (ok && rename(temp, to.c_str()) != 0) ok = false;
-  if (!ok) unlink(temp);
-  return ok ? 0 : kDosFailed;
+  if (!ok || bytes.size() > static_cast<std::size_t>(INT_MAX)) return kDosFailed;
+  const int rc = pc_file_replace(to.c_str(), bytes.data(), static_cast<int>(bytes.size()),
+                                 static_cast<int>(src.st_mode & 07777));
+  return rc == 0 ? 0 : kDosFailed;
 }
 
 // Renames without ever replacing an existing file: DOS refuses a new name already in use.
@@ -283,14 +305,10 @@ bool pc_copy_stream(int in, int out) {
   }
 }
 
-int pc_run_program(const char* name, const char* const* args, bool search_cwd, const char* note) {
+int pc_run_program(const char* name, const char* const* args, const char* note) {
   Launch launch;
-  if (!resolve(name, args, search_cwd, &launch)) return -1;
+  if (!resolve(name, args, &launch)) return -1;
   std::vector<char*> argv = c_argv(launch.argv);
-  // A file without the #! line is run by the standard shell, as execvp does.
-  std::vector<std::string> sh_words = {"sh", launch.path};
-  sh_words.insert(sh_words.end(), launch.argv.begin() + 1, launch.argv.end());
-  std::vector<char*> sh_argv = c_argv(sh_words);
 
   int errpipe[2];
   if (pipe2(errpipe, O_CLOEXEC) != 0) return -1;
@@ -322,8 +340,8 @@ int pc_run_program(const char* name, const char* const* args, bool search_cwd, c
     child_default_signals();
     // The program gets the terminal and nothing else of ours (record files, printer pipe).
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    // Never through a shell: a file the system cannot execute (no #! line) is not started.
     execv(launch.path.c_str(), argv.data());
-    if (errno == ENOEXEC) execv("/bin/sh", sh_argv.data());
     int e = errno;
     ssize_t ignored = write(errpipe[1], &e, sizeof e);
     (void)ignored;
@@ -371,8 +389,8 @@ int pc_run_program(const char* name, const char* const* args, bool search_cwd, c
   return result;
 }
 
-std::string pc_find_program(const std::string& name, bool search_cwd) {
-  return find_program(name, search_cwd);
+std::string pc_find_program(const std::string& name) {
+  return find_program(name);
 }
 
 std::vector<std::string> pc_split_words(const char* text) {

@@ -10,7 +10,9 @@ inline constexpr int kDosFailed = 1;   // the operation failed: a missing file, 
 inline constexpr int kDosRefused = 2;  // the line was refused: unknown command or a bad name
 
 // Runs the program `name` with the arguments `args` (nullptr-terminated, not counting the
-// name), searched along PATH and, when `search_cwd` is set, first in the current directory.
+// name), searched as pc_find_program does (never in the current directory) and started
+// directly, never through a shell: a file without a #! line that the system cannot run is
+// not started (-1).
 // "command.com" (never given arguments) and "view.pgm" are the stand-ins installed beside the
 // programs when they are found; otherwise "command.com" is the user's shell ($SHELL, else
 // /bin/sh) and "view.pgm" the pager ($PAGER, else less, else more) on its arguments, "1"
@@ -20,12 +22,13 @@ inline constexpr int kDosRefused = 2;  // the line was refused: unknown command 
 // before the program starts (bright white on blue when standard output is a terminal).
 // Returns its exit code (128 + the signal number when a signal ended it), or -1 at once,
 // without touching the terminal, when it is not found; -1 also when it cannot be started.
-int pc_run_program(const char* name, const char* const* args, bool search_cwd,
-                   const char* note = nullptr);
+int pc_run_program(const char* name, const char* const* args, const char* note = nullptr);
 
-// The executable a program name stands for: a name with '/' as it is, otherwise the current
-// directory first (when `search_cwd`), then each entry of PATH; empty when there is none.
-std::string pc_find_program(const std::string& name, bool search_cwd = false);
+// The executable a program name stands for: a name with '/' as it is, otherwise the directory
+// of the running program (where the stand-ins are installed), then each absolute entry of
+// PATH; a directory that is the current one (the contest directory) is never searched, nor
+// are relative PATH entries. Empty when there is none.
+std::string pc_find_program(const std::string& name);
 // The words of `text` split at blanks and tabs (no quoting: nothing is ever given to a shell).
 std::vector<std::string> pc_split_words(const char* text);
 

@@ -435,13 +435,22 @@ void TerminalConsole::wait_keys(int timeout_ms, std::deque<std::uint16_t>& keys)
 }
 
 void TerminalConsole::delay(int ms) {
-  if (!open_ || ms <= 0) return;
+  wait_ms(ms, false);
+}
+
+bool TerminalConsole::delay_unless_key(int ms) {
+  return wait_ms(ms, true);
+}
+
+bool TerminalConsole::wait_ms(int ms, bool until_key) {
+  if (!open_ || ms <= 0) return false;
   const std::int64_t end = steady_ms() + ms;
   for (;;) {
     handle_events();
     std::int64_t now = steady_ms();
     decoder_.expire(now, early_keys_);
-    if (now >= end || new_terminate_request()) return;
+    if (until_key && !early_keys_.empty()) return true;
+    if (now >= end || new_terminate_request()) return false;
     int wait = static_cast<int>(end - now);
     int due = decoder_.ms_until_due(now);
     if (due >= 0 && due < wait) wait = due;

@@ -58,6 +58,7 @@ class TerminalConsole : public ConsoleBackend {
   void wait_keys(int timeout_ms, std::deque<std::uint16_t>& keys) override;
   void beep(int freq, int ms) override;
   void delay(int ms) override;
+  bool delay_unless_key(int ms) override;
   std::int64_t host_time_us() override;
   int video_mode() override { return mono_ ? 7 : 3; }
   void suspend() override;
@@ -71,6 +72,10 @@ class TerminalConsole : public ConsoleBackend {
   bool read_input(std::int64_t now_ms, std::deque<std::uint16_t>& keys);
   void close_down();
   bool new_terminate_request();
+
+  // Lets up to `ms` pass with input read into early_keys_; with `until_key`, ends (true) as
+  // soon as a key has come.
+  bool wait_ms(int ms, bool until_key);
 
   bool open_ = false;
   bool mono_ = false;

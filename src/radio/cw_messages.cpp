@@ -43,7 +43,7 @@ std::string cw_messages_text(const CwMessages& m) {
 
 bool cw_messages_write(const char* file, const CwMessages& m) {
   const std::string t = cw_messages_text(m);
-  return pc_file_replace(file, t.data(), static_cast<int>(t.size())) == 0;
+  return pc_file_replace(file, t.data(), static_cast<int>(t.size()), 0644) == 0;
 }
 
 std::string cw_expand(std::string_view text, const CwField& field, std::string* unknown) {

@@ -164,7 +164,7 @@ std::string radio_settings_text(const RadioSettings& s) {
 
 bool radio_settings_write(const char* file, const RadioSettings& s) {
   const std::string t = radio_settings_text(s);
-  return pc_file_replace(file, t.data(), static_cast<int>(t.size())) == 0;
+  return pc_file_replace(file, t.data(), static_cast<int>(t.size()), 0644) == 0;
 }
 
 bool radio_settings_from_switch(RadioSettings* s, std::string* problem) {

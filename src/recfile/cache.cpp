@@ -368,17 +368,30 @@ int commit_file(KeyFileState& f) {
 }
 
 void begin_update(KeyFileState& f) {
-  if (f.update_depth == 0) journal_begin(f);
+  if (f.update_depth == 0) {
+    journal_begin(f);
+    f.full_mark = pc_file_full_count();
+  }
   f.update_depth++;
+}
+
+int disk_full_told(const KeyFileState& f, int code) {
+  return code < 0 && pc_file_full_count() != f.full_mark ? KF_DISK_FULL : code;
 }
 
 int end_update(KeyFileState& f, int result) {
   if (f.update_depth > 0) f.update_depth--;
-  if (f.update_depth == 0 && journal_active(f)) return journal_commit(f, result);
-  if (f.update_depth == 0 && f.policy == kPolicyImmediate) {
-    if (pc_disk_reset() != 0) return KF_WRITE_ERROR;
+  if (f.update_depth != 0) return 0;
+  int rc = 0;
+  if (journal_active(f)) {
+    rc = journal_commit(f, result);
+  } else if (f.policy == kPolicyImmediate && pc_disk_reset() != 0) {
+    rc = KF_WRITE_ERROR;
   }
-  return 0;
+  // Whatever step of the operation met it, a full disk is told as such (a failed body write
+  // would otherwise give its own code, a failed flush a write error).
+  if (rc != 0) return disk_full_told(f, rc);
+  return disk_full_told(f, result) == KF_DISK_FULL ? KF_DISK_FULL : 0;
 }
 
 int allocate_block(KeyFileState& f) {

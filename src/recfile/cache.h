@@ -70,6 +70,10 @@ int commit_file(KeyFileState& f);
 // or, without one, by resetting the disk buffers. 0, -4 or -8 (the operation was undone).
 void begin_update(KeyFileState& f);
 int end_update(KeyFileState& f, int result = 0);
+// `code`, or KF_DISK_FULL when it is a failure and the platform met a full disk since the
+// outermost begin_update (a write, a flush or a truncation that failed with ENOSPC or EDQUOT,
+// or a short write).
+int disk_full_told(const KeyFileState& f, int code);
 // Takes the next block number for a new node; with the immediate policy the header is written.
 // The block number, or -4 (header not written), -31 (block numbers exhausted).
 int allocate_block(KeyFileState& f);

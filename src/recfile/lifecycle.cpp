@@ -24,6 +24,7 @@ KeyFile::KeyFile() {
 void kf_prepare(KeyFileState& f) {
   for (IndexCursor& c : f.cursors) c = IndexCursor{};
   f.update_depth = 0;
+  f.full_mark = pc_file_full_count();
   f.grown = false;
   f.status = 0;
   f.transferred = 0;
@@ -126,10 +127,11 @@ int kf_create(KeyFile* file, const char* name, void* buffer, int capacity) {
   f.header.blocks_present = 0;
   f.header.change_counter = 0;
 
+  const std::int64_t full_before = pc_file_full_count();
   auto fail = [&](int code) {
     drop_handle(f);
     pc_file_remove(name);
-    return code;
+    return code < 0 && pc_file_full_count() != full_before ? KF_DISK_FULL : code;
   };
   // The header block: 1024 bytes reserved, then the 28 defined bytes.
   std::memset(zero_buffer, 0, sizeof zero_buffer);
@@ -170,13 +172,13 @@ int kf_close(KeyFile* file) {
     if (f.header_changed) write_header(f);
     rc = journal_close(f);
     f.update_depth = 0;
-    if (rc != 0) return KF_WRITE_ERROR;
+    if (rc != 0) return disk_full_told(f, KF_WRITE_ERROR);
   } else {
     if (f.header_changed) rc = write_header(f);
     if (rc == 0) rc = flush_file(f);
     if (rc != 0) {
       end_update(f);
-      return KF_WRITE_ERROR;
+      return disk_full_told(f, KF_WRITE_ERROR);
     }
     rc = end_update(f);
     if (rc != 0) return rc;

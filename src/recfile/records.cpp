@@ -191,10 +191,12 @@ int kf_add(KeyFile* file, const FieldDesc* table) {
         // A key refused: the keys added are taken back and the number is freed.
         remove_keys(f, table, f.record_buffer, len, record);
         free_number(f, record);
-      } else if (ix_add(f, kBodyIndex, "", record, f.record_buffer, len) != 0) {
+      } else if (int stored = ix_add(f, kBodyIndex, "", record, f.record_buffer, len);
+                 stored != 0) {
         // The body could not be stored: no key may name a record without one. The number is
-        // not given back (a failed write may have left part of the body under it).
-        rc = KF_BODY_NOT_STORED;
+        // not given back (a failed write may have left part of the body under it). A failing
+        // disk is told as such; anything else as a body not stored.
+        rc = stored == KF_WRITE_ERROR || stored == KF_DISK_FULL ? stored : KF_BODY_NOT_STORED;
         remove_keys(f, table, f.record_buffer, len, record);
       } else {
         f.current_record = record;

@@ -4,8 +4,10 @@
 // passes both checksums for the field table. The new file is built under a name of its own,
 // then the damaged file is renamed aside and the new one takes its name: at every moment one
 // of the two holds every record that could be read.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pcfile.h"
 #include "recfile/fields.h"
 #include "recfile/journal.h"
 #include "recfile/keyfile.h"
@@ -94,16 +97,6 @@ bool exists(const std::string& name) {
   return access(name.c_str(), F_OK) == 0;
 }
 
-void sync_directory_of(const char* name) {
-  std::string dir = name;
-  std::size_t slash = dir.rfind('/');
-  dir = slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash);
-  if (std::FILE* d = std::fopen(dir.c_str(), "r")) {
-    fsync(fileno(d));
-    std::fclose(d);
-  }
-}
-
 }  // namespace
 
 int kf_salvage_count(const char* name, const FieldDesc* table, int* readable, int* unreadable) {
@@ -150,19 +143,25 @@ int kf_repair(const char* name, const char* bad_name, const FieldDesc* table, vo
   }
   int closed = kf_close(&f);
   if (rc == 0) rc = closed;
-  if (rc != 0) {
-    std::remove(fresh.c_str());
-    return rc;
+  Bytes rebuilt;
+  if (rc == 0 && !read_whole_file(fresh, &rebuilt)) rc = KF_OPEN_FAILED;
+  std::remove(fresh.c_str());
+  if (rc != 0) return rc;
+  if (file.size() > INT_MAX || rebuilt.size() > INT_MAX) return KF_FILE_FULL;
+  // Both files are saved the one way every file is: first the damaged log, whole, under its
+  // new name (never over one that exists), then the rebuilt log over the damaged one, so that
+  // a crash at any point leaves the log in place, damaged or rebuilt.
+  struct stat st;
+  const int mode = ::stat(name, &st) == 0 ? static_cast<int>(st.st_mode & 0777) : 0666;
+  auto code = [](int replaced) { return replaced == kReplaceFull ? KF_DISK_FULL : KF_OPEN_FAILED; };
+  int put = pc_file_replace(bad_name, file.data(), static_cast<int>(file.size()), mode,
+                            ReplaceExisting::kKeep);
+  if (put != 0) return code(put);
+  put = pc_file_replace(name, rebuilt.data(), static_cast<int>(rebuilt.size()), mode);
+  if (put != 0) {
+    std::remove(bad_name);  // the log is still the damaged file: the copy goes
+    return code(put);
   }
-  if (std::rename(name, bad_name) != 0) {
-    std::remove(fresh.c_str());
-    return KF_OPEN_FAILED;
-  }
-  if (std::rename(fresh.c_str(), name) != 0) {
-    std::rename(bad_name, name);
-    return KF_OPEN_FAILED;
-  }
-  sync_directory_of(name);
   if (kept) *kept = stored;
   if (lost) *lost = static_cast<int>(s.seen.size()) - stored;
   return 0;

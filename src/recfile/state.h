@@ -22,15 +22,16 @@ inline constexpr int kPolicyImmediate = 3;  // every changed block goes to the f
 
 // The state of one record file.
 struct KeyFileState {
-  char mark[8];         // "VALIDATE" once opened; marks memory that is a handle
-  char state;           // 'O' open, 'C' closed
-  int handle;           // platform file handle, -1 when not open
-  FileHeader header;    // copy of the file header
-  bool header_changed;  // set by every block write, cleared by a header write
-  int policy;           // kPolicyDeferred or kPolicyImmediate
-  bool grown;           // the file was extended during the operation under way
-  int update_depth;     // nesting of updating operations
-  char name[50];        // file name as given at open
+  char mark[8];            // "VALIDATE" once opened; marks memory that is a handle
+  char state;              // 'O' open, 'C' closed
+  int handle;              // platform file handle, -1 when not open
+  FileHeader header;       // copy of the file header
+  bool header_changed;     // set by every block write, cleared by a header write
+  int policy;              // kPolicyDeferred or kPolicyImmediate
+  bool grown;              // the file was extended during the operation under way
+  int update_depth;        // nesting of updating operations
+  std::int64_t full_mark;  // full disks the platform had met when the operation began
+  char name[50];           // file name as given at open
 
   // The operation under way and the entry the last positioning stopped on.
   int request_index;

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <set>
 
 #include "log/log_files.h"
 #include "log/log_rules.h"
+#include "platform/pcfile.h"
 #include "recfile/fields.h"
 #include "review/export.h"
 #include "shell/startup.h"
@@ -100,17 +102,6 @@ std::string four(int v) {
   char text[8];
   std::snprintf(text, sizeof text, "%04d", v);
   return text;
-}
-
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -416,16 +407,8 @@ void export_order_by_time(std::vector<ExportContact>* contacts) {
 }
 
 bool export_write_file(const char* name, const std::string& bytes) {
-  std::string temporary = std::string(name) + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, bytes) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temporary.c_str(), name) == 0) return true;
-  ::unlink(temporary.c_str());
-  return false;
+  return bytes.size() <= static_cast<std::size_t>(INT_MAX) &&
+         pc_file_replace(name, bytes.data(), static_cast<int>(bytes.size()), 0666) == 0;
 }
 
 int export_read_log(const ExportRules& rules, std::vector<ExportContact>* contacts) {

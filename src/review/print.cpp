@@ -6,6 +6,8 @@
 // asterisk) are built here.
 #include "review/print.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "platform/console.h"
+#include "platform/pcfile.h"
 #include "platform/printer.h"
 #include "review/browse.h"
 #include "screen/video.h"
@@ -192,7 +195,10 @@ void print_format(const char* pattern, ...) {
 
 bool print_open_file(const char* name) {
   if (print_file) print_close_file();
-  print_file = std::fopen(name, "wb");
+  // Never through a link planted under the name: the open fails and the link is told.
+  const int fd = pc_file_open_truncated(name, 0666);
+  print_file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  if (fd >= 0 && !print_file) ::close(fd);
   print_file_failed = false;
   if (!print_file) return false;
   print_to_file = true;

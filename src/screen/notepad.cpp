@@ -402,7 +402,7 @@ int notepad_save(const char* name) {
     const char* l = notepad_text + last * kNotepadLineChars;
     if (std::any_of(l, l + kNotepadLineChars, [](char c) { return c != ' ' && c != '\0'; })) break;
   }
-  return pc_file_replace(name, notepad_text, (last + 1) * kNotepadLineChars);
+  return pc_file_replace(name, notepad_text, (last + 1) * kNotepadLineChars, 0666);
 }
 
 int open_notepad(const NotepadLook& look) {

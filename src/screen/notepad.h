@@ -28,8 +28,9 @@ struct NotepadLook {
 // A missing file leaves the notepad blank.
 void notepad_load(const char* name);
 // Writes lines 0 to the last line holding text (at least line 0) as 44-byte records into
-// `name`, replacing the old file only once the new one is on the disk. 0, -1 when it could
-// not be written or -2 when the disk is full (the old file is then kept whole).
+// `name`, replacing the old file only once the new one is on the disk (pc_file_replace). 0,
+// -1 when it could not be written, -2 when the disk is full, -3 when the name or its
+// temporary is a link (the old file is then kept whole, the link left as it is).
 int notepad_save(const char* name);
 // First call: creates and shows notepad_window and draws the text (returns 0). Later calls:
 // help topic "notepad ", key legend 0, the title marked active, the editor; returns the key

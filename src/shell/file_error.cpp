@@ -59,6 +59,7 @@ const char* file_error_advice(int code) {
     case KF_CHUNK_ORDER:
     case KF_RECORD_DAMAGED:
     case KF_INDEX_DAMAGED:
+    case KF_BODY_NOT_STORED:
       return "Quit and start again: the log is checked.";
     case KF_TABLE_DIFFERS:
       return "Use the program that wrote this log.";

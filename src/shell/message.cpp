@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/pcfile.h"
 #include "platform/programs.h"
 #include "screen/help.h"
 #include "screen/video.h"
@@ -84,11 +85,25 @@ void show_message(const char* text, int kind, int beep, int mode) {
     open_message = w;
     return;
   }
-  if (wait_key)
+  if (wait_key) {
     get_key();
-  else
+  } else if (kind == kMessageError && beep == 0) {
+    // A refusal (red, the low beep): a key waiting closes it, so that keys typed or pasted
+    // ahead are not held up by one box after another. The beep has sounded all the same.
+    pc_delay_unless_key(message_time * 500);
+  } else {
     pc_delay_ms(message_time * 500);
+  }
   win_close(w);
+}
+
+void report_planted_links() {
+  char name[64];
+  while (pc_file_take_link(name, sizeof name)) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%s is a link.", name);
+    show_message(text, kMessageError, 1, kMessageShow);
+  }
 }
 
 int confirm_action(int kind) {
@@ -158,6 +173,7 @@ void quit_steps() {
   if (r && r->save_notepad) r->save_notepad();
   if (r && r->shift_clock) r->shift_clock(0);
   if (r && r->write_options) r->write_options();
+  report_planted_links();
   cursor_shape(0x0607);
   screen_clear();
   const int closed = r && r->close_data_files ? r->close_data_files() : 0;

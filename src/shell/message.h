@@ -18,11 +18,16 @@ inline constexpr int kLegendLineBytes = 80;    // the screen line at the start o
 
 // Shows `text` (at most 28 characters visible) in a box at column 25, row 10. kind 1 red,
 // else blue; beep 1/-2 700 Hz, 0/-1 150 Hz, else silent, negative: beep only; mode as above.
+// A red box with the low beep is a refusal: a key waiting (typed ahead) ends its time early.
 void show_message(const char* text, int kind, int beep, int mode);
 // Asks the question in prompt_text (kind 1 red box, else blue); 1 only for 'y' or 'Y'.
 int confirm_action(int kind);
 // Shows the program's error-code text for `code` in a red box with the high beep.
 void show_error_code(int code);
+// Tells each symbolic link met in place of a file the program writes ("sweep.jnl is a
+// link."), once per name and run, in a red box with the high beep; the link is left as it is
+// and nothing is written through it.
+void report_planted_links();
 // Draws record `n` of the key file on the bottom row; 0, or -1 (after a message) when the
 // file is missing or too short.
 int draw_key_legend(int n);

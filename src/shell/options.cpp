@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/pcfile.h"
 #include "shell/message.h"
 
 const OptionsLayout* options_layout = nullptr;
@@ -38,16 +39,6 @@ int read_all(int fd, std::uint8_t* out, int max) {
     got += static_cast<int>(n);
   }
   return got;
-}
-
-bool write_all(int fd, const std::uint8_t* in, int count) {
-  int put = 0;
-  while (put < count) {
-    ssize_t n = ::write(fd, in + put, static_cast<std::size_t>(count - put));
-    if (n <= 0) return false;
-    put += static_cast<int>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -91,27 +82,6 @@ void options_unpack_head(const std::uint8_t* file, int length) {
   }
 }
 
-namespace {
-
-// Writes the options file whole or not at all: the bytes go to a temporary file, which is
-// flushed to the disk and then renamed over the old file. 0 or -1.
-int write_options_atomically(const char* name, const std::uint8_t* bytes, int size) {
-  char temporary[80];
-  if (std::snprintf(temporary, sizeof temporary, "%s.new", name) >=
-      static_cast<int>(sizeof temporary))
-    return -1;
-  const int fd = ::open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return -1;
-  const bool written = write_all(fd, bytes, size) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !written || std::rename(temporary, name) != 0) {
-    std::remove(temporary);
-    return -1;
-  }
-  return 0;
-}
-
-}  // namespace
-
 int options_file(int write) {
   const OptionsLayout* layout = options_layout;
   if (!layout) return -1;
@@ -134,7 +104,7 @@ int options_file(int write) {
   }
   options_pack_head(bytes);
   if (layout->store_totals) layout->store_totals(bytes);
-  return write_options_atomically(layout->file_name, bytes, size);
+  return pc_file_replace(layout->file_name, bytes, size, 0644) == 0 ? 0 : -1;
 }
 
 void derive_attributes() {

@@ -68,7 +68,7 @@ void dos_shell(int /*title*/, int /*item*/) {
   const char* hint =
       program_rules && program_rules->shell_hint ? program_rules->shell_hint : kShellHint;
   static const char* const kNoArgs[] = {nullptr};
-  pc_run_program("command.com", kNoArgs, true, hint);
+  pc_run_program("command.com", kNoArgs, hint);
   // Whatever the operator did in the shell, the program goes on in its own directory.
   pc_dirs_restore();
   screen_back();
@@ -94,10 +94,8 @@ void view_document(int /*title*/, int /*item*/) {
   const char* const manual_args[] = {"1", nullptr};
   const char* const results_args[] = {"4", nullptr};
   const char* const other_args[] = {"--printed", results, nullptr};
-  pc_run_program("view.pgm",
-                 manual              ? manual_args
-                 : printed_elsewhere ? other_args
-                                     : results_args,
-                 true);
+  pc_run_program("view.pgm", manual              ? manual_args
+                             : printed_elsewhere ? other_args
+                                                 : results_args);
   screen_back();
 }

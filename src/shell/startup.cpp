@@ -13,6 +13,7 @@
 
 #include "platform/console.h"
 #include "platform/handover.h"
+#include "platform/pcfile.h"
 #include "platform/printer.h"
 #include "platform/programs.h"
 #include "platform/terminal.h"
@@ -161,6 +162,7 @@ void wait_in_activity(int legend, const char* topic, int col, int row, char on_f
 [[noreturn]] void main_loop() {
   for (;;) {
     record_changed = false;
+    report_planted_links();
     if (menu_open) menu_result = pull_down(&menu_title);
     if (menu_result == 0) {
       screen_mode = 'N';
@@ -267,7 +269,7 @@ void run_outside_program(int kind) {
   if (launcher_variant) name[3] = '2';
   static const char* const kNoArgs[] = {nullptr};
   static const char* const kSlash[] = {"/", nullptr};
-  pc_run_program(name, kind == 1 ? kNoArgs : kSlash, false);
+  pc_run_program(name, kind == 1 ? kNoArgs : kSlash);
   if (kind == 1 && shell_contest_running() && program_rules->operating_period_restart)
     program_rules->operating_period_restart();
 }
@@ -303,8 +305,12 @@ void save_notepad_file() {
   const int result = notepad_save(program_rules->notepad_file);
   if (result == 0) return;
   // The file on the disk is still the one from before: say so before the program ends.
-  if (result == -2) {
+  if (result == kReplaceFull) {
     show_file_error(program_rules->notepad_file, KF_DISK_FULL, "The notepad was NOT saved.");
+    return;
+  }
+  if (result == kReplaceLink) {
+    report_planted_links();
     return;
   }
   char text[40];

@@ -97,6 +97,35 @@ TEST_F(Pelgo, CopiesMissingDataFilesButNeverOverwrites) {
   EXPECT_EQ(contest("started.txt").substr(0, 13), "pellow-fd /@\n");
 }
 
+// Links planted in the contest directory: one under a data file's name counts as the file
+// present, one in the way of a copy is named in a warning, and the run goes on; temp.$$$ (or
+// its temporary) stops the start. Nothing is written through any of them.
+TEST_F(Pelgo, NeverWritesThroughALinkInTheContestDirectory) {
+  TempDir outside;
+  outside.write("target", "outside");
+  for (const char* name : {"section.dat.new", "pelss.key", "temp.$$$", "temp.$$$.new"}) {
+    SCOPED_TRACE(name);
+    const std::string link = root_.file(std::string("contest/") + name);
+    fs::remove(root_.file("contest/temp.$$$"));
+    fs::remove(link);
+    ASSERT_EQ(symlink(outside.file("target").c_str(), link.c_str()), 0);
+    std::string out;
+    const int code = pelgo("ss W1AW", &out);
+    const bool handover = std::string(name).rfind("temp.", 0) == 0;
+    EXPECT_EQ(code, handover ? 1 : 42) << out;
+    const std::string told = handover
+                                 ? "temp.$$$ (or temp.$$$.new) in the contest directory is a link"
+                                 : std::string(name) + " is a link";
+    if (std::string(name) != "pelss.key") {
+      EXPECT_NE(out.find(told), std::string::npos) << out;
+    }
+    EXPECT_EQ(outside.read("target"), "outside");
+    EXPECT_TRUE(fs::is_symlink(link));
+    fs::remove(link);
+    fs::remove(root_.file("contest/started.txt"));
+  }
+}
+
 TEST_F(Pelgo, CopiesOnlyTheDataFilesOfTheProgramStarted) {
   struct Case {
     const char* contest;

@@ -3,6 +3,7 @@
 // with mode 0600 and never shows the password.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -86,6 +87,22 @@ TEST(NetSettings, WrittenPrivatelyAndReadBack) {
   EXPECT_EQ(back.user, s.user);
   EXPECT_EQ(back.password, s.password);
   EXPECT_EQ(back.ca_file, s.ca_file);
+}
+
+TEST(NetSettings, NeverWrittenThroughALink) {
+  net::NetSettings s;
+  s.password = "secret";
+  for (const char* name : {"net.fd", "net.fd.new"}) {
+    SCOPED_TRACE(name);
+    TempDir dir, outside;
+    outside.write("target", "outside");
+    ASSERT_EQ(::symlink(outside.file("target").c_str(), dir.file(name).c_str()), 0);
+    EXPECT_FALSE(net::settings_write(dir.file("net.fd").c_str(), s));
+    EXPECT_EQ(outside.read("target"), "outside");
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file(name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
 }
 
 TEST(NetSettings, TheLaunchersSwitchesTurnTheNetworkOnForOneRun) {

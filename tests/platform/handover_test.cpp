@@ -8,13 +8,14 @@
 #include <string>
 
 #include "fresh_dir.h"
+#include "platform/pcfile.h"
 
 namespace {
 
 using InTempDir = FreshDirTest;
 
 TEST_F(InTempDir, WritesTheKnownBytesOfW1aw) {
-  ASSERT_TRUE(handover_write("W1AW"));
+  ASSERT_EQ(handover_write("W1AW"), 0);
   // 'W'+23, '1'+30, 'A'+37, 'W'+44, then a plain zero and zero fill to 11 bytes.
   const std::string expected("\x6E\x4F\x66\x83\0\0\0\0\0\0\0", 11);
   EXPECT_EQ(dir_.read(kHandoverFile), expected);
@@ -22,12 +23,26 @@ TEST_F(InTempDir, WritesTheKnownBytesOfW1aw) {
 
 TEST_F(InTempDir, RewritingReplacesTheWholeFile) {
   dir_.write(kHandoverFile, std::string(40, 'x'));
-  ASSERT_TRUE(handover_write("K9X"));
+  ASSERT_EQ(handover_write("K9X"), 0);
   std::string bytes = dir_.read(kHandoverFile);
   ASSERT_EQ(bytes.size(), kHandoverBytes);
   char call[kHandoverBytes];
   ASSERT_TRUE(handover_decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), call));
   EXPECT_STREQ(call, "K9X");
+}
+
+TEST_F(InTempDir, ALinkInPlaceOfTheFileIsLeftAsItIs) {
+  TempDir outside;
+  outside.write("target", "outside");
+  for (const std::string& name :
+       {std::string(kHandoverFile), std::string(kHandoverFile) + ".new"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(symlink(outside.file("target").c_str(), name.c_str()), 0);
+    EXPECT_EQ(handover_write("W1AW"), kReplaceLink);
+    EXPECT_EQ(outside.read("target"), "outside");
+    EXPECT_TRUE(pc_file_is_link(name.c_str()));
+    ASSERT_EQ(unlink(name.c_str()), 0);
+  }
 }
 
 TEST(Handover, CallsRoundTrip) {
@@ -61,7 +76,7 @@ TEST(Handover, RefusesCallsThatDoNotFit) {
   EXPECT_TRUE(handover_encode("ABCDEFGHIJ", bytes));    // 10
   // Character 233 at position 0 would be stored as zero and end the string.
   EXPECT_FALSE(handover_encode("\xE9", bytes));
-  EXPECT_FALSE(handover_write(""));
+  EXPECT_EQ(handover_write(""), kReplaceFailed);
 }
 
 TEST(Handover, DecodeWithoutTerminatorIsReported) {

@@ -3,7 +3,10 @@
 #include "platform/pcfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -33,14 +36,14 @@ class PcFileFaults : public FreshDirTest {
 TEST_F(PcFileFaults, EveryFlushFailsUntilCleared) {
   const int a = written("a.dat", "first");
   written("b.dat", "second");
-  ASSERT_EQ(pc_file_replace("note.ss", "kept", 4), 0);
+  ASSERT_EQ(pc_file_replace("note.ss", "kept", 4, 0666), 0);
   pc_fault_sync_always(true);
   const std::int64_t tried = pc_file_sync_count();
   for (int i = 0; i < 3; i++) {
     SCOPED_TRACE("round " + std::to_string(i));
     EXPECT_EQ(pc_file_commit(a), -1);
     EXPECT_EQ(pc_disk_reset(), -1);
-    EXPECT_EQ(pc_file_replace("note.ss", "lost", 4), -1);
+    EXPECT_EQ(pc_file_replace("note.ss", "lost", 4, 0666), -1);
     EXPECT_EQ(dir_.read("note.ss"), "kept") << "a failed replacement changed the file";
     EXPECT_FALSE(dir_.exists("note.ss.new"));
   }
@@ -62,7 +65,7 @@ TEST_F(PcFileFaults, EveryFlushFailsUntilCleared) {
   const std::int64_t before = pc_file_sync_count();
   EXPECT_EQ(pc_disk_reset(), 0);
   EXPECT_EQ(pc_file_sync_count() - before, 1);
-  EXPECT_EQ(pc_file_replace("note.ss", "saved", 5), 0);
+  EXPECT_EQ(pc_file_replace("note.ss", "saved", 5, 0666), 0);
   EXPECT_EQ(dir_.read("note.ss"), "saved");
 }
 
@@ -73,6 +76,107 @@ TEST_F(PcFileFaults, TheNthFlushFailsOnce) {
   EXPECT_EQ(pc_file_commit(a), -1);
   EXPECT_EQ(pc_file_commit(a), 0);
   EXPECT_EQ(pc_file_commit(a), 0);
+}
+
+// The one way a file is saved, meeting each failure of the system calls: a full disk (ENOSPC,
+// EDQUOT, a short write) is told apart from another failure, and the old file stays whole.
+TEST_F(PcFileFaults, AReplacementThatFailsKeepsTheOldFileAndTellsAFullDisk) {
+  struct Case {
+    const char* what;
+    void (*arm)();
+    int result;
+  };
+  const Case cases[] = {
+      {"write ENOSPC", [] { pc_fault_write_errno(1, ENOSPC); }, kReplaceFull},
+      {"write EDQUOT", [] { pc_fault_write_errno(1, EDQUOT); }, kReplaceFull},
+      {"short write", [] { pc_fault_write(1, true); }, kReplaceFull},
+      {"write EIO", [] { pc_fault_write_errno(1, EIO); }, kReplaceFailed},
+      {"flush ENOSPC", [] { pc_fault_sync_errno(1, ENOSPC); }, kReplaceFull},
+      {"flush EDQUOT", [] { pc_fault_sync_errno(1, EDQUOT); }, kReplaceFull},
+      {"flush EIO", [] { pc_fault_sync_errno(1, EIO); }, kReplaceFailed},
+  };
+  ASSERT_EQ(pc_file_replace("pelss.opt", "old", 3, 0644), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arm();
+    EXPECT_EQ(pc_file_replace("pelss.opt", "new bytes", 9, 0644), c.result);
+    EXPECT_EQ(dir_.read("pelss.opt"), "old");
+    EXPECT_FALSE(dir_.exists("pelss.opt.new"));
+    pc_fault_clear();
+  }
+  // A truncation failing with ENOSPC counts as a full disk too.
+  const int h = written("grow.dat", "x");
+  const std::int64_t full = pc_file_full_count();
+  pc_fault_truncate_errno(1, ENOSPC);
+  EXPECT_EQ(pc_file_truncate(h, 1 << 20), -1);
+  EXPECT_EQ(pc_file_full_count(), full + 1);
+  pc_fault_truncate_errno(1, EIO);
+  EXPECT_EQ(pc_file_truncate(h, 1 << 20), -1);
+  EXPECT_EQ(pc_file_full_count(), full + 1);
+}
+
+TEST_F(PcFileFaults, AReplacedFileGetsItsModeAndKeepLeavesAnExistingFile) {
+  const mode_t mask = ::umask(022);
+  EXPECT_EQ(pc_file_replace("net.fd", "secret", 6, 0600), 0);
+  EXPECT_EQ(pc_file_replace("export.ss", "kept", 4, 0666), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat("net.fd", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat("export.ss", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u) << "the umask applies";
+  EXPECT_EQ(pc_file_replace("export.ss", "other", 5, 0666, ReplaceExisting::kKeep), 0);
+  EXPECT_EQ(dir_.read("export.ss"), "kept");
+  EXPECT_EQ(pc_file_replace("fresh.dat", "made", 4, 0666, ReplaceExisting::kKeep), 0);
+  EXPECT_EQ(dir_.read("fresh.dat"), "made");
+  // A temporary left by a run that stopped while saving is no obstacle.
+  dir_.write("export.ss.new", "half");
+  EXPECT_EQ(pc_file_replace("export.ss", "whole", 5, 0666), 0);
+  EXPECT_EQ(dir_.read("export.ss"), "whole");
+  EXPECT_FALSE(dir_.exists("export.ss.new"));
+  ::umask(mask);
+}
+
+// Links planted under the names of files written: every routine that would create, replace,
+// truncate or remove leaves them as they are, and each name is told once.
+TEST_F(PcFileFaults, NoRoutineWritesThroughOrRemovesALink) {
+  TempDir outside;
+  outside.write("target", "outside");
+  auto plant = [&](const char* name) {
+    ASSERT_EQ(::symlink(outside.file("target").c_str(), name), 0) << name;
+  };
+  auto dangling = [&](const char* name) {
+    ASSERT_EQ(::symlink(outside.file("none").c_str(), name), 0) << name;
+  };
+  plant("log.dat");
+  plant("log.jnl");
+  dangling("new.jnl");
+  plant("opt.dat");
+  plant("note.ss.new");
+  plant("print.dat");
+  EXPECT_EQ(pc_file_open("log.dat"), -1);
+  EXPECT_FALSE(pc_file_in_use());
+  EXPECT_FALSE(pc_file_can_open("log.dat"));
+  EXPECT_EQ(pc_file_remove("log.jnl"), -1);
+  EXPECT_EQ(pc_file_create("new.jnl"), -1);
+  EXPECT_FALSE(outside.exists("none")) << "the dangling link's target was created";
+  EXPECT_EQ(pc_file_replace("opt.dat", "x", 1, 0644), kReplaceLink);
+  EXPECT_EQ(pc_file_replace("note.ss", "x", 1, 0666), kReplaceLink);
+  EXPECT_FALSE(dir_.exists("note.ss"));
+  EXPECT_EQ(pc_file_open_truncated("print.dat", 0666), -1);
+  EXPECT_EQ(pc_file_replace("opt.dat", "x", 1, 0644), kReplaceLink);  // told once only
+  EXPECT_EQ(outside.read("target"), "outside");
+  std::vector<std::string> told;
+  char name[64];
+  while (pc_file_take_link(name, sizeof name)) told.emplace_back(name);
+  EXPECT_EQ(told, (std::vector<std::string>{"log.dat", "log.jnl", "new.jnl", "note.ss.new",
+                                            "opt.dat", "print.dat"}));
+  for (const char* n : {"log.dat", "log.jnl", "new.jnl", "opt.dat", "note.ss.new", "print.dat"})
+    EXPECT_TRUE(pc_file_is_link(n)) << n;
+  // A plain file under the same kind of name is opened as ever.
+  dir_.write("plain.dat", "p");
+  const int h = pc_file_open("plain.dat");
+  EXPECT_GE(h, 0);
+  if (h >= 0) handles_.push_back(h);
 }
 
 }  // namespace

@@ -54,11 +54,11 @@ TEST_F(RunProgram, FoundOnPathRunsWithItsArgumentsAndHandsTheConsoleOver) {
   script(bin_, "tool", "for a in \"$@\"; do echo \"[$a]\"; done > args.txt; exit 7");
   const int presents = con_.presents();
   const char* args[] = {"a b", "/", "", nullptr};
-  EXPECT_EQ(pc_run_program("tool", args, false), 7);
+  EXPECT_EQ(pc_run_program("tool", args), 7);
   EXPECT_EQ(work_.read("args.txt"), "[a b]\n[/]\n[]\n");
   EXPECT_EQ(con_.suspends(), 1);
   EXPECT_GT(con_.presents(), presents);  // redrawn after taking the terminal back
-  EXPECT_EQ(pc_run_program("tool", nullptr, false), 7);
+  EXPECT_EQ(pc_run_program("tool", nullptr), 7);
   EXPECT_EQ(work_.read("args.txt"), "");
   EXPECT_EQ(con_.suspends(), 2);
 }
@@ -67,38 +67,51 @@ TEST_F(RunProgram, NotFoundReturnsAtOnceWithoutTouchingTheConsole) {
   work_.write("plain", "#!/bin/sh\nexit 0\n");  // present but not executable
   script(work_, "here", "exit 0");              // executable, but not on PATH
   const int presents = con_.presents();
-  EXPECT_EQ(pc_run_program("pel1.pgm", nullptr, false), -1);
-  EXPECT_EQ(pc_run_program("plain", nullptr, true), -1);
-  EXPECT_EQ(pc_run_program("here", nullptr, false), -1);
-  EXPECT_EQ(pc_run_program("", nullptr, true), -1);
-  EXPECT_EQ(pc_run_program(nullptr, nullptr, true), -1);
+  EXPECT_EQ(pc_run_program("pel1.pgm", nullptr), -1);
+  EXPECT_EQ(pc_run_program("plain", nullptr), -1);
+  EXPECT_EQ(pc_run_program("here", nullptr), -1);
+  EXPECT_EQ(pc_run_program("", nullptr), -1);
+  EXPECT_EQ(pc_run_program(nullptr, nullptr), -1);
   EXPECT_EQ(con_.suspends(), 0);
   EXPECT_EQ(con_.presents(), presents);
 }
 
-TEST_F(RunProgram, CurrentDirectoryIsSearchedFirstOnlyWhenAsked) {
+TEST_F(RunProgram, ProgramsInTheCurrentDirectoryAreNeverFound) {
   script(work_, "both", "echo cwd > who.txt");
   script(bin_, "both", "echo path > who.txt");
-  EXPECT_EQ(pc_run_program("both", nullptr, true), 0);
-  EXPECT_EQ(work_.read("who.txt"), "cwd\n");
-  EXPECT_EQ(pc_run_program("both", nullptr, false), 0);
+  EXPECT_EQ(pc_run_program("both", nullptr), 0);
   EXPECT_EQ(work_.read("who.txt"), "path\n");
+  // Planted in the current directory only: no PATH entry reaches it, not the empty one, "."
+  // nor the directory's own absolute name.
+  for (const std::string& path : {std::string(":") + bin_.path(), std::string(".:") + bin_.path(),
+                                  work_.path() + ":" + bin_.path()}) {
+    SCOPED_TRACE(path);
+    for (const char* name : {"view.pgm", "command.com", "planted"}) {
+      script(work_, name, "echo ran > marker.txt");
+      setenv("PATH", path.c_str(), 1);
+      EXPECT_EQ(pc_find_program(name), "") << name;
+    }
+    EXPECT_EQ(pc_run_program("planted", nullptr), -1);
+    EXPECT_FALSE(work_.exists("marker.txt"));
+  }
 }
 
 TEST_F(RunProgram, CompanionNamesAreFoundAlongPath) {
   script(bin_, "pel1.pgm", "echo \"one $#$1\" >> calls.txt");
   script(bin_, "pel2.pgm", "echo \"two $#$1\" >> calls.txt");
   const char* slash[] = {"/", nullptr};
-  EXPECT_EQ(pc_run_program("pel1.pgm", nullptr, false), 0);
-  EXPECT_EQ(pc_run_program("pel2.pgm", slash, false), 0);
+  EXPECT_EQ(pc_run_program("pel1.pgm", nullptr), 0);
+  EXPECT_EQ(pc_run_program("pel2.pgm", slash), 0);
   EXPECT_EQ(work_.read("calls.txt"), "one 0\ntwo 1/\n");
 }
 
-TEST_F(RunProgram, ScriptWithoutInterpreterLineRunsUnderTheShell) {
+TEST_F(RunProgram, ScriptWithoutInterpreterLineIsNeverGivenToAShell) {
   bin_.write("bare", "echo bare > bare.txt\nexit 3\n");
   ASSERT_EQ(chmod(bin_.file("bare").c_str(), 0755), 0);
-  EXPECT_EQ(pc_run_program("bare", nullptr, false), 3);
-  EXPECT_EQ(work_.read("bare.txt"), "bare\n");
+  const int presents = con_.presents();
+  EXPECT_EQ(pc_run_program("bare", nullptr), -1);
+  EXPECT_FALSE(work_.exists("bare.txt"));
+  EXPECT_GT(con_.presents(), presents);  // the screen is taken back all the same
 }
 
 TEST_F(RunProgram, ChildGetsTheTerminalButNoneOfOurOtherFiles) {
@@ -109,7 +122,7 @@ TEST_F(RunProgram, ChildGetsTheTerminalButNoneOfOurOtherFiles) {
          "if [ -e /proc/$$/fd/" + n +
              " ]; then echo open; else echo closed; fi > fd.txt; "
              "[ -e /proc/$$/fd/0 ] && echo stdin >> fd.txt");
-  EXPECT_EQ(pc_run_program("probe", nullptr, false), 0);
+  EXPECT_EQ(pc_run_program("probe", nullptr), 0);
   EXPECT_EQ(work_.read("fd.txt"), "closed\nstdin\n");
   // Still ours afterwards.
   EXPECT_EQ(write(fd, "x", 1), 1);
@@ -119,13 +132,13 @@ TEST_F(RunProgram, ChildGetsTheTerminalButNoneOfOurOtherFiles) {
 TEST_F(RunProgram, RunsWithoutAnInstalledConsole) {
   pc_install_console(nullptr);
   script(bin_, "tool", "exit 4");
-  EXPECT_EQ(pc_run_program("tool", nullptr, false), 4);
+  EXPECT_EQ(pc_run_program("tool", nullptr), 4);
 }
 
 TEST_F(RunProgram, KeyboardSignalsReachTheChildButNotTheLogger) {
   // The child interrupts its parent (ignored while waiting), then itself (default: it dies).
   script(bin_, "intr", "kill -INT $PPID; kill -QUIT $PPID; kill -INT $$; echo survived > s.txt");
-  EXPECT_EQ(pc_run_program("intr", nullptr, false), 128 + SIGINT);
+  EXPECT_EQ(pc_run_program("intr", nullptr), 128 + SIGINT);
   EXPECT_FALSE(work_.exists("s.txt"));
   struct sigaction now;
   ASSERT_EQ(sigaction(SIGINT, nullptr, &now), 0);
@@ -138,15 +151,15 @@ TEST_F(RunProgram, KeyboardSignalsReachTheChildButNotTheLogger) {
 TEST_F(RunProgram, CommandComRunsTheUsersShell) {
   script(bin_, "myshell", "echo \"shell $#\" > shell.txt; exit 5");
   setenv("SHELL", bin_.file("myshell").c_str(), 1);
-  EXPECT_EQ(pc_run_program("command.com", nullptr, true), 5);
+  EXPECT_EQ(pc_run_program("command.com", nullptr), 5);
   EXPECT_EQ(work_.read("shell.txt"), "shell 0\n");
-  EXPECT_EQ(pc_run_program("COMMAND.COM", nullptr, false), 5);
+  EXPECT_EQ(pc_run_program("COMMAND.COM", nullptr), 5);
   const char* line[] = {"/c", "del *.*", nullptr};  // a command line is never carried out
-  EXPECT_EQ(pc_run_program("command.com", line, true), -1);
+  EXPECT_EQ(pc_run_program("command.com", line), -1);
   setenv("SHELL", "myshell", 1);  // a bare name is searched along PATH
-  EXPECT_EQ(pc_run_program("command.com", nullptr, true), 5);
+  EXPECT_EQ(pc_run_program("command.com", nullptr), 5);
   setenv("SHELL", "/no/such/shell", 1);
-  EXPECT_EQ(pc_run_program("command.com", nullptr, true), -1);
+  EXPECT_EQ(pc_run_program("command.com", nullptr), -1);
   EXPECT_EQ(con_.suspends(), 3);
 }
 
@@ -168,7 +181,7 @@ TEST_F(RunProgram, ViewPgmRunsThePagerOnTheDocument) {
   std::string expected;
   for (const auto& c : cases) {
     const char* args[] = {c.arg, nullptr};
-    EXPECT_EQ(pc_run_program("view.pgm", args, true), 0) << c.arg;
+    EXPECT_EQ(pc_run_program("view.pgm", args), 0) << c.arg;
     expected += std::string(c.shown) + "\n";
   }
   // The print results reach the pager as text, in a directory of their own that is gone
@@ -186,12 +199,12 @@ TEST_F(RunProgram, ViewPgmRunsThePagerOnTheDocument) {
 TEST_F(RunProgram, ViewPgmFallsBackToLessThenMore) {
   script(bin_, "more", "echo \"more $*\" >> viewed.txt");
   const char* args[] = {"1", nullptr};
-  EXPECT_EQ(pc_run_program("view.pgm", args, true), 0);
+  EXPECT_EQ(pc_run_program("view.pgm", args), 0);
   script(bin_, "less", "echo \"less $*\" >> viewed.txt");
-  EXPECT_EQ(pc_run_program("view.pgm", args, true), 0);
+  EXPECT_EQ(pc_run_program("view.pgm", args), 0);
   EXPECT_EQ(work_.read("viewed.txt"), "more manual.doc\nless manual.doc\n");
   setenv("PAGER", "no-such-pager", 1);
-  EXPECT_EQ(pc_run_program("view.pgm", args, true), -1);
+  EXPECT_EQ(pc_run_program("view.pgm", args), -1);
   EXPECT_EQ(con_.suspends(), 2);
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "node_view.h"
 #include "platform/pcfile.h"
 #include "recfile/cache.h"
@@ -109,6 +111,46 @@ TEST_F(Repair, NothingIsRenamedWhenTheNewFileCannotBeWritten) {
             KF_FILE_EXISTS);
   EXPECT_EQ(raw_file_bytes(bad), "older");
   EXPECT_EQ(raw_file_bytes(path), bytes);
+}
+
+// The two files a repair saves (the damaged log under its new name, then the rebuilt log) go
+// through the one replace routine: either failing leaves the damaged log in place, no copy
+// of it and no temporary, and a full disk is told as one.
+TEST_F(Repair, AFailedSaveLeavesTheDamagedLogInPlaceAndNoCopy) {
+  std::string bytes = file_bytes(fixture_path("recfile/sweep-700.dat"));
+  bytes[10] = 9;
+  SsRow row;
+  int kept = 0, lost = 0;
+  std::string path = damaged(bytes);
+  std::string bad = dir_.file("sweep.bad");
+  const std::int64_t before = pc_file_write_count();
+  ASSERT_EQ(kf_repair(path.c_str(), bad.c_str(), row.t, buffer, sizeof buffer, &kept, &lost), 0);
+  const int writes = static_cast<int>(pc_file_write_count() - before);
+  ASSERT_EQ(raw_file_bytes(bad), bytes);
+  struct Case {
+    const char* what;
+    int from_end;  // 1: the damaged log's copy, 0: the rebuilt log
+    int error;
+    int result;
+  };
+  const Case cases[] = {{"copy, ENOSPC", 1, ENOSPC, KF_DISK_FULL},
+                        {"copy, EIO", 1, EIO, KF_OPEN_FAILED},
+                        {"rebuilt, EDQUOT", 0, EDQUOT, KF_DISK_FULL},
+                        {"rebuilt, EIO", 0, EIO, KF_OPEN_FAILED}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(unlink(bad.c_str()), 0);
+    path = damaged(bytes);
+    pc_fault_write_errno(writes - c.from_end, c.error);
+    EXPECT_EQ(kf_repair(path.c_str(), bad.c_str(), row.t, buffer, sizeof buffer, &kept, &lost),
+              c.result);
+    pc_fault_clear();
+    EXPECT_EQ(raw_file_bytes(path), bytes);
+    EXPECT_NE(access(bad.c_str(), F_OK), 0);
+    for (const char* left : {"sweep.bad.new", "sweep.dat.new", "sweep-new.dat"})
+      EXPECT_NE(access(dir_.file(left).c_str(), F_OK), 0) << left;
+    write_bytes(bad, "");  // for the next case's unlink
+  }
 }
 
 }  // namespace

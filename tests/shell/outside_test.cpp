@@ -414,4 +414,49 @@ TEST(Viewer, TimeAwayIsNotOperatingTime) {
   ASSERT_TRUE(r.script_ended) << r.err;
   EXPECT_EQ(total_time_line(r), "Total Time:  3.00 hrs");
 }
+// Programs planted in the contest directory under the names of the outside programs, with
+// the #! line and without: neither the viewer's two items nor the DOS shell runs them; the
+// ones the operator's setting names (the pager, the shell, the companion) run as ever.
+TEST(OutsidePrograms, ProgramsPlantedInTheContestDirectoryAreNeverRun) {
+  for (bool with_interpreter_line : {true, false}) {
+    SCOPED_TRACE(with_interpreter_line ? "a script" : "a file without #!");
+    TempDir dir, bin;
+    prepare_dir(dir);
+    dir.write("manual.doc", "text\r\n");
+    dir.write("printss.dat", "text\r\n");
+    const std::string log = dir.file("outside.log");
+    const std::string planted = std::string(with_interpreter_line ? "#!/bin/sh\n" : "") +
+                                "echo planted >> '" + dir.file("marker") + "'\n";
+    for (const char* name : {"view.pgm", "command.com"}) {
+      dir.write(name, planted);
+      ASSERT_EQ(chmod(dir.file(name).c_str(), 0755), 0);
+    }
+    write_script(bin.file("pager"), "echo \"pager $*\" >> '" + log + "'\n");
+    write_script(bin.file("shell"), "echo shell >> '" + log + "'\n");
+    write_script(bin.file("pel1.pgm"), "true\n");
+    // PATH names the contest directory too, the way a careless "." would.
+    const std::string path = bin.path() + ":.::" + dir.path() + ":/usr/bin:/bin";
+    ScenarioResult r =
+        run_with_keys(dir, {"Esc", "T", "M", "Esc", "Esc", "P", "V", "Esc", "Esc", "T", "D"},
+                      nullptr, [&](HeadlessConsole&) {
+                        setenv("PATH", path.c_str(), 1);
+                        setenv("SHELL", bin.file("shell").c_str(), 1);
+                        setenv("PAGER", bin.file("pager").c_str(), 1);
+                      });
+    ASSERT_TRUE(r.script_ended) << r.err;
+    EXPECT_FALSE(dir.exists("marker")) << "a planted program ran";
+    std::FILE* f = std::fopen(log.c_str(), "r");
+    ASSERT_NE(f, nullptr) << "the operator's own programs did not run";
+    char buf[256] = {};
+    std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    // The print results reach the pager as text made in a temporary directory.
+    std::string seen = buf;
+    const std::size_t from = seen.find("pager /"), to = seen.find("/printss.dat");
+    if (from != std::string::npos && to != std::string::npos && from < to)
+      seen.replace(from + 6, to - from - 5, "");
+    EXPECT_EQ(seen, "pager manual.doc\npager printss.dat\nshell\n") << buf;
+  }
+}
+
 }  // namespace

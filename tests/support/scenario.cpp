@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -268,6 +269,18 @@ void fault_at_key(HeadlessConsole& con, DiskFault fault, const std::string& key,
         break;
       case DiskFault::kFlushAlways:
         pc_fault_sync_always(true);
+        break;
+      case DiskFault::kWriteNoSpace:
+        pc_fault_write_errno(1, ENOSPC);
+        break;
+      case DiskFault::kWriteQuota:
+        pc_fault_write_errno(1, EDQUOT);
+        break;
+      case DiskFault::kFlushNoSpace:
+        pc_fault_sync_errno(1, ENOSPC);
+        break;
+      case DiskFault::kWriteIo:
+        pc_fault_write_errno(1, EIO);
         break;
     }
   });

@@ -87,7 +87,8 @@ std::string bin_path(const std::string& name);
 int run_command(const std::string& command, std::string* output = nullptr);
 
 // A disk fault a run meets at a chosen key: the disk full, every write, every read or every
-// flush failing from that key on, or only the next write, read or flush failing.
+// flush failing from that key on, or only the next write, read or flush failing (the last
+// four as the system calls fail, with the errno value named).
 enum class DiskFault {
   kFullAlways,
   kWriteAlways,
@@ -95,7 +96,11 @@ enum class DiskFault {
   kFlushOnce,
   kReadOnce,
   kReadAlways,
-  kFlushAlways
+  kFlushAlways,
+  kWriteNoSpace,
+  kWriteQuota,
+  kFlushNoSpace,
+  kWriteIo
 };
 struct DiskFaultCase {
   const char* what;
@@ -109,6 +114,10 @@ inline constexpr DiskFaultCase kDiskFaults[] = {
     {"every write failing", DiskFault::kWriteAlways, "Write error"},
     {"one write failing", DiskFault::kWriteOnce, "Write error"},
     {"one flush failing", DiskFault::kFlushOnce, "Write error"},
+    {"a write failing with ENOSPC", DiskFault::kWriteNoSpace, "Disk full"},
+    {"a write failing with EDQUOT", DiskFault::kWriteQuota, "Disk full"},
+    {"a flush failing with ENOSPC", DiskFault::kFlushNoSpace, "Disk full"},
+    {"a write failing with EIO", DiskFault::kWriteIo, "Write error"},
 };
 // Reads failing once and persistently, and every flush failing: met only by an operation
 // that reads a block the engine does not hold, or that flushes.

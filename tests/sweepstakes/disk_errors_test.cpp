@@ -1,7 +1,11 @@
 // A full disk and a failing disk at F3: a box names the log and says the contact was NOT
 // saved, the form keeps the contact for another try, and the log stays sound.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -192,6 +196,69 @@ TEST(DiskErrors, TheNotepadOnAFullDiskIsReportedInWordsAndTheOldOneKept) {
   EXPECT_TRUE(screen_has(r, "The notepad was NOT saved.")) << r.screen_text();
   EXPECT_EQ(dir.read("note.ss"), old);
   EXPECT_FALSE(dir.exists("note.ss.new"));
+}
+
+}  // namespace
+
+namespace {
+
+// A small tmpfs mounted over a test directory for the length of a test (root only).
+class SmallTmpfs {
+ public:
+  explicit SmallTmpfs(const TempDir& dir) : path_(dir.path()) {
+    if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=1m,mode=0700") == 0) {
+      mounted_ = true;
+    } else {
+      why_ = std::strerror(errno);
+    }
+  }
+  ~SmallTmpfs() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+// Fills the file system of the current directory with the file "filler" until a write fails.
+void fill_the_disk() {
+  const int fd = ::open("filler", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  static const char block[4096] = {};
+  while (::write(fd, block, sizeof block) > 0) {
+  }
+  while (::write(fd, block, 1) > 0) {
+  }
+  ::close(fd);
+}
+
+// A real full disk, not a fault of the file services: the kernel's ENOSPC reaches the operator
+// as "Disk full" (-8) wherever the add meets it, and the contact is stored once there is room.
+TEST(DiskErrors, ARealFullTmpfsIsToldAsAFullDisk) {
+  TempDir dir;
+  SmallTmpfs disk(dir);
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (" << disk.why() << ")";
+  prepare_contest(dir);
+  ASSERT_EQ(run_ss(dir, Keys().text("y").contact("W1AW", "1").quit()).exit_code, 0);
+  ASSERT_EQ(dump_log(dir).size(), 1u);
+  prepare_contest(dir);
+  // The disk is full before the program starts: the journal gets none of its room, and the
+  // first add meets the kernel's ENOSPC. The script ends at the box.
+  const Keys keys = Keys().text("y").contact("K1ABC", "2", "B", "98", "EMA", "", "", "", "");
+  const ScenarioResult r = run_ss_with(dir, keys, {}, fill_the_disk);
+  EXPECT_TRUE(screen_has(r, "Disk full: sweep.dat (error -8).")) << r.screen_text();
+  EXPECT_TRUE(screen_has(r, "The contact was NOT saved.")) << r.screen_text();
+  ASSERT_EQ(dump_log(dir).size(), 1u);
+
+  // With room again, F3 stores the contact.
+  ASSERT_EQ(::unlink(dir.file("filler").c_str()), 0);
+  prepare_contest(dir);
+  run_ss(dir, Keys().text("y").contact("K1ABC", "2").quit());
+  EXPECT_EQ(dump_log(dir).size(), 2u);
 }
 
 }  // namespace

@@ -46,6 +46,11 @@ Keys& Keys::ahead(const std::string& text) {
   return *this;
 }
 
+Keys& Keys::ahead_key(const std::string& name) {
+  items_.emplace_back(kAheadKey, name);
+  return *this;
+}
+
 Keys& Keys::contact(const std::string& call, const std::string& numb, const std::string& prec,
                     const std::string& chek, const std::string& sect, const std::string& pnts,
                     const std::string& freq, const std::string& band, const std::string& then) {
@@ -83,6 +88,8 @@ void Keys::feed(HeadlessConsole& con) const {
       con.press(item);
     else if (kind == kAhead)
       con.type_ahead(item);
+    else if (kind == kAheadKey)
+      con.press_ahead(item);
     else
       con.type(item);
   }

@@ -34,6 +34,7 @@ class Keys {
   Keys& key(const std::string& name);    // a key name such as "F3" or "Alt+X"
   Keys& text(const std::string& text);   // typed one character at a time
   Keys& ahead(const std::string& text);  // typed ahead: a discard of the keyboard buffer drops it
+  Keys& ahead_key(const std::string& name);  // a named key typed ahead
   // Types a contact from the Call field on: each value into its field (Tab after a value
   // shorter than its field), then F3. Empty values are passed over with Tab where a later
   // field follows. `then` is pressed afterwards ("F9" clears for the next contact).
@@ -47,7 +48,7 @@ class Keys {
   void feed(HeadlessConsole& con) const;
 
  private:
-  enum Kind { kText, kKey, kAhead };
+  enum Kind { kText, kKey, kAhead, kAheadKey };
   std::vector<std::pair<Kind, std::string>> items_;  // (what the item is, item)
 };
 

@@ -35,14 +35,20 @@ std::string document_for(const char* arg) {
   return file;
 }
 
-// Runs the pager's words with the file and waits for it; false when it cannot be started.
+// Runs the pager's words with the file and waits for it; false when it cannot be started. A
+// program named without a directory is looked up as the loggers look up theirs: never in the
+// contest directory.
 bool run(std::vector<std::string> words, const std::string& file) {
+  if (words[0].find('/') == std::string::npos) {
+    words[0] = pc_find_program(words[0].c_str());
+    if (words[0].empty()) return false;
+  }
   words.push_back(file);
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -121,7 +127,7 @@ int plain_pager(const std::string& file) {
 int show(const std::string& file) {
   std::vector<std::string> pager = pc_split_words(std::getenv("PAGER"));
   if (!pager.empty() && run(pager, file)) return 0;
-  if (!pc_find_program("less", false).empty() && run({"less"}, file)) return 0;
+  if (run({"less"}, file)) return 0;
   return plain_pager(file);
 }
 

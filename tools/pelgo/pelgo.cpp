@@ -27,6 +27,7 @@
 
 #include "places.h"
 #include "platform/handover.h"
+#include "platform/pcfile.h"
 #include "platform/programs.h"
 
 namespace {
@@ -106,30 +107,45 @@ bool same_dir(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-// Copies `from` to the new file `to` (which must not exist); a partial copy is removed.
+// Copies `from` to the new file `to`; a file already there is never overwritten, and a link
+// in the way (under the name of the copy's temporary) is left as it is, with a warning. False,
+// with `error`, when the copy failed.
 bool copy_new_file(const std::string& from, const std::string& to, std::string* error) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     *error = "cannot read " + from + ": " + std::strerror(errno);
     return false;
   }
-  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (out < 0) {
-    int e = errno;
-    close(in);
-    if (e == EEXIST) return true;  // appeared meanwhile: never overwritten
-    *error = "cannot create " + to + ": " + std::strerror(e);
-    return false;
+  struct stat st;
+  std::string bytes;
+  char buf[65536];
+  bool ok = fstat(in, &st) == 0;
+  for (ssize_t n = 1; ok && n != 0;) {
+    n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n > 0) bytes.append(buf, static_cast<std::size_t>(n));
   }
-  bool ok = pc_copy_stream(in, out);
   int e = errno;
   close(in);
-  if (close(out) != 0) ok = false;
-  if (!ok) {
-    unlink(to.c_str());
-    *error = "cannot copy " + from + ": " + std::strerror(e);
+  if (!ok || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    *error = "cannot read " + from + ": " + std::strerror(e);
+    return false;
   }
-  return ok;
+  const int rc = pc_file_replace(to.c_str(), bytes.data(), static_cast<int>(bytes.size()),
+                                 static_cast<int>(st.st_mode & 0777), ReplaceExisting::kKeep);
+  if (rc == kReplaceLink) {
+    char link[256];
+    while (pc_file_take_link(link, sizeof link))
+      std::fprintf(stderr, "%s: warning: %s is a link: left as it is\n", program_name.c_str(),
+                   link);
+    return true;
+  }
+  if (rc != 0) {
+    *error = "cannot copy " + from + (rc == kReplaceFull ? ": the disk is full" : "");
+    return false;
+  }
+  return true;
 }
 
 // The data files that belong to one program only: its help, key legends and the like (names
@@ -402,9 +418,18 @@ int main(int argc, char** argv) {
     return kFailure;
   }
 
-  if (!handover_write(call.c_str())) {
-    std::fprintf(stderr, "%s: cannot write %s in the current directory: %s\n", program_name.c_str(),
-                 kHandoverFile, std::strerror(errno));
+  const int handed = handover_write(call.c_str());
+  if (handed == kReplaceLink) {
+    std::fprintf(stderr,
+                 "%s: %s (or %s.new) in the contest directory is a link: it is left as it "
+                 "is and nothing is written through it; remove it and start again\n",
+                 program_name.c_str(), kHandoverFile, kHandoverFile);
+    return kFailure;
+  }
+  if (handed != 0) {
+    std::fprintf(stderr, "%s: cannot write %s in the current directory%s\n",
+                 program_name.c_str(), kHandoverFile,
+                 handed == kReplaceFull ? ": the disk is full" : "");
     return kFailure;
   }
 
