@@ -68,6 +68,17 @@
     }
   }
 
+  // The station of a name check of the group `groupCall` (a station that connects claims its
+  // name on pellow/fd/<CALL>/<STATION>/claim, and the holder of a name answers on .../inuse),
+  // or '' when `topic` is no such topic. These carry no contact.
+  function nameCheckStation(topic, groupCall) {
+    const levels = topic.split('/');
+    if (levels.length !== 5 || levels[0] !== 'pellow' || levels[1] !== 'fd') return '';
+    if (levels[4] !== 'claim' && levels[4] !== 'inuse') return '';
+    if (levels[2] !== topicCall(groupCall) || !stationNameValid(levels[3])) return '';
+    return levels[3];
+  }
+
   // Checks a message of the group `groupCall`: {why: 'none', station, key, clear, contact} or
   // {why: <reason>} with the reasons of the stations' own check ('too_long', 'bad_topic',
   // 'other_call', 'bad_version', 'bad_field', 'key_differs'). `payload` is the bytes.
@@ -274,6 +285,13 @@
     // Takes in one message as it arrived: `live` when the broker passed it on as it was sent
     // (not its stored copy), `now` the page's clock. False when the message was dropped.
     apply(topic, payload, live, now) {
+      // A name check is a station connecting: heard of, nothing to count.
+      const checking = nameCheckStation(topic, this.settings.call);
+      if (checking) {
+        const known = this.perStation.get(checking);
+        if (known && live) known.lastHeard = now;
+        return true;
+      }
       const m = parseMessage(topic, payload, this.settings.call);
       if (m.why !== 'none') {
         ++this.dropped;

@@ -196,6 +196,9 @@ TEST(ScoreboardScore, DupesScoreOnceAndAReconnectionForgetsWhatTheBrokerLost) {
       msg("live", "STN-A", a1, true),  // an erase
       msg("live", "STN-C", a1, true),  // an erase of a contact never known
       "stored " + hex("pellow/fd/W1AW_3/STN-A/x") + " " + hex("junk"),
+      // A station's name check when it connects carries no contact and is not dropped.
+      "live " + hex("pellow/fd/W1AW_3/STN-D/claim") + " " + hex("pellow-STN-D-0123456789abcdef"),
+      "live " + hex("pellow/fd/W1AW_3/STN-A/inuse") + " " + hex("pellow-STN-A-0123456789abcdef"),
       "summary " + std::to_string(at_22),
   };
   TempDir dir;
@@ -230,7 +233,8 @@ TEST(ScoreboardScore, DupesScoreOnceAndAReconnectionForgetsWhatTheBrokerLost) {
           "hour 2026-06-28T09:00:00.000Z 1", "last K4DD 15 DG STN-B", "last K3CC 20 CW STN-B",
           "last K2BB 40 PH STN-A", "last K1AA 20 CW STN-B", "last K1AA 20 CW STN-A", "bars 16"}));
   // After the reconnection a2 and b1 are gone, then a1 is erased: K3CC and K4DD stay, 4 points;
-  // the erase of a contact never known makes STN-C known without contacts; one dropped.
+  // the erase of a contact never known makes STN-C known without contacts; one dropped (the
+  // junk; the name checks are not counted and make no station known).
   EXPECT_EQ(summaries[1], (std::vector<std::string>{
                               "summary 2 4 0 158 2 1", "band 20 1 0 0 1", "band 15 0 0 1 1",
                               "station STN-A 0 0", "station STN-B 2 4", "station STN-C 0 0",
