@@ -1010,6 +1010,12 @@ bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file) {
   return true;
 }
 
+bool journal_keep_aside(const char* name) {
+  char path[64], kept[72];
+  if (!journal_name(name, path, sizeof path) || access(path, F_OK) != 0) return true;
+  return keep_damaged_journal(path, kept, sizeof kept);
+}
+
 void journal_remove_stale(const char* name) {
   char path[64];
   if (journal_name(name, path, sizeof path)) pc_file_remove(path);

@@ -80,6 +80,10 @@ void journal_drop(KeyFileState& f);
 // The bytes of a record file as its next open will see them: the journal beside it replayed
 // into them in memory. False when there is no journal to replay (the bytes are unchanged).
 bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file);
+// A damaged record file `name` is being rebuilt: a journal left beside it (one that could not
+// be replayed into it) is kept as the damaged journals are, never replayed into the new file.
+// False when it is there and could not be moved.
+bool journal_keep_aside(const char* name);
 // A new record file is being made under `name`: a journal left beside an old one goes.
 void journal_remove_stale(const char* name);
 // Bulk building of a file that is not yet in use (a rebuild): operations are not journaled
