@@ -9,12 +9,14 @@
 #include "fieldday/fd_entry.h"
 #include "fieldday/fd_record.h"
 #include "log/lifecycle.h"
+#include "log/log_check.h"
 #include "log/log_files.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "net/net_hooks.h"
 #include "review/browse.h"
 #include "screen/form.h"
+#include "shell/file_error.h"
 #include "shell/options.h"
 
 namespace fieldday {
@@ -182,24 +184,31 @@ void rebuild_sections() {
   redraw_entry_fields();
 }
 
-void recount_from_log() {
+int recount_from_log() {
   const FieldDayQso kept = qso;
   long contacts = 0, countries = 0;
   char previous[kSectionChars + 1] = "";
   bool have_previous = false;
   // Key 2 keeps equal texts together: each new text is counted once.
-  for (int step = kf_step(&log_file, 2, KF_STEP_FIRST); step == 0;
-       step = kf_step(&log_file, 2, KF_STEP_NEXT)) {
+  int step = kf_step(&log_file, 2, KF_STEP_FIRST);
+  for (; step == 0; step = kf_step(&log_file, 2, KF_STEP_NEXT)) {
     ++contacts;
-    if (kf_read(&log_file, qso_table) != 0) continue;  // counted, its text unknown
+    const int read = kf_read(&log_file, qso_table);
+    if (read != 0 && (!file_error_damaged_record(read) || !log_damage_kept(&log_file))) {
+      step = read;  // the disk, or damage not told yet
+      break;
+    }
+    if (read != 0) continue;  // counted, its text unknown
     if (have_previous && std::strncmp(previous, qso.section, kSectionChars) == 0) continue;
     std::memcpy(previous, qso.section, sizeof previous);
     have_previous = true;
     if (is_country(qso.section)) ++countries;
   }
   qso = kept;
+  if (step != KF_NOT_FOUND) return step;  // the counts stay as they were
   qso_count = static_cast<std::int16_t>(contacts);
   countries_count = static_cast<std::int16_t>(countries);
+  return 0;
 }
 
 }  // namespace fieldday

@@ -12,6 +12,7 @@
 #include "fieldday/fd_review.h"
 #include "fieldday/fd_texts.h"
 #include "log/lifecycle.h"
+#include "log/log_check.h"
 #include "log/log_files.h"
 #include "log/log_settings.h"
 #include "log/qso_entry.h"
@@ -155,14 +156,21 @@ void write_options() {
 
 void build_screen() {
   build_main_screen();
-  recount_from_log();
+  // The contact count decides whether a start is a new Field Day: a count that cannot be made
+  // is never taken for an empty log (start-up tries again, or tells it).
+  log_startup_pass(&log_file, fieldday_log.log_name, qso_table, "contacts", "the counts",
+                   recount_from_log);
   net::net_start(qso_table, &log_file, call_used);  // network: off unless turned on
   kf_step(&log_file, 4, KF_STEP_LAST);
   show_figures();
 }
 
-void read_last_contact() {
-  if (kf_step(&log_file, 4, KF_STEP_LAST) == 0) kf_read(&log_file, qso_table);
+int read_last_contact() {
+  const int rc = kf_step(&log_file, 4, KF_STEP_LAST);
+  if (rc == KF_NOT_FOUND) return 0;  // an empty log
+  if (rc != 0) return rc;
+  kf_read(&log_file, qso_table);  // a contact that cannot be read leaves the form blank
+  return 0;
 }
 
 }  // namespace fieldday

@@ -33,7 +33,8 @@ void write_options();
 // Start-up step: the main screen, then the contacts and countries recounted from the log and
 // every figure shown.
 void build_screen();
-// Start-up reads the last contact in day order (there is no serial number to recover).
-void read_last_contact();
+// Start-up reads the last contact in day order (there is no serial number to recover). 0, or
+// the code of a read of the index that failed.
+int read_last_contact();
 
 }  // namespace fieldday

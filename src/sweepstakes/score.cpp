@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "log/lifecycle.h"
+#include "log/log_check.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "screen/window.h"
@@ -168,21 +169,22 @@ void rebuild_sections() {
   redraw_entry_fields();
 }
 
-double count_log_points() {
+int count_log_points(double* points) {
   const QsoRecord kept = qso;
-  double points = 0.0;
+  *points = 0.0;
   int result = kf_step(&log_file, 3, KF_STEP_FIRST);
   while (result == 0) {
-    if (kf_read(&log_file, qso_table) != 0) {
-      points = -1.0;
+    const int read = kf_read(&log_file, qso_table);
+    if (read == 0) {
+      if (qso.points[0] != '0') *points += kPointsPerContact;
+    } else if (!file_error_damaged_record(read) || !log_damage_kept(&log_file)) {
+      result = read;  // the disk, or damage not told yet
       break;
     }
-    if (qso.points[0] != '0') points += kPointsPerContact;
     result = kf_step(&log_file, 3, KF_STEP_NEXT);
   }
-  if (result != 0 && result != KF_NOT_FOUND) points = -1.0;
   qso = kept;
   // The log's current record is the contact the variables hold again.
   if (qso.sequence[0] != '\0') kf_find(&log_file, 3, qso.sequence, 'S', KF_FIND_EXACT);
-  return points;
+  return result == KF_NOT_FOUND ? 0 : result;
 }

@@ -157,25 +157,34 @@ TEST(PrecFile, OnlyItsLettersAndTheFillerAreAccepted) {
   }
 }
 
-TEST(DamagedFiles, ALogThatIsNoRecordFileIsNeitherUsedNorReplaced) {
-  TempDir dir;
-  prepare_contest(dir);
-  const std::string garbage(5000, 'x');
-  dir.write("sweep.dat", garbage);
-  ScenarioResult r = run_ss(dir, Keys());
-  EXPECT_EQ(r.exit_code, 255);
-  EXPECT_NE(r.out.find("\n\n Open ERROR SWEEP.DAT: -29\n"), std::string::npos) << r.out;
-  EXPECT_EQ(dir.read("sweep.dat"), garbage);
-}
-
-TEST(DamagedFiles, AMineFileThatIsNoRecordFileEndsTheRun) {
-  TempDir dir;
-  prepare_contest(dir);
-  dir.write("rigss.dat", std::string(3000, '\x01'));
-  ScenarioResult r = run_ss(dir, Keys());
-  EXPECT_EQ(r.exit_code, 255);
-  EXPECT_NE(r.out.find("\n\n ERROR RIGSS.DAT: -29\n"), std::string::npos) << r.out;
-  EXPECT_TRUE(dump_log(dir).empty()) << "the log was closed sound";
+// A log or a mine file that is not a record file at all is named as such in a sentence and left
+// as it is; it is neither used nor created anew.
+TEST(DamagedFiles, AFileThatIsNoRecordFileIsNamedAndNeitherUsedNorReplaced) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"sweep.dat", std::string(5000, 'x'),
+       "\n sweep.dat is not a record file of this program; it was left as it is.\n"},
+      {"rigss.dat", std::string(3000, '\x01'),
+       "\n rigss.dat is not a record file of this program; it was left as it is.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    prepare_contest(dir);
+    dir.write(c.file, c.bytes);
+    ScenarioResult r = run_ss(dir, Keys());
+    EXPECT_EQ(r.exit_code, 255);
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << "a sentence, not a code: " << r.out;
+    EXPECT_EQ(dir.read(c.file), c.bytes);
+    if (std::string(c.file) == "rigss.dat") {
+      EXPECT_TRUE(dump_log(dir).empty()) << "the log was closed sound";
+    }
+  }
 }
 
 TEST(DamagedFiles, ALastContactThatCannotBeReadKeepsTheNumbersGoing) {
@@ -221,17 +230,62 @@ TEST(DamagedFiles, ALastContactThatCannotBeReadIsNotOverwrittenByTheOffMark) {
   EXPECT_EQ(dir.read("sweep.dat"), bytes) << "the damaged contact is left as it was";
 }
 
-TEST(DamagedFiles, ATruncatedLogIsRefusedAndLeftAsItIs) {
-  TempDir dir;
-  prepare_contest(dir);
-  std::filesystem::copy_file(fixture_path("recfile/sweep-700.dat"), dir.file("sweep.dat"));
-  const std::string log = dir.read("sweep.dat");
-  const std::string half = log.substr(0, log.size() / 2);
-  dir.write("sweep.dat", half);
-  ScenarioResult r = run_ss(dir, Keys().text("y").contact("W1NEW").quit());
-  EXPECT_EQ(r.exit_code, 255);
-  EXPECT_NE(r.out.find("\n\n Open ERROR SWEEP.DAT: -29\n"), std::string::npos) << r.out;
-  EXPECT_EQ(dir.read("sweep.dat"), half);
+// The readable and unreadable contacts of a damaged log's bytes, as the damage box counts them.
+std::pair<int, int> salvage_of(const std::string& bytes) {
+  TempDir scratch;
+  scratch.write("copy.dat", bytes);
+  int readable = -1, unreadable = -1;
+  kf_salvage_count(scratch.file("copy.dat").c_str(), qso_table, &readable, &unreadable);
+  return {readable, unreadable};
+}
+
+// A log that does not open (cut short, under a header's 28 bytes, a signature letter changed)
+// is shown in the damage box with its counts and the rebuild offered: n leaves it as it is and
+// ends the run with a sentence; y rebuilds it from every contact that can be read, the
+// damaged file kept.
+TEST(DamagedFiles, ALogThatDoesNotOpenIsOfferedForRebuildingAndLeftAsItIsOnNo) {
+  const std::string log = [] {
+    std::ifstream in(fixture_path("recfile/sweep-700.dat"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string signature = log;
+  signature[12] = 'd';
+  const Case cases[] = {
+      {"cut in half", log.substr(0, log.size() / 2)},
+      {"under 28 bytes", log.substr(0, 20)},
+      {"a signature letter changed", signature},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [readable, unreadable] = salvage_of(c.bytes);
+    TempDir dir;
+    prepare_contest(dir);
+    dir.write("sweep.dat", c.bytes);
+    ScenarioResult asked = run_ss(dir, Keys());  // the script ends at the box
+    EXPECT_TRUE(screen_has(asked, "sweep.dat is damaged:")) << asked.screen_text();
+    EXPECT_TRUE(screen_has(asked, std::to_string(readable) + " contacts can be read, " +
+                                      std::to_string(unreadable) + " cannot."))
+        << asked.screen_text();
+    ScenarioResult no = run_ss(dir, Keys().text("n"));
+    EXPECT_EQ(no.exit_code, 255);
+    EXPECT_NE(no.out.find("sweep.dat is damaged and was left as it is."), std::string::npos)
+        << no.out;
+    EXPECT_EQ(no.out.find("ERROR"), std::string::npos) << no.out;
+    EXPECT_EQ(dir.read("sweep.dat"), c.bytes);
+
+    prepare_contest(dir);
+    ScenarioResult yes = run_ss(dir, Keys().text("y"));
+    EXPECT_TRUE(screen_has(yes, "sweep.dat was rebuilt: " + std::to_string(readable) +
+                                    " contacts kept, " + std::to_string(unreadable) + " lost."))
+        << yes.screen_text();
+    EXPECT_EQ(dir.read("sweep.bad"), c.bytes);
+    EXPECT_EQ(dump_log(dir).size(), static_cast<std::size_t>(readable));
+  }
+  EXPECT_EQ(salvage_of(signature).first, 700) << "a changed header letter loses nothing";
 }
 
 // The calls of `calls` whose contact the engine finds by call sign and reads back whole from
@@ -281,7 +335,7 @@ TEST(DamagedFiles, NoDamagedLogCrashesTheRunOrLosesAContactItStillHolds) {
   struct Case {
     std::string what;
     std::function<void(std::string&)> spoil;
-    bool refused;  // the engine cannot open it: the run ends with 255, the file untouched
+    bool rebuilt;  // the engine cannot open it: the y rebuilds it, the damaged file kept
   };
   std::vector<Case> cases = {
       {"wrong signature", [](std::string& b) { b[12] = 'd'; }, true},
@@ -304,10 +358,9 @@ TEST(DamagedFiles, NoDamagedLogCrashesTheRunOrLosesAContactItStillHolds) {
     ASSERT_TRUE(WIFEXITED(r.status)) << "status " << r.status << "\n" << r.err;
     EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 255) << r.exit_code << "\n"
                                                         << r.err << r.screen_text();
-    if (c.refused) {
-      EXPECT_EQ(r.exit_code, 255);
-      EXPECT_NE(r.out.find("\n\n Open ERROR SWEEP.DAT: "), std::string::npos) << r.out;
-      EXPECT_EQ(dir.read("sweep.dat"), bytes);
+    if (c.rebuilt) {
+      EXPECT_EQ(dir.read("sweep.bad"), bytes);
+      EXPECT_GE(dump_log(dir).size(), static_cast<std::size_t>(salvage_of(bytes).first));
       continue;
     }
     const std::set<std::string> after = readable_calls(dir.file("sweep.dat"), calls);
@@ -317,18 +370,28 @@ TEST(DamagedFiles, NoDamagedLogCrashesTheRunOrLosesAContactItStillHolds) {
   EXPECT_GT(worked_in, 0) << "some damaged logs are opened and worked in";
 }
 
-TEST(DamagedFiles, AMineFileWithAWrongSignatureEndsTheRunAndIsKept) {
+// A mine file with a changed signature letter: n ends the run and keeps it as it is (the log
+// closed sound); y rebuilds it with its three entries, the damaged file kept.
+TEST(DamagedFiles, AMineFileWithAWrongSignatureIsOfferedForRebuildingAndKept) {
   TempDir dir;
   prepare_contest(dir);
   std::filesystem::copy_file(fixture_path("recfile/rigss-3.dat"), dir.file("rigss.dat"));
   std::string mine = dir.read("rigss.dat");
   mine[12] = 'd';
   dir.write("rigss.dat", mine);
-  ScenarioResult r = run_ss(dir, Keys().text("y").quit());
+  ScenarioResult r = run_ss(dir, Keys());  // the script ends at the box
+  EXPECT_TRUE(screen_has(r, "3 mine entries can be read, 0 cannot.")) << r.screen_text();
+  r = run_ss(dir, Keys().text("n"));
   EXPECT_EQ(r.exit_code, 255);
-  EXPECT_NE(r.out.find("\n\n ERROR RIGSS.DAT: -29\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("rigss.dat is damaged and was left as it is."), std::string::npos) << r.out;
   EXPECT_EQ(dir.read("rigss.dat"), mine);
   EXPECT_TRUE(dump_log(dir).empty()) << "the new log was closed sound";
+
+  prepare_contest(dir);
+  r = run_ss(dir, Keys().text("y"));
+  EXPECT_TRUE(screen_has(r, "rigss.dat was rebuilt: 3 mine entries kept, 0 lost."))
+      << r.screen_text();
+  EXPECT_EQ(dir.read("rigss.bad"), mine);
 }
 
 TEST(InUse, ARecordFileAnotherProgramHoldsOpenIsNamedAndLeftAlone) {
