@@ -259,8 +259,8 @@ void check_record_file(KeyFile* file, const char* name, const FieldDesc* table, 
   WalkReport report;
   if (walk_file(name, table, &report)) {
     if (journal.empty()) return;
-    std::vector<std::string> told = {" " + std::string(name) + " was not closed; its journal " +
-                                     "was damaged."};
+    std::vector<std::string> told = {" " + std::string(name) +
+                                     " was not closed when the program last stopped."};
     told.insert(told.end(), journal.begin(), journal.end());
     told.push_back(" Press any key.");
     box(told, " Damaged journal ");

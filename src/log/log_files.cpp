@@ -120,6 +120,17 @@ int step_first_mine() {
   return mine_exists == 0 || mine_exists == KF_NOT_FOUND ? 0 : mine_exists;
 }
 
+// Creates a new record file; a read that fails once as it is opened again is tried again (a
+// create that fails leaves no file behind).
+int create_record_file(KeyFile* file, const char* name) {
+  int result = KF_OPEN_FAILED;
+  for (int tries = 0; tries < 3; tries++) {
+    result = kf_create(file, name, record_buffer, kRecordBufferBytes);
+    if (result == 0 || result == KF_FILE_EXISTS || kf_in_use(file)) break;
+  }
+  return result;
+}
+
 }  // namespace
 
 void open_log_files() {
@@ -138,7 +149,7 @@ void open_log_files() {
     } else {
       screen_clear();
       startup_print(r.creating_log);
-      int result = kf_create(&log_file, r.log_name, record_buffer, kRecordBufferBytes);
+      int result = create_record_file(&log_file, r.log_name);
       if (result != 0) {
         std::snprintf(text, sizeof text, r.log_open_error, result);
         exit_print(text);
@@ -162,7 +173,7 @@ void open_log_files() {
     } else {
       screen_clear();
       startup_print(r.creating_mine);
-      int result = kf_create(&mine_file, r.mine_name, record_buffer, kRecordBufferBytes);
+      int result = create_record_file(&mine_file, r.mine_name);
       if (result != 0) {
         kf_close(&log_file);
         std::snprintf(text, sizeof text, r.mine_open_error, result);

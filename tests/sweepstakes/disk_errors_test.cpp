@@ -194,3 +194,84 @@ TEST(DiskErrors, TheNotepadOnAFullDiskIsReportedInWordsAndTheOldOneKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// A read of the log failing once at start-up, whichever read it is (failing or coming back
+// short): the log of 54 contacts is never taken for a new contest, the next number follows its
+// last contact and the log is left as it is. A disk whose every read fails ends the run with a
+// sentence naming the log, which is left as it is.
+TEST(StartupReads, AReadFailingOnceNeverMakesAFullLogLookNew) {
+  TempDir base;
+  const std::string log = write_ss_log(base, 54);
+  for (bool short_read : {false, true}) {
+    for (int nth = 1; nth <= 14; nth++) {
+      SCOPED_TRACE((short_read ? "short read " : "failed read ") + std::to_string(nth));
+      TempDir dir;
+      prepare_contest(dir);
+      dir.write("sweep.dat", log);
+      const auto fault = [nth, short_read](HeadlessConsole&) { pc_fault_read(nth, short_read); };
+      ScenarioResult asked = run_ss(dir, Keys(), fault);  // the script ends at the question
+      EXPECT_TRUE(screen_has(asked, "Continue Contest."))
+          << asked.out << asked.err << asked.exit_code;
+      EXPECT_FALSE(screen_has(asked, "Start New Contest."));
+      ScenarioResult r = run_ss(dir, Keys().text("y"), fault);
+      EXPECT_TRUE(screen_has(r, "Numb:      /       55")) << r.screen_text();
+      EXPECT_EQ(dir.read("sweep.dat"), log);
+    }
+  }
+  TempDir dir;
+  prepare_contest(dir);
+  dir.write("sweep.dat", log);
+  ScenarioResult r =
+      run_ss(dir, Keys().text("y"), [](HeadlessConsole&) { pc_fault_read_always(true); });
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_NE(r.out.find("Read error on sweep.dat"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ERROR SWEEP.DAT"), std::string::npos) << r.out;
+  EXPECT_EQ(dir.read("sweep.dat"), log);
+}
+
+// A log over 1 MiB (not checked in full at a start after a clean close) with one damaged
+// block: a start whose recount meets the damage shows the damage box (and the rebuilt log is
+// counted); any other start shows the score of every contact. Never a silent wrong score.
+TEST(StartupReads, ALargeLogWithADamagedBlockNeverShowsASilentWrongScore) {
+  constexpr int kContacts = 4000;
+  TempDir base;
+  const std::string log = write_ss_log(base, kContacts);
+  ASSERT_GT(log.size(), 1024u * 1024);
+  const std::string score = std::to_string(8 * 2 * kContacts);  // 8 sections, 2 points each
+  // Eight bytes inside blocks spread over the file; and in three contacts' bodies the number
+  // sent (a byte their checksum covers: it weighs only a body's last 16 bytes).
+  std::vector<std::pair<std::size_t, int>> damaged;  // (first byte, bytes)
+  for (int part = 1; part <= 9; part++)
+    damaged.emplace_back(log.size() / 1024 * part / 10 * 1024 + 40, 8);
+  std::vector<std::size_t> bodies;
+  for (std::size_t at = log.find("21:03:30"); at != std::string::npos;
+       at = log.find("21:03:30", at + 1))
+    bodies.push_back(log.find("\xFF\xFF", at) - 3);
+  for (int part : {2, 5, 9}) damaged.emplace_back(bodies[bodies.size() * part / 10], 1);
+  int boxes = 0;
+  for (const auto& [from, count] : damaged) {
+    SCOPED_TRACE("bytes from " + std::to_string(from));
+    std::string bytes = log;
+    for (std::size_t at = from; at < from + static_cast<std::size_t>(count); at++)
+      bytes[at] ^= 0x5A;
+    TempDir dir;
+    prepare_contest(dir);
+    dir.write("sweep.dat", bytes);
+    dir.write("pelss.opt", options_bytes(5, 0.0, 0.0));  // the stored score is 0
+    // y: rebuild when the box asks, Enter closes the count; y: continue the contest.
+    ScenarioResult r = run_ss(dir, Keys().text("y").key("Enter").text("y"));
+    // The score of every contact the log holds: all of them, or those the rebuild kept.
+    std::string expected = score;
+    if (dir.exists("sweep.bad")) {
+      boxes++;
+      expected = std::to_string(8 * 2 * dump_log(dir).size());
+    }
+    EXPECT_EQ(r.row_text(kScoreRow).substr(14, expected.size()), expected) << r.screen_text();
+  }
+  EXPECT_GT(boxes, 0) << "some damaged block is met by the recount";
+  std::printf("large log: %d of %zu damaged blocks showed the damage box\n", boxes, damaged.size());
+}
+
+}  // namespace

@@ -448,3 +448,66 @@ TEST(BadOptionsFile, WrongLengthAndOutOfRangeValuesTakeTheInitialOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A log of `count` contacts left as a run that stopped with it open leaves it: the log's bytes
+// and its journal's (nothing written into the log since its start).
+std::pair<std::string, std::string> log_left_open(const TempDir& dir, int count) {
+  write_ss_log(dir, 0);
+  KeyFile f;
+  EXPECT_EQ(kf_open(&f, dir.file("sweep.dat").c_str(), record_buffer, kRecordBufferBytes), 0);
+  for (int i = 0; i < count; i++) {
+    std::memset(&qso, 0, sizeof qso);
+    std::snprintf(qso.call, sizeof qso.call, "K%dJN", i + 1);
+    std::strcpy(qso.section, "CT ");
+    std::strcpy(qso.points, "1");
+    std::snprintf(qso.number_sent, sizeof qso.number_sent, "%d", i + 1);
+    stamp_sequence();
+    EXPECT_EQ(kf_add(&f, qso_table), 0);
+  }
+  std::pair<std::string, std::string> left = {dir.read("sweep.dat"), dir.read("sweep.jnl")};
+  kf_close(&f);
+  reset_program_state();
+  return left;
+}
+
+// The start after a crash whose journal was damaged in its fourth record of ten: one changed
+// byte is mended and every contact is there; two lose that record and those after it that
+// depend on it, and the box says how many. Either way the journal is kept as sweep.jnl.bad.
+TEST(DamagedJournal, TheBoxTellsHowManyJournalRecordsCouldNotBeReplayed) {
+  TempDir base;
+  const auto [log, journal] = log_left_open(base, 10);
+  // Where the fourth record begins: each record's length is at its offset 12.
+  std::size_t fourth = 0;
+  for (int i = 0; i < 3; i++)
+    fourth += static_cast<unsigned char>(journal[fourth + 12]) |
+              static_cast<unsigned char>(journal[fourth + 13]) << 8;
+  ASSERT_EQ(journal.compare(fourth, 4, "PJN2"), 0);
+  struct Case {
+    int bytes;             // changed in the fourth record
+    const char* told;      // in the box
+    std::size_t contacts;  // in the log afterwards
+  };
+  const Case cases[] = {
+      {1, "Its journal was damaged: 1 record was mended, none lost.", 10},
+      {2, "Its journal was damaged: 7 records could not be replayed;", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    std::string damaged = journal;
+    for (int b = 0; b < c.bytes; b++) damaged[fourth + 60 + static_cast<std::size_t>(b)] ^= 0x5A;
+    TempDir dir;
+    prepare_contest(dir);
+    dir.write("sweep.dat", log);
+    dir.write("sweep.jnl", damaged);
+    ScenarioResult r = run_ss(dir, Keys());  // the script ends at the box
+    EXPECT_TRUE(screen_has(r, c.told)) << r.screen_text();
+    EXPECT_TRUE(screen_has(r, "Kept as sweep.jnl.bad.") || screen_has(r, "kept as sweep.jnl.bad."))
+        << r.screen_text();
+    EXPECT_EQ(dir.read("sweep.jnl.bad"), damaged);
+    EXPECT_EQ(dump_log(dir).size(), c.contacts);
+  }
+}
+
+}  // namespace
