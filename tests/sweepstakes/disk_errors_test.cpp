@@ -275,3 +275,43 @@ TEST(StartupReads, ALargeLogWithADamagedBlockNeverShowsASilentWrongScore) {
 }
 
 }  // namespace
+
+namespace {
+
+// Logs whose entry-order index (the one the start-up reads the last contact through) was
+// damaged while the call index is sound: the box offers the rebuild; after n the log is never
+// offered as a new contest (its numbers would be sent again): the run ends with a sentence and
+// the log is left as it is.
+TEST(DamagedLog, AfterNoADamagedEntryOrderIndexIsNeverTakenForANewContest) {
+  for (int contacts : {6, 22, 348}) {
+    SCOPED_TRACE(std::to_string(contacts) + " contacts");
+    TempDir base;
+    std::string bytes = write_ss_log(base, contacts);
+    // Every entry of index 3 (its index byte, then 25 binary digits) becomes one of index 5,
+    // which no field uses: the order of the entries stays, the entry-order index is empty.
+    int moved = 0;
+    for (std::size_t at = bytes.find('\x03'); at != std::string::npos;
+         at = bytes.find('\x03', at + 1)) {
+      if (at + 26 < bytes.size() && bytes[at + 26] == '\0' &&
+          bytes.find_first_not_of("01", at + 1) == at + 26) {
+        bytes[at] = '\x05';
+        moved++;
+      }
+    }
+    ASSERT_GE(moved, contacts);
+    TempDir dir;
+    prepare_contest(dir);
+    dir.write("sweep.dat", bytes);
+    ScenarioResult asked = run_ss(dir, Keys());
+    EXPECT_TRUE(screen_has(asked, std::to_string(contacts) + " contacts can be read, 0 cannot."))
+        << asked.screen_text();
+    ScenarioResult r = run_ss(dir, Keys().text("n").text("y"));
+    EXPECT_FALSE(screen_has(r, "Start New Contest."));
+    EXPECT_EQ(r.exit_code, 255);
+    EXPECT_NE(r.out.find("sweep.dat is damaged and was left as it is."), std::string::npos)
+        << r.out;
+    EXPECT_EQ(dir.read("sweep.dat"), bytes);
+  }
+}
+
+}  // namespace
