@@ -459,10 +459,10 @@ std::pair<std::string, std::string> log_left_open(const TempDir& dir, int count)
   EXPECT_EQ(kf_open(&f, dir.file("sweep.dat").c_str(), record_buffer, kRecordBufferBytes), 0);
   for (int i = 0; i < count; i++) {
     std::memset(&qso, 0, sizeof qso);
-    std::snprintf(qso.call, sizeof qso.call, "K%dJN", i + 1);
+    std::snprintf(qso.call, sizeof qso.call, "K%dJN", (i + 1) % 10000);
     std::strcpy(qso.section, "CT ");
     std::strcpy(qso.points, "1");
-    std::snprintf(qso.number_sent, sizeof qso.number_sent, "%d", i + 1);
+    std::snprintf(qso.number_sent, sizeof qso.number_sent, "%d", (i + 1) % 10000);
     stamp_sequence();
     EXPECT_EQ(kf_add(&f, qso_table), 0);
   }
