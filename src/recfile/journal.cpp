@@ -335,8 +335,10 @@ std::size_t next_whole(const std::uint8_t* data, std::size_t length, std::size_t
 // A record damaged in one byte, which a whole record follows `len` bytes after its start: the
 // one byte (and its value) that makes its check match again and leaves a whole record, when
 // exactly one does. True with the mended record in `out`. Records longer than kMendBytes are
-// not tried (the search takes time of the square of the length).
+// not tried (the search takes time of the square of the length: a tenth of a second for the
+// longest), nor more than kMendTries records of one journal.
 constexpr std::size_t kMendBytes = 2048;
+constexpr int kMendTries = 4;
 bool mend_one_byte(const std::uint8_t* head, std::size_t len, std::vector<std::uint8_t>* out) {
   if (len < static_cast<std::size_t>(kRecordHead) + 4 || len > kMendBytes) return false;
   std::vector<std::uint8_t> buf(head, head + len);
@@ -426,6 +428,7 @@ bool parse_records(const std::uint8_t* data, std::size_t length, const BaseBlock
   std::set<int> held, whole;   // blocks lost records held; blocks given whole after them
   FileHeader previous = disk;  // the header before the record under way
   std::vector<std::uint8_t> mended;
+  int mend_tries = 0;
   auto depends = [&](int block) {
     return held.count(block) != 0 || (all_held && whole.count(block) == 0);
   };
@@ -441,8 +444,8 @@ bool parse_records(const std::uint8_t* data, std::size_t length, const BaseBlock
       if (found == std::string::npos) break;  // a torn tail: the normal end of a crash
       const std::uint8_t* later = data + found;
       const std::uint32_t missing = le32u(later + 8) - (known ? sequence : 0);
-      if (missing == 1 && mend_one_byte(head, found - at, &mended) && is_next(mended.data()) &&
-          (known || le32u(mended.data() + 16) == le32u(later + 16))) {
+      if (missing == 1 && mend_tries++ < kMendTries && mend_one_byte(head, found - at, &mended) &&
+          is_next(mended.data()) && (known || le32u(mended.data() + 16) == le32u(later + 16))) {
         out->mended++;
         head = mended.data();
         len = found - at;
