@@ -141,11 +141,11 @@ std::vector<std::string> journal_lines(const KeyFile* file) {
   if (lost > 0) {
     lines.push_back(formatted(" Its journal was damaged: %d record%s could not be replayed;", lost,
                               lost == 1 ? "" : "s"));
-    lines.push_back(" what they held is not in the file. Kept as " + std::string(kept) + ".");
+    lines.push_back(formatted(" what they held is not in the file. Kept as %s.", kept));
   } else if (mended > 0) {
     lines.push_back(formatted(" Its journal was damaged: %d record%s mended, none lost.", mended,
                               mended == 1 ? " was" : "s were"));
-    lines.push_back(" The damaged journal is kept as " + std::string(kept) + ".");
+    lines.push_back(formatted(" The damaged journal is kept as %s.", kept));
   }
   return lines;
 }
@@ -170,7 +170,8 @@ void offer_rebuild(KeyFile* file, const char* name, const FieldDesc* table, cons
     for (const std::string& line : journal_lines(file)) ask.push_back(line);
   }
   ask.push_back(" Rebuild it from those that can be read? The damaged file");
-  ask.push_back(" is kept as " + bad + (opened ? ". (y/n; n uses it as it is)" : ". (y/n)"));
+  ask.push_back(
+      formatted(" is kept as %s. (y/n%s)", bad.c_str(), opened ? "; n uses it as it is" : ""));
   int key = box(ask, " Damaged file ");
   if (key >= 128 || std::toupper(key) != 'Y') {
     // Used as it is, unless it would pass for a log with fewer contacts or none: every index
@@ -179,25 +180,26 @@ void offer_rebuild(KeyFile* file, const char* name, const FieldDesc* table, cons
       c.kept_damaged = true;
       return;
     }
-    leave(std::string("\n ") + name + " is damaged and was left as it is." +
-          (opened ? " Its indexes cannot all be read;\n start the program again and answer y "
-                    "to rebuild it.\n"
-                  : "\n"));
+    leave(formatted("\n %s is damaged and was left as it is.%s\n", name,
+                    opened ? " Its indexes cannot all be read;\n start the program again and "
+                             "answer y to rebuild it."
+                           : ""));
   }
   if (opened) kf_close(file);
   int kept = 0, lost = 0;
   int rc = kf_repair(name, bad.c_str(), table, record_buffer, kRecordBufferBytes, &kept, &lost);
   if (rc != 0) {
-    leave("\n " + std::string(name) + " could not be rebuilt (error " + std::to_string(rc) +
-          "); it was left as it is." +
-          (rc == KF_FILE_EXISTS ? " Move " + bad + " away first." : "") + "\n");
+    leave(formatted("\n %s could not be rebuilt (error %d); it was left as it is.%s%s%s\n", name,
+                    rc, rc == KF_FILE_EXISTS ? " Move " : "",
+                    rc == KF_FILE_EXISTS ? bad.c_str() : "",
+                    rc == KF_FILE_EXISTS ? " away first." : ""));
   }
   if (kf_open(file, name, record_buffer, kRecordBufferBytes) != 0) {
-    leave("\n " + std::string(name) + " was rebuilt but cannot be opened.\n");
+    leave(formatted("\n %s was rebuilt but cannot be opened.\n", name));
   }
   c.kept_damaged = false;
   box({formatted(" %s was rebuilt: %d %s kept, %d lost.", name, kept, noun, lost),
-       " The damaged file is " + bad + "."},
+       formatted(" The damaged file is %s.", bad.c_str())},
       " Press any key ");
 }
 
@@ -219,6 +221,14 @@ void open_damaged_record_file(KeyFile* file, const char* name, const FieldDesc* 
   if (rc == KF_OPEN_FAILED) {
     leave(
         formatted("\n %s cannot be opened for reading and writing; it was left as it is.\n", name));
+  }
+  if (rc == KF_WRITE_ERROR && kf_unclean(file)) {
+    // The journal a crash left could not be written into the file (or kept aside).
+    leave(
+        formatted("\n %s could not be opened: what its journal holds could not be written\n"
+                  " into it (error %d). Both were left as they are; make room on the disk and\n"
+                  " start the program again.\n",
+                  name, rc));
   }
   std::vector<std::uint8_t> bytes;
   if (!read_whole_file(name, &bytes)) leave_read_error(name, rc, "its header");
@@ -259,8 +269,8 @@ void check_record_file(KeyFile* file, const char* name, const FieldDesc* table, 
   WalkReport report;
   if (walk_file(name, table, &report)) {
     if (journal.empty()) return;
-    std::vector<std::string> told = {" " + std::string(name) +
-                                     " was not closed when the program last stopped."};
+    std::vector<std::string> told = {
+        formatted(" %s was not closed when the program last stopped.", name)};
     told.insert(told.end(), journal.begin(), journal.end());
     told.push_back(" Press any key.");
     box(told, " Damaged journal ");

@@ -774,28 +774,26 @@ int journal_recover(KeyFileState& f, const char* name) {
   const bool replay = read_journal(path, &bytes) &&
                       parse_records(bytes.data(), bytes.size(), base, on_disk, &r) &&
                       replay_matches(r, on_disk.change_counter);
+  if (replay) {
+    PlacedImages placed;
+    for (const auto& [block, image] : r.images) placed.emplace_back(block, image.data());
+    int rc = write_in_place(f.handle, placed, r.header, true, header_present(r.header, 0));
+    if (rc != 0) {
+      pc_file_close(handle);
+      return KF_WRITE_ERROR;
+    }
+  }
+  pc_file_close(handle);
   if ((r.lost > 0 || r.mended > 0) && (replay || !r.any)) {
     // Damage with whole records after it: the journal is kept as it is, under a name of its
-    // own, before anything of it is written into the record file.
-    pc_file_close(handle);
-    handle = -1;
+    // own. Should that fail, it stays where it is (a replay gives the same file again).
     if (!keep_damaged_journal(path, f.journal_kept, sizeof f.journal_kept)) {
       return KF_WRITE_ERROR;
     }
     f.journal_lost = r.lost;
     f.journal_mended = r.mended;
   }
-  if (replay) {
-    PlacedImages placed;
-    for (const auto& [block, image] : r.images) placed.emplace_back(block, image.data());
-    int rc = write_in_place(f.handle, placed, r.header, true, header_present(r.header, 0));
-    if (rc != 0) {
-      if (handle >= 0) pc_file_close(handle);
-      return KF_WRITE_ERROR;
-    }
-  }
   trim_zero_tail(f.handle);
-  if (handle >= 0) pc_file_close(handle);
   return 0;
 }
 
