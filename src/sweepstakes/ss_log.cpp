@@ -64,7 +64,10 @@ void new_log_reset() {
 double counted_points = 0.0;  // the points of the log as the start-up counted them
 
 int count_points() {
-  return count_log_points(&counted_points);
+  const int rc = count_log_points(&counted_points);
+  if (rc != KF_NOT_OPEN) return rc;
+  counted_points = points_total;  // no log open: the stored score stands
+  return 0;
 }
 
 int next_order(int order) {

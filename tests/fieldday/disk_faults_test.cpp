@@ -240,3 +240,20 @@ TEST(FdStartupReads, AFileThatDoesNotOpenIsNamedOrOfferedForRebuilding) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reads failing while the sections are recounted as Field Day is continued: a box names the
+// log and says the sections could not be counted.
+TEST(FdStartupReads, SectionsRecountedOnAFailingDiskSaySoInABox) {
+  TempDir dir;
+  prepare_fd_contest(dir);
+  write_fd_log(dir, 300);
+  ScenarioResult r = run_fd(dir, FdKeys().text("y"), [](HeadlessConsole& con) {
+    fault_at_key(con, DiskFault::kReadAlways, "y", 1);
+  });
+  EXPECT_TRUE(fd_screen_has(r, "The sections could not be counted.")) << r.screen_text();
+  EXPECT_TRUE(fd_screen_has(r, "field.dat")) << r.screen_text();
+}
+
+}  // namespace

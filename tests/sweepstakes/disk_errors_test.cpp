@@ -315,3 +315,20 @@ TEST(DamagedLog, AfterNoADamagedEntryOrderIndexIsNeverTakenForANewContest) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reads failing while the sections are recounted as the contest is continued: a box names the
+// log and says the score could not be counted, rather than showing a lower score as right.
+TEST(StartupReads, SectionsRecountedOnAFailingDiskSayTheScoreCouldNotBeCounted) {
+  TempDir dir;
+  prepare_contest(dir);
+  write_ss_log(dir, 300);
+  ScenarioResult r = run_ss(dir, Keys().text("y"), [](HeadlessConsole& con) {
+    fault_at_key(con, DiskFault::kReadAlways, "y", 1);
+  });
+  EXPECT_TRUE(screen_has(r, "The score could not be counted.")) << r.screen_text();
+  EXPECT_TRUE(screen_has(r, "sweep.dat")) << r.screen_text();
+}
+
+}  // namespace
