@@ -231,7 +231,7 @@ void open_damaged_record_file(KeyFile* file, const char* name, const FieldDesc* 
                   name, rc));
   }
   std::vector<std::uint8_t> bytes;
-  if (!read_whole_file(name, &bytes)) leave_read_error(name, rc, "its header");
+  if (!read_whole_file(name, &bytes)) leave_read_error(name, rc, "the file or its journal");
   // A file too short for a header is a damaged log; a longer one is a record file when most
   // of its signature letters, or blocks of a tree, are still there.
   if (bytes.size() >= static_cast<std::size_t>(kHeaderBytes)) {
@@ -248,8 +248,8 @@ void open_damaged_record_file(KeyFile* file, const char* name, const FieldDesc* 
     }
   }
   WalkReport report;
-  if (walk_file(name, table, &report)) leave_read_error(name, rc, "its header");
-  if (unreadable_walk(report)) leave_read_error(name, rc, "its header");
+  if (walk_file(name, table, &report)) leave_read_error(name, rc, "the file or its journal");
+  if (unreadable_walk(report)) leave_read_error(name, rc, "the file or its journal");
   offer_rebuild(file, name, table, noun, report.fault, false);
 }
 

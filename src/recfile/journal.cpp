@@ -239,13 +239,15 @@ struct Replay {
   std::uint8_t header[kHeaderBytes] = {};  // the header of the last record replayed
   std::uint32_t base_counter = 0;          // the header counter at the epoch's start
   bool any = false;                        // a record was replayed
+  bool read_failed = false;                // a block the changes apply to could not be read
   int mended = 0;                          // records damaged in one byte and mended
   int lost = 0;  // records of the epoch that could not be replayed: damaged ones, and later
                  // ones with a change against a block a damaged record held
 };
 
 // The block as the record file holds it, for the changes of a replay to apply to.
-using BaseBlock = std::function<void(int block, Image* out)>;
+// False when the block could not be read (the disk failed: nothing may be replayed onto it).
+using BaseBlock = std::function<bool(int block, Image* out)>;
 
 constexpr int kFullImage = 0xFFFF;  // a "PJN2" image given whole
 
@@ -506,7 +508,10 @@ bool parse_records(const std::uint8_t* data, std::size_t length, const BaseBlock
                     auto it = out->images.find(block);
                     if (it == out->images.end()) {
                       it = out->images.emplace(block, Image{}).first;
-                      if (!image) base(block, &it->second);
+                      if (!image && !base(block, &it->second)) {
+                        out->read_failed = true;
+                        return false;
+                      }
                     }
                     if (image) {
                       std::memcpy(it->second.data(), image, kBlockBytes);
@@ -517,6 +522,7 @@ bool parse_records(const std::uint8_t* data, std::size_t length, const BaseBlock
                     }
                     return true;
                   });
+      if (out->read_failed) return false;
       std::memcpy(out->header, head + 22, kHeaderBytes);
       out->any = true;
     } else {
@@ -555,8 +561,9 @@ bool read_journal(const char* path, std::vector<std::uint8_t>* out) {
          out->size() < static_cast<std::size_t>(kCheckpointBytes + 2 * kMaxRecord)) {
     out->insert(out->end(), buf, buf + n);
   }
+  const bool read = !std::ferror(fp);
   std::fclose(fp);
-  return true;
+  return read;
 }
 
 // Forgets the operation under way: its images, its header changes, and every cached block and
@@ -754,11 +761,22 @@ int journal_recover(KeyFileState& f, const char* name) {
   char path[64];
   if (!journal_name(name, path, sizeof path) || access(path, F_OK) != 0) return 0;
   f.unclean = true;
+  // A read that fails here is told as such (the open fails and may be tried again): taken for
+  // a journal that cannot be replayed, the journal would be emptied by the open.
   int handle = pc_file_open(path);
-  if (handle < 0) return 0;
+  if (handle < 0) return KF_SHORT_READ;
   std::uint8_t disk[kHeaderBytes];
   FileHeader on_disk;
-  if (!read_at(f.handle, 0, disk, kHeaderBytes) || !header_parse(disk, &on_disk)) {
+  if (pc_file_seek(f.handle, 0) != 0) {
+    pc_file_close(handle);
+    return KF_SEEK_ERROR;
+  }
+  const int got = pc_file_read(f.handle, disk, kHeaderBytes);
+  if (got < 0 || (got < kHeaderBytes && pc_file_length(f.handle) >= kHeaderBytes)) {
+    pc_file_close(handle);
+    return KF_SHORT_READ;
+  }
+  if (got < kHeaderBytes || !header_parse(disk, &on_disk)) {
     pc_file_close(handle);  // a header the journal cannot be matched with: both are left alone
     return 0;
   }
@@ -767,13 +785,22 @@ int journal_recover(KeyFileState& f, const char* name) {
   const int file = f.handle;
   BaseBlock base = [file](int block, Image* out) {
     out->fill(0);
-    if (pc_file_seek(file, block_offset(block)) == block_offset(block)) {
-      pc_file_read(file, out->data(), kBlockBytes);  // zero beyond the end of the file
-    }
+    if (pc_file_seek(file, block_offset(block)) != block_offset(block)) return false;
+    // Zero beyond the file's end; a block the file holds must be read whole.
+    const int n = pc_file_read(file, out->data(), kBlockBytes);
+    const std::int64_t length = pc_file_length(file);
+    return n == kBlockBytes || (n >= 0 && block_offset(block) + n >= length);
   };
-  const bool replay = read_journal(path, &bytes) &&
-                      parse_records(bytes.data(), bytes.size(), base, on_disk, &r) &&
+  if (!read_journal(path, &bytes)) {
+    pc_file_close(handle);
+    return KF_SHORT_READ;
+  }
+  const bool replay = parse_records(bytes.data(), bytes.size(), base, on_disk, &r) &&
                       replay_matches(r, on_disk.change_counter);
+  if (r.read_failed) {
+    pc_file_close(handle);
+    return KF_SHORT_READ;
+  }
   if (replay) {
     PlacedImages placed;
     for (const auto& [block, image] : r.images) placed.emplace_back(block, image.data());
@@ -984,9 +1011,10 @@ bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file) {
                       [file](int block, Image* out) {
                         out->fill(0);
                         std::size_t at = static_cast<std::size_t>(block_offset(block));
-                        if (at >= file->size()) return;
+                        if (at >= file->size()) return true;
                         std::size_t n = std::min<std::size_t>(kBlockBytes, file->size() - at);
                         std::memcpy(out->data(), file->data() + at, n);
+                        return true;
                       },
                       on_disk, &r) &&
                   replay_matches(r, on_disk.change_counter);

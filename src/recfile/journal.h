@@ -47,8 +47,9 @@ inline constexpr std::int64_t kCheckpointBytes = 1 << 20;
 // it does not fit `size` bytes.
 bool journal_name(const char* name, char* out, int size);
 // Before the header is read: when a journal is found beside the record file (an unclean close),
-// replays it into the record file and empties it. 0, or -4 when the replay could not be written
-// (the journal is then left as it is).
+// replays it into the record file and empties it. 0; -4 when the replay could not be written,
+// -7 or -9 when the journal or a block of the file could not be read (the journal is then left
+// as it is, and nothing of it written).
 int journal_recover(KeyFileState& f, const char* name);
 // After a successful open: starts an empty journal for the file from its header bytes. Without
 // one (it cannot be created) the file is written in place as before.

@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 
+#include "platform/pcfile.h"
 #include "recfile/cache.h"
 #include "recfile/keyfile.h"
 #include "ss_support.h"
@@ -507,6 +508,32 @@ TEST(DamagedJournal, TheBoxTellsHowManyJournalRecordsCouldNotBeReplayed) {
         << r.screen_text();
     EXPECT_EQ(dir.read("sweep.jnl.bad"), damaged);
     EXPECT_EQ(dump_log(dir).size(), c.contacts);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A read failing once (or coming back short) while a start replays the journal a crash left:
+// every contact is there afterwards and the numbers go on; nothing is counted as lost.
+TEST(DamagedJournal, AReadFailingOnceWhileTheJournalIsReplayedLosesNothing) {
+  TempDir base;
+  const auto [log, journal] = log_left_open(base, 10);
+  for (bool short_read : {false, true}) {
+    for (int nth = 1; nth <= 8; nth++) {
+      SCOPED_TRACE((short_read ? "short read " : "failed read ") + std::to_string(nth));
+      TempDir dir;
+      prepare_contest(dir);
+      dir.write("sweep.dat", log);
+      dir.write("sweep.jnl", journal);
+      ScenarioResult r = run_ss(dir, Keys().text("y"), [nth, short_read](HeadlessConsole&) {
+        pc_fault_read(nth, short_read);
+      });
+      EXPECT_TRUE(screen_has(r, "Numb:      /       11")) << r.screen_text() << r.out;
+      EXPECT_EQ(dump_log(dir).size(), 10u);
+      EXPECT_FALSE(dir.exists("sweep.jnl.bad"));
+    }
   }
 }
 
