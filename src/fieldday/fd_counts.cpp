@@ -9,12 +9,14 @@
 #include "fieldday/fd_entry.h"
 #include "fieldday/fd_record.h"
 #include "log/lifecycle.h"
+#include "log/log_check.h"
 #include "log/log_files.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "net/net_hooks.h"
 #include "review/browse.h"
 #include "screen/form.h"
+#include "shell/file_error.h"
 #include "shell/options.h"
 
 namespace fieldday {
@@ -165,6 +167,7 @@ void rebuild_sections() {
   // The scan reads contacts into the variables; the contact in the form is put back after it.
   const FieldDayQso kept = qso;
   sections_count = 0;
+  int failed = 0;  // a read of the log that failed: a section may be missing from the count
   const char* table = &section_table[0][0];
   for (int i = 0; i < kSectionCells; ++i) {
     const int p = kSectionFirstCell + 4 * i;
@@ -173,35 +176,50 @@ void rebuild_sections() {
     paint_section_cell(p, attr_window);
     const char key[kSectionKeyChars + 1] = {table[p], table[p + 1], table[p + 2], ' ', ' ', '\0'};
     const int result = kf_find(&log_file, 2, key, 'S', KF_FIND_AT_OR_AFTER);
-    if ((result == 0 || result == KF_FOUND_GREATER) && kf_read(&log_file, qso_table) == 0 &&
-        std::strncmp(qso.section, key, kSectionKeyChars) == 0)
-      mark_section(p, 1);
+    if (result != 0 && result != KF_FOUND_GREATER) {
+      if (result != KF_NOT_FOUND) failed = result;
+      continue;
+    }
+    const int read = kf_read(&log_file, qso_table);
+    if (read != 0 && !file_error_damaged_record(read)) failed = read;
+    if (read == 0 && std::strncmp(qso.section, key, kSectionKeyChars) == 0) mark_section(p, 1);
   }
   qso = kept;
   // The log's current record is the contact shown again.
   if (!new_entry) kf_find(&log_file, 3, qso.date_time, 'S', KF_FIND_EXACT);
   write_sections_text();
   redraw_entry_fields();
+  // A count made without every section is never shown as though it were right.
+  if (failed != 0 && log_rules) {
+    show_file_error(log_rules->log_name, failed, "The sections could not be counted.");
+  }
 }
 
-void recount_from_log() {
+int recount_from_log() {
   const FieldDayQso kept = qso;
   long contacts = 0, countries = 0;
   char previous[kSectionChars + 1] = "";
   bool have_previous = false;
   // Key 2 keeps equal texts together: each new text is counted once.
-  for (int step = kf_step(&log_file, 2, KF_STEP_FIRST); step == 0;
-       step = kf_step(&log_file, 2, KF_STEP_NEXT)) {
+  int step = kf_step(&log_file, 2, KF_STEP_FIRST);
+  for (; step == 0; step = kf_step(&log_file, 2, KF_STEP_NEXT)) {
     ++contacts;
-    if (kf_read(&log_file, qso_table) != 0) continue;  // counted, its text unknown
+    const int read = kf_read(&log_file, qso_table);
+    if (read != 0 && (!file_error_damaged_record(read) || !log_damage_kept(&log_file))) {
+      step = read;  // the disk, or damage not told yet
+      break;
+    }
+    if (read != 0) continue;  // counted, its text unknown
     if (have_previous && std::strncmp(previous, qso.section, kSectionChars) == 0) continue;
     std::memcpy(previous, qso.section, sizeof previous);
     have_previous = true;
     if (is_country(qso.section)) ++countries;
   }
   qso = kept;
+  if (step != KF_NOT_FOUND) return step;  // the counts stay as they were
   qso_count = static_cast<std::int16_t>(contacts);
   countries_count = static_cast<std::int16_t>(countries);
+  return 0;
 }
 
 }  // namespace fieldday

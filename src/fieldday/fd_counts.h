@@ -49,8 +49,10 @@ void count_after_add();
 // Recounts the sections-worked marks from the log and repaints the grid.
 void rebuild_sections();
 // Counts qso_count and countries_count from the log (at start-up, so that counts above 255,
-// which the options file cannot hold, are right after a restart).
-void recount_from_log();
+// which the options file cannot hold, are right after a restart). 0, or the code of a read that
+// failed (the disk, or a damaged contact the start-up check has not told): the counts are then
+// left as they were.
+int recount_from_log();
 
 // Rewrite one figure from its count.
 void write_qso_count_text();

@@ -13,6 +13,7 @@
 #include "fieldday/fd_review.h"
 #include "fieldday/fd_texts.h"
 #include "log/lifecycle.h"
+#include "log/log_check.h"
 #include "log/log_files.h"
 #include "log/log_settings.h"
 #include "log/qso_entry.h"
@@ -171,7 +172,10 @@ void write_options() {
 
 void build_screen() {
   build_main_screen();
-  recount_from_log();
+  // The contact count decides whether a start is a new Field Day: a count that cannot be made
+  // is never taken for an empty log (start-up tries again, or tells it).
+  log_startup_pass(&log_file, fieldday_log.log_name, qso_table, "contacts", "the counts",
+                   recount_from_log);
   net::net_start(qso_table, &log_file, call_used);  // network: off unless turned on
   kf_step(&log_file, 4, KF_STEP_LAST);
   show_figures();
@@ -208,10 +212,15 @@ int step_to_latest_contact() {
   return rc;
 }
 
-void read_last_contact() {
+int read_last_contact() {
+  const int rc = step_to_latest_contact();
+  // An empty log; or a last contact that cannot be read, which leaves the form blank.
+  if (rc == KF_NOT_FOUND || file_error_damaged_record(rc)) return 0;
+  if (rc != 0) return rc;
   // The next contact is on the band and frequency, and by the operator, of the one logged
   // last in time.
-  if (step_to_latest_contact() == 0 && kf_read(&log_file, qso_table) == 0) keep_carried_values();
+  if (kf_read(&log_file, qso_table) == 0) keep_carried_values();
+  return 0;
 }
 
 }  // namespace fieldday

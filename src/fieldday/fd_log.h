@@ -38,7 +38,8 @@ void build_screen();
 // by record number, which an erase followed by an add reuses.
 int step_to_latest_contact();
 // Start-up reads the contact logged last in time: the next contact takes its band, frequency
-// and operator (there is no serial number to recover).
-void read_last_contact();
+// and operator (there is no serial number to recover). 0, or the code of a read of the index
+// that failed.
+int read_last_contact();
 
 }  // namespace fieldday

@@ -3,6 +3,7 @@
 // output of start-up and of the program's end.
 #include "log/log_files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -119,6 +120,33 @@ void exit_print(const char* text) {
   exit_text += text;
 }
 
+namespace {
+
+// True when something stands under `name` in the directory (a link too, followed or not).
+bool name_taken(const char* name) {
+  struct stat st;
+  return lstat(name, &st) == 0;
+}
+
+// The start-up's read of the first mine entry: 0 (found, or none stored) or the read's code.
+int step_first_mine() {
+  mine_exists = kf_step(&mine_file, 1, KF_STEP_FIRST);
+  return mine_exists == 0 || mine_exists == KF_NOT_FOUND ? 0 : mine_exists;
+}
+
+// Creates a new record file; a read that fails once as it is opened again is tried again (a
+// create that fails leaves no file behind).
+int create_record_file(KeyFile* file, const char* name) {
+  int result = KF_OPEN_FAILED;
+  for (int tries = 0; tries < 3; tries++) {
+    result = kf_create(file, name, record_buffer, kRecordBufferBytes);
+    if (result == 0 || result == KF_FILE_EXISTS || kf_in_use(file)) break;
+  }
+  return result;
+}
+
+}  // namespace
+
 void open_log_files() {
   const LogRules& r = *log_rules;
   char text[96];
@@ -130,35 +158,49 @@ void open_log_files() {
     // Another program (a second copy of this one) works in the log: it is neither created
     // anew nor touched.
     if (kf_in_use(&log_file)) in_use_exit(r.log_in_use, r.log_name);
-    screen_clear();
-    startup_print(r.creating_log);
-    int result = kf_create(&log_file, r.log_name, record_buffer, kRecordBufferBytes);
-    if (result != 0) {
-      std::snprintf(text, sizeof text, r.log_open_error, result);
-      exit_print(text);
-      pc_exit(255);
+    if (name_taken(r.log_name)) {
+      // A log that is there is never created anew: a read that failed is tried again, and a
+      // log that does not open is shown as damaged (or told as not being a log).
+      open_damaged_record_file(&log_file, r.log_name, r.qso_table, "contacts");
+    } else {
+      screen_clear();
+      startup_print(r.creating_log);
+      int result = create_record_file(&log_file, r.log_name);
+      if (result != 0) {
+        std::snprintf(text, sizeof text, r.log_open_error, result);
+        exit_print(text);
+        pc_exit(255);
+      }
     }
   }
   check_record_file(&log_file, r.log_name, r.qso_table, "contacts");
-  if (r.read_last_record) r.read_last_record();
+  if (r.read_last_record) {
+    log_startup_pass(&log_file, r.log_name, r.qso_table, "contacts", "the last contact",
+                     r.read_last_record);
+  }
 
   if (kf_open(&mine_file, r.mine_name, record_buffer, kRecordBufferBytes) != 0) {
     if (kf_in_use(&mine_file)) {
       kf_close(&log_file);
       in_use_exit(r.mine_in_use, r.mine_name);
     }
-    screen_clear();
-    startup_print(r.creating_mine);
-    int result = kf_create(&mine_file, r.mine_name, record_buffer, kRecordBufferBytes);
-    if (result != 0) {
-      kf_close(&log_file);
-      std::snprintf(text, sizeof text, r.mine_open_error, result);
-      exit_print(text);
-      pc_exit(255);
+    if (name_taken(r.mine_name)) {
+      open_damaged_record_file(&mine_file, r.mine_name, r.mine_table, "mine entries");
+    } else {
+      screen_clear();
+      startup_print(r.creating_mine);
+      int result = create_record_file(&mine_file, r.mine_name);
+      if (result != 0) {
+        kf_close(&log_file);
+        std::snprintf(text, sizeof text, r.mine_open_error, result);
+        exit_print(text);
+        pc_exit(255);
+      }
     }
   }
   check_record_file(&mine_file, r.mine_name, r.mine_table, "mine entries");
-  mine_exists = kf_step(&mine_file, 1, KF_STEP_FIRST);
+  log_startup_pass(&mine_file, r.mine_name, r.mine_table, "mine entries", "the first mine entry",
+                   step_first_mine);
   if (mine_exists == 0) kf_read(&mine_file, r.mine_table);
 }
 

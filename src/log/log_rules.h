@@ -35,7 +35,8 @@ struct LogRules {
   const char* mine_open_error;  // (one %i)
   const char* log_in_use;       // printed when another program has the log open
   const char* mine_in_use;      // the same for the mine file
-  void (*read_last_record)();   // start-up reads the last contact (and what it tells)
+  // Start-up reads the last contact (and what it tells): 0, or the code of a read that failed.
+  int (*read_last_record)();
 
   // --- The QSO entry screen ---
   const char* window_title;  // title of the QSO window

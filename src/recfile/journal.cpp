@@ -31,6 +31,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -234,12 +236,18 @@ void trim_zero_tail(int handle) {
 // The records of a journal, as replay sees them.
 struct Replay {
   std::map<int, Image> images;             // the newest image of each block
-  std::uint8_t header[kHeaderBytes] = {};  // the header of the last record
+  std::uint8_t header[kHeaderBytes] = {};  // the header of the last record replayed
   std::uint32_t base_counter = 0;          // the header counter at the epoch's start
+  bool any = false;                        // a record was replayed
+  bool read_failed = false;                // a block the changes apply to could not be read
+  int mended = 0;                          // records damaged in one byte and mended
+  int lost = 0;  // records of the epoch that could not be replayed: damaged ones, and later
+                 // ones with a change against a block a damaged record held
 };
 
 // The block as the record file holds it, for the changes of a replay to apply to.
-using BaseBlock = std::function<void(int block, Image* out)>;
+// False when the block could not be read (the disk failed: nothing may be replayed onto it).
+using BaseBlock = std::function<bool(int block, Image* out)>;
 
 constexpr int kFullImage = 0xFFFF;  // a "PJN2" image given whole
 
@@ -290,50 +298,249 @@ void apply_changes(Image* image, const std::uint8_t* p, int count) {
   }
 }
 
-// Parses the whole records of a journal's first epoch, in sequence, from its bytes; changes
-// apply to the images before them, or to `base`. False when there are none.
+// The length of the whole record at `head` (at most `room` bytes): its magic, length, check,
+// header and images all sound; 0 when the bytes there are not one.
+std::size_t whole_record(const std::uint8_t* head, std::size_t room, bool* crc) {
+  if (room < static_cast<std::size_t>(kRecordHead) + 4) return 0;
+  *crc = std::memcmp(head, kMagicCrc, 4) == 0;
+  if (!*crc && std::memcmp(head, kMagic, 4) != 0) return 0;
+  std::size_t len = le32u(head + 12);
+  if (len > room || len < static_cast<std::size_t>(kRecordHead) + 4) return 0;
+  if ((*crc ? checksum_crc(head, len - 4) : checksum(head, len - 4)) != le32u(head + len - 4)) {
+    return 0;
+  }
+  FileHeader h;
+  if (!header_parse(head + 22, &h)) return 0;
+  auto any_image = [](int, const std::uint8_t*, const std::uint8_t*, int) { return true; };
+  return walk_images(head, len, *crc, any_image) ? len : 0;
+}
+
+// Where a whole record of the epoch follows damage, from `from` on: one of `epoch` with a
+// sequence of at least `sequence` once the epoch is known, else one whose epoch began at the
+// record file's header counter `counter` (records of earlier epochs stay in the journal beyond
+// the newest one's end, and are never taken). npos when there is none: a torn tail.
+std::size_t next_whole(const std::uint8_t* data, std::size_t length, std::size_t from, bool known,
+                       std::uint32_t epoch, std::uint32_t sequence, std::uint32_t counter) {
+  for (std::size_t at = from; at + kRecordHead + 4 <= length; at++) {
+    if (data[at] != 'P' || data[at + 1] != 'J' || data[at + 2] != 'N') continue;
+    const std::uint8_t* head = data + at;
+    bool crc = false;
+    if (!whole_record(head, length - at, &crc)) continue;
+    if (known ? le32u(head + 4) == epoch && le32u(head + 8) >= sequence
+              : le32u(head + 16) == counter && le32u(head + 8) > 0) {
+      return at;
+    }
+  }
+  return std::string::npos;
+}
+
+// A record damaged in one byte, which a whole record follows `len` bytes after its start: the
+// one byte (and its value) that makes its check match again and leaves a whole record, when
+// exactly one does. True with the mended record in `out`. Records longer than kMendBytes are
+// not tried (the search takes time of the square of the length: a tenth of a second for the
+// longest), nor more than kMendTries records of one journal.
+constexpr std::size_t kMendBytes = 2048;
+constexpr int kMendTries = 4;
+bool mend_one_byte(const std::uint8_t* head, std::size_t len, std::vector<std::uint8_t>* out) {
+  if (len < static_cast<std::size_t>(kRecordHead) + 4 || len > kMendBytes) return false;
+  std::vector<std::uint8_t> buf(head, head + len);
+  const std::size_t body = len - 4;
+  int found = 0;
+  std::size_t where = 0;
+  std::uint8_t value = 0;
+  auto stored = [&] { return le32u(buf.data() + body); };
+  auto matches = [&] {
+    if (std::memcmp(buf.data(), kMagic, 4) == 0) return checksum(buf.data(), body) == stored();
+    if (std::memcmp(buf.data(), kMagicCrc, 4) == 0) {
+      return checksum_crc(buf.data(), body) == stored();
+    }
+    return false;
+  };
+  auto note = [&](std::size_t at, std::uint8_t v) {
+    found++;
+    where = at;
+    value = v;
+  };
+  // A byte of the magic: only the two magics can be meant.
+  for (const char* magic : {kMagic, kMagicCrc}) {
+    int differ = 0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < 4; i++) {
+      if (buf[i] != static_cast<std::uint8_t>(magic[i])) {
+        differ++;
+        at = i;
+      }
+    }
+    if (differ != 1) continue;
+    const std::uint8_t was = buf[at];
+    buf[at] = static_cast<std::uint8_t>(magic[at]);
+    if (matches()) note(at, buf[at]);
+    buf[at] = was;
+  }
+  if (std::memcmp(buf.data(), kMagic, 4) == 0 || std::memcmp(buf.data(), kMagicCrc, 4) == 0) {
+    // A byte of the check itself.
+    std::uint8_t right[4];
+    const bool crc = std::memcmp(buf.data(), kMagicCrc, 4) == 0;
+    put32(right, crc ? checksum_crc(buf.data(), body) : checksum(buf.data(), body));
+    int differ = 0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < 4; i++) {
+      if (buf[body + i] != right[i]) {
+        differ++;
+        at = body + i;
+      }
+    }
+    if (differ == 1) note(at, right[at - body]);
+    // A byte after the magic and before the check.
+    for (std::size_t at2 = 4; at2 < body; at2++) {
+      const std::uint8_t was = buf[at2];
+      for (int v = 0; v < 256; v++) {
+        if (v == was) continue;
+        buf[at2] = static_cast<std::uint8_t>(v);
+        if (matches()) note(at2, buf[at2]);
+      }
+      buf[at2] = was;
+    }
+  }
+  if (found != 1) return false;
+  buf[where] = value;
+  bool crc = false;
+  if (whole_record(buf.data(), len, &crc) != len) return false;
+  *out = std::move(buf);
+  return true;
+}
+
+// Parses the records of a journal's first epoch, in sequence, from its bytes; changes apply
+// to the images before them, or to `base` (the record file with header `disk`). A record that
+// is not whole ends the replay when no whole record of the epoch follows it (a record torn by
+// a crash). Otherwise it is damage: a record damaged in one byte that its check tells is
+// mended; else the records from it up to the next whole one are lost, and a later record is
+// replayed only when it does not depend on them: each of its changes applies to a block the
+// lost records did not hold (or that a record after them gave whole), and they moved neither
+// the root nor the tree's height. A record that is not replayed is lost as well, and the
+// blocks it held with it. False when no record is replayed.
 bool parse_records(const std::uint8_t* data, std::size_t length, const BaseBlock& base,
-                   Replay* out) {
+                   const FileHeader& disk, Replay* out) {
   std::size_t at = 0;
   std::uint32_t epoch = 0, sequence = 0;
-  bool any = false;
+  bool known = false;          // the epoch is known (from its first record)
+  bool damaged = false;        // records were lost
+  bool all_held = false;       // what the lost records held is not known: every block
+  bool header_lost = false;    // the root or height moved in a lost record: nothing follows
+  std::set<int> held, whole;   // blocks lost records held; blocks given whole after them
+  FileHeader previous = disk;  // the header before the record under way
+  std::vector<std::uint8_t> mended;
+  int mend_tries = 0;
+  auto depends = [&](int block) {
+    return held.count(block) != 0 || (all_held && whole.count(block) == 0);
+  };
+  auto is_next = [&](const std::uint8_t* head) {
+    return known ? le32u(head + 4) == epoch && le32u(head + 8) == sequence : le32u(head + 8) == 0;
+  };
   while (at + kRecordHead + 4 <= length) {
     const std::uint8_t* head = data + at;
-    bool crc = std::memcmp(head, kMagicCrc, 4) == 0;
-    if (!crc && std::memcmp(head, kMagic, 4) != 0) break;
-    std::uint32_t rec_epoch = le32u(head + 4);
-    std::size_t len = le32u(head + 12);
-    if (le32u(head + 8) != sequence || (any && rec_epoch != epoch)) break;
-    if (len > length - at || len < static_cast<std::size_t>(kRecordHead) + 4) break;
-    if ((crc ? checksum_crc(head, len - 4) : checksum(head, len - 4)) != le32u(head + len - 4)) {
-      break;
+    bool crc = false;
+    std::size_t len = whole_record(head, length - at, &crc);
+    if (!len || !is_next(head)) {
+      std::size_t found = next_whole(data, length, at, known, epoch, sequence, disk.change_counter);
+      if (found == std::string::npos) break;  // a torn tail: the normal end of a crash
+      const std::uint8_t* later = data + found;
+      const std::uint32_t missing = le32u(later + 8) - (known ? sequence : 0);
+      if (missing == 1 && mend_tries++ < kMendTries && mend_one_byte(head, found - at, &mended) &&
+          is_next(mended.data()) && (known || le32u(mended.data() + 16) == le32u(later + 16))) {
+        out->mended++;
+        head = mended.data();
+        len = found - at;
+        crc = std::memcmp(head, kMagicCrc, 4) == 0;
+      } else {
+        // One record lost whose images still parse over the bytes it took: the blocks it
+        // held are known (its block numbers trusted as far as the tree's blocks go).
+        FileHeader after;
+        header_parse(later + 22, &after);
+        bool listed = false;
+        const bool magic =
+            std::memcmp(head, kMagic, 4) == 0 || std::memcmp(head, kMagicCrc, 4) == 0;
+        if (missing == 1 && len == 0 && magic && found - at == le32u(head + 12)) {
+          std::set<int> blocks;
+          listed = walk_images(head, found - at, std::memcmp(head, kMagicCrc, 4) == 0,
+                               [&](int block, const std::uint8_t*, const std::uint8_t*, int) {
+                                 blocks.insert(block);
+                                 return block < after.next_block;
+                               });
+          if (listed) held.insert(blocks.begin(), blocks.end());
+        }
+        if (!listed) {
+          all_held = true;
+          whole.clear();
+        }
+        if (after.root != previous.root || after.height != previous.height) header_lost = true;
+        for (int b = previous.next_block; b < after.next_block; b++) held.insert(b);
+        if (!known) {
+          epoch = le32u(later + 4);
+          out->base_counter = le32u(later + 16);
+          known = true;
+        }
+        out->lost += static_cast<int>(missing);
+        damaged = damaged || missing > 0;
+        sequence = le32u(later + 8);
+        at = found;
+        continue;
+      }
     }
     FileHeader h;
-    if (!header_parse(head + 22, &h)) break;
-    auto check = [](int, const std::uint8_t*, const std::uint8_t*, int) { return true; };
-    if (!walk_images(head, len, crc, check)) break;
-    if (!any) out->base_counter = le32u(head + 16);
-    walk_images(head, len, crc,
-                [&](int block, const std::uint8_t* whole, const std::uint8_t* changes, int n) {
-                  auto it = out->images.find(block);
-                  if (it == out->images.end()) {
-                    it = out->images.emplace(block, Image{}).first;
-                    if (!whole) base(block, &it->second);
-                  }
-                  if (whole) {
-                    std::memcpy(it->second.data(), whole, kBlockBytes);
-                  } else {
-                    apply_changes(&it->second, changes, n);
-                  }
-                  return true;
-                });
-    std::memcpy(out->header, head + 22, kHeaderBytes);
-    any = true;
-    epoch = rec_epoch;
+    header_parse(head + 22, &h);
+    bool replay = !header_lost;
+    if (damaged && replay) {
+      walk_images(head, len, crc,
+                  [&](int block, const std::uint8_t* image, const std::uint8_t*, int) {
+                    if (!image && depends(block)) replay = false;
+                    return replay;
+                  });
+    }
+    if (!known) {
+      out->base_counter = le32u(head + 16);
+      epoch = le32u(head + 4);
+      known = true;
+    }
+    if (replay) {
+      walk_images(head, len, crc,
+                  [&](int block, const std::uint8_t* image, const std::uint8_t* changes, int n) {
+                    auto it = out->images.find(block);
+                    if (it == out->images.end()) {
+                      it = out->images.emplace(block, Image{}).first;
+                      if (!image && !base(block, &it->second)) {
+                        out->read_failed = true;
+                        return false;
+                      }
+                    }
+                    if (image) {
+                      std::memcpy(it->second.data(), image, kBlockBytes);
+                      held.erase(block);
+                      whole.insert(block);
+                    } else {
+                      apply_changes(&it->second, changes, n);
+                    }
+                    return true;
+                  });
+      if (out->read_failed) return false;
+      std::memcpy(out->header, head + 22, kHeaderBytes);
+      out->any = true;
+    } else {
+      // Not replayed: the blocks it held are lost with it.
+      walk_images(head, len, crc, [&](int block, const std::uint8_t*, const std::uint8_t*, int) {
+        held.insert(block);
+        whole.erase(block);
+        return true;
+      });
+      if (h.root != previous.root || h.height != previous.height) header_lost = true;
+      for (int b = previous.next_block; b < h.next_block; b++) held.insert(b);
+      out->lost++;
+    }
+    previous = h;
     sequence++;
     at += len;
   }
-  return any;
+  return out->any;
 }
 
 // True when the journal belongs to a record file whose header counter is `counter`: it lies
@@ -354,8 +561,9 @@ bool read_journal(const char* path, std::vector<std::uint8_t>* out) {
          out->size() < static_cast<std::size_t>(kCheckpointBytes + 2 * kMaxRecord)) {
     out->insert(out->end(), buf, buf + n);
   }
+  const bool read = !std::ferror(fp);
   std::fclose(fp);
-  return true;
+  return read;
 }
 
 // Forgets the operation under way: its images, its header changes, and every cached block and
@@ -508,6 +716,25 @@ int append_record(Journal& j) {
   return 0;
 }
 
+// Moves a damaged journal aside as "<journal>.bad" (".bad2", ".bad3"... when that name is
+// taken: an older damaged journal is never replaced). False when it could not be moved.
+bool keep_damaged_journal(const char* path, char* kept, std::size_t size) {
+  for (int n = 1; n <= 99; n++) {
+    char name[72];
+    if (n == 1) {
+      std::snprintf(name, sizeof name, "%s.bad", path);
+    } else {
+      std::snprintf(name, sizeof name, "%s.bad%d", path, n);
+    }
+    if (access(name, F_OK) == 0) continue;
+    std::size_t n_bytes = std::strlen(name) + 1;
+    if (n_bytes > size || std::rename(path, name) != 0) return false;
+    std::memcpy(kept, name, n_bytes);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool journal_name(const char* name, char* out, int size) {
@@ -528,14 +755,36 @@ bool journal_name(const char* name, char* out, int size) {
 
 int journal_recover(KeyFileState& f, const char* name) {
   f.unclean = false;
+  f.journal_lost = 0;
+  f.journal_mended = 0;
+  f.journal_kept[0] = '\0';
   char path[64];
   if (!journal_name(name, path, sizeof path) || access(path, F_OK) != 0) return 0;
   f.unclean = true;
+  // A read that fails here is told as such (the open fails and may be tried again): taken for
+  // a journal that cannot be replayed, the journal would be emptied by the open.
   int handle = pc_file_open(path);
-  if (handle < 0) return 0;
+  if (handle < 0) {
+    // A link planted under the journal's name is no journal of this file: it was noted (the
+    // operator is told) and is neither read nor written through.
+    if (pc_file_is_link(path)) {
+      f.unclean = false;
+      return 0;
+    }
+    return KF_SHORT_READ;
+  }
   std::uint8_t disk[kHeaderBytes];
   FileHeader on_disk;
-  if (!read_at(f.handle, 0, disk, kHeaderBytes) || !header_parse(disk, &on_disk)) {
+  if (pc_file_seek(f.handle, 0) != 0) {
+    pc_file_close(handle);
+    return KF_SEEK_ERROR;
+  }
+  const int got = pc_file_read(f.handle, disk, kHeaderBytes);
+  if (got < 0 || (got < kHeaderBytes && pc_file_length(f.handle) >= kHeaderBytes)) {
+    pc_file_close(handle);
+    return KF_SHORT_READ;
+  }
+  if (got < kHeaderBytes || !header_parse(disk, &on_disk)) {
     pc_file_close(handle);  // a header the journal cannot be matched with: both are left alone
     return 0;
   }
@@ -544,12 +793,23 @@ int journal_recover(KeyFileState& f, const char* name) {
   const int file = f.handle;
   BaseBlock base = [file](int block, Image* out) {
     out->fill(0);
-    if (pc_file_seek(file, block_offset(block)) == block_offset(block)) {
-      pc_file_read(file, out->data(), kBlockBytes);  // zero beyond the end of the file
-    }
+    if (pc_file_seek(file, block_offset(block)) != block_offset(block)) return false;
+    // Zero beyond the file's end; a block the file holds must be read whole.
+    const int n = pc_file_read(file, out->data(), kBlockBytes);
+    const std::int64_t length = pc_file_length(file);
+    return n == kBlockBytes || (n >= 0 && block_offset(block) + n >= length);
   };
-  if (read_journal(path, &bytes) && parse_records(bytes.data(), bytes.size(), base, &r) &&
-      replay_matches(r, on_disk.change_counter)) {
+  if (!read_journal(path, &bytes)) {
+    pc_file_close(handle);
+    return KF_SHORT_READ;
+  }
+  const bool replay = parse_records(bytes.data(), bytes.size(), base, on_disk, &r) &&
+                      replay_matches(r, on_disk.change_counter);
+  if (r.read_failed) {
+    pc_file_close(handle);
+    return KF_SHORT_READ;
+  }
+  if (replay) {
     PlacedImages placed;
     for (const auto& [block, image] : r.images) placed.emplace_back(block, image.data());
     int rc = write_in_place(f.handle, placed, r.header, true, header_present(r.header, 0));
@@ -558,8 +818,17 @@ int journal_recover(KeyFileState& f, const char* name) {
       return KF_WRITE_ERROR;
     }
   }
-  trim_zero_tail(f.handle);
   pc_file_close(handle);
+  if ((r.lost > 0 || r.mended > 0) && (replay || !r.any)) {
+    // Damage with whole records after it: the journal is kept as it is, under a name of its
+    // own. Should that fail, it stays where it is (a replay gives the same file again).
+    if (!keep_damaged_journal(path, f.journal_kept, sizeof f.journal_kept)) {
+      return KF_WRITE_ERROR;
+    }
+    f.journal_lost = r.lost;
+    f.journal_mended = r.mended;
+  }
+  trim_zero_tail(f.handle);
   return 0;
 }
 
@@ -750,11 +1019,12 @@ bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file) {
                       [file](int block, Image* out) {
                         out->fill(0);
                         std::size_t at = static_cast<std::size_t>(block_offset(block));
-                        if (at >= file->size()) return;
+                        if (at >= file->size()) return true;
                         std::size_t n = std::min<std::size_t>(kBlockBytes, file->size() - at);
                         std::memcpy(out->data(), file->data() + at, n);
+                        return true;
                       },
-                      &r) &&
+                      on_disk, &r) &&
                   replay_matches(r, on_disk.change_counter);
   if (replayed) {
     for (const auto& [block, image] : r.images) {
@@ -775,6 +1045,12 @@ bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file) {
     if (zero_tail) file->resize(want);
   }
   return true;
+}
+
+bool journal_keep_aside(const char* name) {
+  char path[64], kept[72];
+  if (!journal_name(name, path, sizeof path) || access(path, F_OK) != 0) return true;
+  return keep_damaged_journal(path, kept, sizeof kept);
 }
 
 void journal_remove_stale(const char* name) {

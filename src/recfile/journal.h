@@ -47,8 +47,9 @@ inline constexpr std::int64_t kCheckpointBytes = 1 << 20;
 // it does not fit `size` bytes.
 bool journal_name(const char* name, char* out, int size);
 // Before the header is read: when a journal is found beside the record file (an unclean close),
-// replays it into the record file and empties it. 0, or -4 when the replay could not be written
-// (the journal is then left as it is).
+// replays it into the record file and empties it. 0; -4 when the replay could not be written,
+// -7 or -9 when the journal or a block of the file could not be read (the journal is then left
+// as it is, and nothing of it written).
 int journal_recover(KeyFileState& f, const char* name);
 // After a successful open: starts an empty journal for the file from its header bytes. Without
 // one (it cannot be created) the file is written in place as before.
@@ -80,6 +81,10 @@ void journal_drop(KeyFileState& f);
 // The bytes of a record file as its next open will see them: the journal beside it replayed
 // into them in memory. False when there is no journal to replay (the bytes are unchanged).
 bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file);
+// A damaged record file `name` is being rebuilt: a journal left beside it (one that could not
+// be replayed into it) is kept as the damaged journals are, never replayed into the new file.
+// False when it is there and could not be moved.
+bool journal_keep_aside(const char* name);
 // A new record file is being made under `name`: a journal left beside an old one goes.
 void journal_remove_stale(const char* name);
 // Bulk building of a file that is not yet in use (a rebuild): operations are not journaled

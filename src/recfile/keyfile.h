@@ -13,8 +13,10 @@
 // close the file) from its start while each record is whole (its check, sequence). Safe because
 // the record file only receives images already flushed in the journal, a replay writes the
 // same bytes again (doing it twice gives the same file), and a record torn by a crash fails its
-// check and was never acknowledged. After a checkpoint and after kf_close the file holds the
-// bytes the operations would have written in place (src/recfile/journal.h has the details).
+// check and was never acknowledged; a damaged record followed by whole ones is skipped with
+// every later record that depends on it, and the journal kept (kf_journal_lost). After a checkpoint
+// and after kf_close the file holds the bytes the operations would have written in place
+// (src/recfile/journal.h has the details).
 #pragma once
 
 #include <cstdint>
@@ -103,6 +105,13 @@ bool kf_in_use(const KeyFile* file);
 // journal was left beside it): what the journal held is replayed, but the file's structure
 // should be checked before it is trusted (kf_check).
 bool kf_unclean(const KeyFile* file);
+// The records of that journal that could not be replayed: a damaged record with whole records
+// after it (those that did not depend on it were replayed), unless it was damaged in one byte
+// only, which its check finds and mends (*mended counts those). The journal is then kept,
+// never deleted, under the name given in *kept_as ("sweep.jnl.bad"). 0 lost and 0 mended when
+// the journal was sound (a record torn by a crash at the journal's end is its normal end, and
+// loses nothing acknowledged).
+int kf_journal_lost(const KeyFile* file, const char** kept_as, int* mended);
 
 // Stores the record held in the table's variables under a new record number, which becomes the
 // current record. 0, -1 a unique key exists, -18, -28, -22..-27, lower-layer codes. After a

@@ -18,6 +18,9 @@ KeyFile::KeyFile() {
   f.current_record = -1;
   f.journal = -1;
   f.unclean = false;
+  f.journal_lost = 0;
+  f.journal_mended = 0;
+  f.journal_kept[0] = '\0';
   kf_prepare(f);
 }
 
@@ -196,4 +199,11 @@ bool kf_in_use(const KeyFile* file) {
 
 bool kf_unclean(const KeyFile* file) {
   return KeyFileAccess::state(file).unclean;
+}
+
+int kf_journal_lost(const KeyFile* file, const char** kept_as, int* mended) {
+  const KeyFileState& f = KeyFileAccess::state(file);
+  if (kept_as) *kept_as = f.journal_kept;
+  if (mended) *mended = f.journal_mended;
+  return f.journal_lost;
 }

@@ -84,6 +84,33 @@ void salvage_file(const Bytes& file, const FieldDesc* table, Salvage* out) {
   }
 }
 
+// The records a rebuild keeps, in record-number order: those whose bodies unpack with the table
+// and whose unique keys no earlier kept record holds (a rebuild refuses the second of two
+// records with one unique key). The damage box counts them, so it and the rebuild agree.
+std::vector<std::int32_t> records_kept(const Salvage& s, const FieldDesc* table) {
+  std::vector<std::int32_t> kept;
+  std::set<std::pair<int, Bytes>> unique_keys;  // (index, key bytes)
+  for (const auto& [record, body] : s.bodies) {
+    const int len = static_cast<int>(body.size());
+    std::vector<std::pair<int, Bytes>> keys;
+    int pos = 0;
+    StoredField field;
+    while (record_next_field(body.data(), len, table, &pos, &field)) {
+      const FieldDesc& d = table[field.number];
+      if (d.key == 'N' || d.dups != 'U' || d.key_number < 1) continue;
+      int n = stored_key_length(field);
+      if (d.type == 'S' && d.length > 0 && n > d.length - 1) n = d.length - 1;  // as unpacked
+      keys.emplace_back(d.key_number, Bytes(field.value, field.value + n));
+    }
+    bool taken = false;
+    for (const auto& k : keys) taken = taken || unique_keys.count(k) != 0;
+    if (taken) continue;
+    unique_keys.insert(keys.begin(), keys.end());
+    kept.push_back(record);
+  }
+  return kept;
+}
+
 // `name` with "-new" put before its extension.
 std::string new_name(const char* name) {
   std::string s = name;
@@ -104,8 +131,9 @@ int kf_salvage_count(const char* name, const FieldDesc* table, int* readable, in
   if (!name || !read_whole_file(name, &file)) return KF_OPEN_FAILED;
   Salvage s;
   salvage_file(file, table, &s);
-  if (readable) *readable = static_cast<int>(s.bodies.size());
-  if (unreadable) *unreadable = static_cast<int>(s.seen.size() - s.bodies.size());
+  const int kept = static_cast<int>(records_kept(s, table).size());
+  if (readable) *readable = kept;
+  if (unreadable) *unreadable = static_cast<int>(s.seen.size()) - kept;
   return 0;
 }
 
@@ -128,7 +156,8 @@ int kf_repair(const char* name, const char* bad_name, const FieldDesc* table, vo
   journal_set_bulk(KeyFileAccess::state(&f), true);  // not in use: flushed once it is complete
   int stored = 0;
   std::uint8_t tag = 0;
-  for (const auto& [record, body] : s.bodies) {
+  for (std::int32_t record : records_kept(s, table)) {
+    const Bytes& body = s.bodies.at(record);
     if (unpack_record(body.data(), static_cast<int>(body.size()), table, &tag, nullptr) != 0) {
       continue;
     }
@@ -154,6 +183,9 @@ int kf_repair(const char* name, const char* bad_name, const FieldDesc* table, vo
   struct stat st;
   const int mode = ::stat(name, &st) == 0 ? static_cast<int>(st.st_mode & 0777) : 0666;
   auto code = [](int replaced) { return replaced == kReplaceFull ? KF_DISK_FULL : KF_OPEN_FAILED; };
+  // A journal left beside the damaged file is its own: kept aside, never replayed into the
+  // rebuilt one.
+  if (!journal_keep_aside(name)) return KF_OPEN_FAILED;
   int put = pc_file_replace(bad_name, file.data(), static_cast<int>(file.size()), mode,
                             ReplaceExisting::kKeep);
   if (put != 0) return code(put);

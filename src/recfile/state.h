@@ -51,8 +51,11 @@ struct KeyFileState {
   bool in_use;                  // the last kf_open met another program's lock
 
   // Crash safety.
-  int journal;   // slot of the file's redo journal, -1 when it has none
-  bool unclean;  // the last kf_open found the file had not been closed cleanly
+  int journal;            // slot of the file's redo journal, -1 when it has none
+  bool unclean;           // the last kf_open found the file had not been closed cleanly
+  int journal_lost;       // records of that journal that could not be replayed (damage)
+  int journal_mended;     // records of it damaged in one byte and mended
+  char journal_kept[72];  // the name the damaged journal was kept under
 };
 
 static_assert(sizeof(KeyFileState) <= kKeyFileStateBytes, "KeyFile storage too small");

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "log/lifecycle.h"
+#include "log/log_check.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "screen/window.h"
@@ -138,6 +139,7 @@ void rebuild_sections() {
   // The scan reads contacts into the variables; the contact in the form is put back after it.
   const QsoRecord kept = qso;
   sections_count = 0;
+  int failed = 0;  // a read of the log that failed: a section may be missing from the count
   const char* table = &section_table[0][0];
   for (int i = 0; i < kSectionCells; ++i) {
     const int p = kSectionFirstCell + 4 * i;
@@ -148,7 +150,9 @@ void rebuild_sections() {
     int result = kf_find(&log_file, 2, name, 'S', KF_FIND_EXACT);
     while (result == 0) {
       // A contact that cannot be read says nothing of its section: the next one may.
-      if (kf_read(&log_file, qso_table) != 0) {
+      const int read = kf_read(&log_file, qso_table);
+      if (read != 0) {
+        if (!file_error_damaged_record(read)) failed = read;
         result = kf_step(&log_file, 2, KF_STEP_NEXT);
         continue;
       }
@@ -159,6 +163,7 @@ void rebuild_sections() {
       }
       result = kf_step(&log_file, 2, KF_STEP_NEXT);
     }
+    if (result != 0 && result != KF_NOT_FOUND) failed = result;
   }
   qso = kept;
   // The log's current record is the contact shown again.
@@ -166,23 +171,28 @@ void rebuild_sections() {
   write_figure(score_text, 8, score_value());
   write_figure(sections_text, 4, sections_count);
   redraw_entry_fields();
+  // A score counted without every section is never shown as though it were right.
+  if (failed != 0 && log_rules) {
+    show_file_error(log_rules->log_name, failed, "The score could not be counted.");
+  }
 }
 
-double count_log_points() {
+int count_log_points(double* points) {
   const QsoRecord kept = qso;
-  double points = 0.0;
+  *points = 0.0;
   int result = kf_step(&log_file, 3, KF_STEP_FIRST);
   while (result == 0) {
-    if (kf_read(&log_file, qso_table) != 0) {
-      points = -1.0;
+    const int read = kf_read(&log_file, qso_table);
+    if (read == 0) {
+      if (qso.points[0] != '0') *points += kPointsPerContact;
+    } else if (!file_error_damaged_record(read) || !log_damage_kept(&log_file)) {
+      result = read;  // the disk, or damage not told yet
       break;
     }
-    if (qso.points[0] != '0') points += kPointsPerContact;
     result = kf_step(&log_file, 3, KF_STEP_NEXT);
   }
-  if (result != 0 && result != KF_NOT_FOUND) points = -1.0;
   qso = kept;
   // The log's current record is the contact the variables hold again.
   if (qso.sequence[0] != '\0') kf_find(&log_file, 3, qso.sequence, 'S', KF_FIND_EXACT);
-  return points;
+  return result == KF_NOT_FOUND ? 0 : result;
 }

@@ -33,10 +33,11 @@ bool section_none_left(int result);
 void update_score(int kind, int position);
 // Recounts the worked sections from the log and repaints the grid (running only).
 void rebuild_sections();
-// The points of the whole log: the contacts whose points are not '0', times the points per
-// contact; -1 when a contact cannot be read. The form's contact and the log's current record
-// are kept.
-double count_log_points();
+// Counts the points of every contact of the log in entry order into *points. 0, or the code of
+// a read that failed: the disk, or a damaged contact the start-up check has not told (a
+// damaged log the operator chose to keep is counted from the contacts that can be read). The
+// form's contact and the log's current record are kept.
+int count_log_points(double* points);
 // Blanks the three figures of the QSO window.
 void blank_figures();
 // Writes sections_count into sections_text (the sections figure of the QSO window).

@@ -13,6 +13,7 @@
 #include "log/qso_entry.h"
 #include "review/browse.h"
 #include "review/search.h"
+#include "shell/file_error.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/score.h"
 #include "sweepstakes/ss_browse.h"
@@ -58,6 +59,15 @@ void new_log_reset() {
   clear_section_marks();
   blank_figures();
   write_next_serial_text();
+}
+
+double counted_points = 0.0;  // the points of the log as the start-up counted them
+
+int count_points() {
+  const int rc = count_log_points(&counted_points);
+  if (rc != KF_NOT_OPEN) return rc;
+  counted_points = points_total;  // no log open: the stored score stands
+  return 0;
 }
 
 int next_order(int order) {
@@ -143,9 +153,11 @@ void ss_open_log_files() {
 void ss_read_options() {
   options_layout = &sweepstakes_options;
   options_file(0);
-  // The log is the truth: after a crash the stored points may lag behind it.
-  const double counted = count_log_points();
-  if (counted >= 0.0 && counted != points_total) points_total = counted;
+  // The log is the truth: after a crash the stored points may lag behind it. A count that
+  // cannot be made is never taken for a score (start-up tries again, or tells it).
+  log_startup_pass(&log_file, sweepstakes_log.log_name, qso_table, "contacts", "the score",
+                   count_points);
+  if (counted_points != points_total) points_total = counted_points;
 }
 
 void ss_write_options() {
@@ -155,10 +167,11 @@ void ss_write_options() {
 
 namespace {
 // After a crash or damage the last entry of the entry-number index may not be the highest: the
-// next number is one more than the highest number sent that any readable contact holds.
-void serial_after_every_contact() {
-  for (int rc = kf_step(&log_file, 3, KF_STEP_FIRST); rc == 0;
-       rc = kf_step(&log_file, 3, KF_STEP_NEXT)) {
+// next number is one more than the highest number sent that any readable contact holds. 0, or
+// the code of a read of the index that failed.
+int serial_after_every_contact() {
+  int rc = kf_step(&log_file, 3, KF_STEP_FIRST);
+  for (; rc == 0; rc = kf_step(&log_file, 3, KF_STEP_NEXT)) {
     if (kf_read(&log_file, qso_table) != 0) continue;
     const std::int32_t sent = std::atoi(qso.number_sent);
     if (sent >= next_serial) next_serial = sent + 1;
@@ -166,33 +179,46 @@ void serial_after_every_contact() {
   }
   // The form holds the last readable contact, as without the scan: it is the current record.
   kf_find(&log_file, 3, qso.sequence, 'S', KF_FIND_EXACT);
+  return rc == KF_NOT_FOUND ? 0 : rc;
 }
 
-void read_last_contact() {
-  if (kf_step(&log_file, 3, KF_STEP_LAST) != 0) return;  // an empty log: next_serial stays 1
-  if (kf_read(&log_file, qso_table) == 0) {
+// 0, or the code of a read that failed (the index itself, or the disk under it): a log whose
+// index cannot be read is never taken for an empty one.
+int read_last_contact() {
+  next_serial = 1;
+  int rc = kf_step(&log_file, 3, KF_STEP_LAST);
+  if (rc == KF_NOT_FOUND) return 0;  // an empty log: next_serial stays 1
+  if (rc != 0) return rc;
+  rc = kf_read(&log_file, qso_table);
+  if (rc == 0) {
     next_serial = sequence_value(qso.sequence);
     // The next contact is on the band and frequency of the last one.
     keep_band_and_frequency();
-    return;
+    return 0;
   }
+  if (!file_error_damaged_record(rc)) return rc;  // the disk, not the record
   // The last contact cannot be read: count the contacts after the last readable one, whose
   // entry numbers are at least that many higher.
   std::int32_t after = 1;
-  while (kf_step(&log_file, 3, KF_STEP_PREV) == 0) {
-    if (kf_read(&log_file, qso_table) == 0) {
+  while ((rc = kf_step(&log_file, 3, KF_STEP_PREV)) == 0) {
+    rc = kf_read(&log_file, qso_table);
+    if (rc == 0) {
       next_serial = sequence_value(qso.sequence) + after;
-      return;
+      return 0;
     }
+    if (!file_error_damaged_record(rc)) return rc;
     ++after;
   }
+  if (rc != KF_NOT_FOUND) return rc;
   next_serial = after + 1;
+  return 0;
 }
 }  // namespace
 
-void ss_read_last_contact() {
-  read_last_contact();
-  if (log_check_suspect()) serial_after_every_contact();
+int ss_read_last_contact() {
+  int rc = read_last_contact();
+  if (rc == 0 && log_check_suspect()) rc = serial_after_every_contact();
+  return rc;
 }
 
 void ss_reset_first_worked() {

@@ -17,8 +17,9 @@ void ss_read_options();
 // Quit step (and save_progress): writes pelss.opt.
 void ss_write_options();
 // Reads the last contact in entry order and takes next_serial from its entry number. When
-// that record cannot be read, the number continues after the last readable one.
-void ss_read_last_contact();
+// that record cannot be read, the number continues after the last readable one. 0, or the
+// code of a read that failed (start-up tries again, or tells it).
+int ss_read_last_contact();
 // Fills the section-first-worked marks of the printouts with '0'.
 void ss_reset_first_worked();
 // The section-first-worked marks of the printouts, one per cell of section_table.

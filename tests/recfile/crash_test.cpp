@@ -546,4 +546,157 @@ TEST_F(Crash, JournalChangesApplyToTheBlockAndStayInsideIt) {
   }
 }
 
+// The length of the journal record at `at`.
+std::size_t record_length(const std::string& journal, std::size_t at) {
+  return static_cast<std::size_t>(at16(journal, at + 12) & 0xFFFF) |
+         static_cast<std::size_t>(at16(journal, at + 14) & 0xFFFF) << 16;
+}
+
+// The offsets at which the records of a journal begin, up to the first that is not whole.
+std::vector<std::size_t> journal_records(const std::string& journal) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at + 54 <= journal.size() && journal.compare(at, 4, "PJN2") == 0;) {
+    starts.push_back(at);
+    at += record_length(journal, at);
+  }
+  return starts;
+}
+
+// A log left open after 25 adds (nothing checkpointed yet), its journal damaged in record k.
+// One byte changed is found by the record's check and mended: every add is there. Two bytes
+// changed lose the record: the records before it are replayed, of the later ones every one
+// that does not depend on it too, and the others are counted with it as lost. The damaged
+// journal is kept beside the log as it was, and the log is sound. Damage in the last record is
+// a record torn by a crash: nothing is counted and nothing kept.
+TEST_F(Crash, ADamagedJournalRecordIsMendedOrCountedAndTheJournalKept) {
+  TempDir dir;
+  const std::string path = dir.file("sweep.dat");
+  KeyFile f;
+  ASSERT_EQ(kf_create(&f, path.c_str(), buffer, sizeof buffer), 0);
+  SsRow row;
+  constexpr int kAdds = 25;
+  for (int i = 0; i < kAdds; i++) {
+    row.fill(numbered("K", (i * 37) % 101), i % 2 ? "CT " : "EMA", i + 1);
+    ASSERT_EQ(kf_add(&f, row.t), 0);
+  }
+  const std::string log = raw_file_bytes(path);
+  const std::string journal = raw_file_bytes(dir.file("sweep.jnl"));
+  ASSERT_EQ(kf_close(&f), 0);
+  const std::vector<std::size_t> starts = journal_records(journal);
+  ASSERT_EQ(starts.size(), static_cast<std::size_t>(kAdds));
+  struct Case {
+    int record;              // whose bytes are changed
+    std::vector<int> bytes;  // which: from its start, or (negative) from its end
+  };
+  const Case cases[] = {
+      {0, {60}},     {3, {0}},       {3, {-2}},     {3, {12}},      {12, {8}},  {23, {70}},
+      {0, {60, 61}}, {3, {30, -10}}, {12, {2, 90}}, {23, {50, 51}}, {24, {60}},  // the last record:
+                                                                                 // torn
+  };
+  for (const Case& c : cases) {
+    const bool torn = c.record == kAdds - 1;
+    const bool mendable = c.bytes.size() == 1 && !torn;
+    std::string what = "record " + std::to_string(c.record) + ", bytes";
+    for (int b : c.bytes) what += " " + std::to_string(b);
+    SCOPED_TRACE(what);
+    const std::size_t begin = starts[static_cast<std::size_t>(c.record)];
+    const std::size_t end = begin + record_length(journal, begin);
+    std::string damaged = journal;
+    for (int b : c.bytes) {
+      const std::size_t at =
+          b >= 0 ? begin + static_cast<std::size_t>(b) : end - static_cast<std::size_t>(-b);
+      damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
+    }
+    write_bytes(path, log);
+    write_bytes(dir.file("sweep.jnl"), damaged);
+    std::remove(dir.file("sweep.jnl.bad").c_str());
+    ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+    EXPECT_TRUE(kf_unclean(&f));
+    const char* kept = nullptr;
+    int mended = -1;
+    const int lost = kf_journal_lost(&f, &kept, &mended);
+    const Model m = read_all(f, row.t, 12);
+    ASSERT_EQ(kf_close(&f), 0);
+    EXPECT_EQ(walk_fault(path), "");
+    if (torn) {
+      EXPECT_EQ(lost, 0);
+      EXPECT_EQ(mended, 0);
+      EXPECT_FALSE(std::ifstream(dir.file("sweep.jnl.bad")).good());
+      EXPECT_EQ(m.size(), static_cast<std::size_t>(kAdds - 1));
+      continue;
+    }
+    EXPECT_EQ(std::string(kept), dir.file("sweep.jnl.bad"));
+    EXPECT_TRUE(raw_file_bytes(dir.file("sweep.jnl.bad")) == damaged);
+    if (mendable) {
+      EXPECT_EQ(mended, 1);
+      EXPECT_EQ(lost, 0);
+      EXPECT_EQ(m.size(), static_cast<std::size_t>(kAdds));
+      continue;
+    }
+    EXPECT_EQ(mended, 0);
+    EXPECT_GE(lost, 1);
+    EXPECT_LE(lost, kAdds - c.record);
+    // Every add before the damaged record, and every later one replayed, is in the log.
+    EXPECT_EQ(m.size(), static_cast<std::size_t>(kAdds - lost));
+    for (int i = 0; i < c.record; i++) EXPECT_EQ(m.count(i + 1), 1u) << "record " << i + 1;
+    std::printf("journal damage: record %d of %d, %zu bytes: %d lost, %zu replayed after it\n",
+                c.record + 1, kAdds, c.bytes.size(), lost,
+                m.size() - static_cast<std::size_t>(c.record));
+  }
+}
+
+// A record lost to damage in a journal whose later records change other blocks: an add after
+// a lost rewrite of an early contact (whose body lies in a block of its own) is replayed; a
+// second rewrite of that contact changes the block the lost record held and is lost with it.
+TEST_F(Crash, ARecordAfterADamagedOneIsReplayedUnlessItChangesABlockTheDamagedOneHeld) {
+  TempDir dir;
+  const std::string path = dir.file("sweep.dat");
+  KeyFile f;
+  ASSERT_EQ(kf_create(&f, path.c_str(), buffer, sizeof buffer), 0);
+  SsRow row;
+  for (int i = 0; i < 150; i++) {
+    row.fill(numbered("K", i), "CT ", i + 1);
+    ASSERT_EQ(kf_add(&f, row.t), 0);
+  }
+  ASSERT_EQ(kf_close(&f), 0);
+  ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+  auto add = [&](const char* call, int serial) {
+    row.fill(call, "EMA", serial);
+    ASSERT_EQ(kf_add(&f, row.t), 0);
+  };
+  auto rewrite_frequency = [&](const char* frequency) {
+    ASSERT_EQ(kf_find(&f, 1, "K5", 'S', KF_FIND_EXACT), 0);
+    ASSERT_EQ(kf_read(&f, row.t), 0);
+    row.set(8, frequency);
+    ASSERT_EQ(kf_rewrite(&f, row.t), 0);
+  };
+  add("W1AW", 151);
+  rewrite_frequency("7025");  // record 1: damaged
+  add("W2AW", 152);
+  rewrite_frequency("3525");
+  const std::string log = raw_file_bytes(path);
+  const std::string journal = raw_file_bytes(dir.file("sweep.jnl"));
+  ASSERT_EQ(kf_close(&f), 0);
+  const std::vector<std::size_t> starts = journal_records(journal);
+  ASSERT_EQ(starts.size(), 4u);
+  std::string damaged = journal;
+  // Two bytes of its changes' contents: what it held still parses.
+  damaged[starts[2] - 8] ^= 0x11;
+  damaged[starts[2] - 9] ^= 0x22;
+  write_bytes(path, log);
+  write_bytes(dir.file("sweep.jnl"), damaged);
+  ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+  int mended = -1;
+  EXPECT_EQ(kf_journal_lost(&f, nullptr, &mended), 2);
+  EXPECT_EQ(mended, 0);
+  EXPECT_EQ(kf_find(&f, 1, "W1AW", 'S', KF_FIND_EXACT), 0);
+  EXPECT_EQ(kf_find(&f, 1, "W2AW", 'S', KF_FIND_EXACT), 0) << "the add after the damage";
+  ASSERT_EQ(kf_find(&f, 1, "K5", 'S', KF_FIND_EXACT), 0);
+  ASSERT_EQ(kf_read(&f, row.t), 0);
+  EXPECT_STREQ(row.field(8), "14025") << "both rewrites are lost";
+  ASSERT_EQ(kf_close(&f), 0);
+  EXPECT_EQ(walk_fault(path), "");
+  EXPECT_TRUE(raw_file_bytes(dir.file("sweep.jnl.bad")) == damaged);
+}
+
 }  // namespace

@@ -153,4 +153,43 @@ TEST_F(Repair, AFailedSaveLeavesTheDamagedLogInPlaceAndNoCopy) {
   }
 }
 
+// Two bodies that read back whole but hold one unique call (the second's key entry still names
+// another call): the count before a rebuild and the rebuild agree that one is kept, one lost.
+TEST_F(Repair, TheCountBeforeARebuildIsWhatTheRebuildKeeps) {
+  std::string path = dir_.file("sweep.dat");
+  KeyFile f;
+  ASSERT_EQ(kf_create(&f, path.c_str(), buffer, sizeof buffer), 0);
+  SsRow row;
+  row.fill("W1AW", "CT ", 1);
+  ASSERT_EQ(kf_add(&f, row.t), 0);
+  row.fill("W1AX", "CT ", 2);
+  ASSERT_EQ(kf_add(&f, row.t), 0);
+  ASSERT_EQ(kf_close(&f), 0);
+  std::string bytes = raw_file_bytes(path);
+  // The second body: its record (past the entry's length, key, number and sequence bytes)
+  // begins with the two checksums; its call becomes W1AW and its content checksum follows.
+  const std::size_t call = bytes.rfind("W1AX");
+  ASSERT_NE(call, std::string::npos);
+  const std::size_t body = bytes.rfind(std::string("\x13\0", 2), call) + 7;
+  bytes[call + 3] = 'W';
+  const int end = static_cast<int>(bytes.find(std::string("\xFF\xFF", 2), call) + 2);
+  const std::uint16_t sum =
+      content_checksum(reinterpret_cast<const std::uint8_t*>(bytes.data()) + body + 4,
+                       end - static_cast<int>(body) - 4);
+  bytes[body + 2] = static_cast<char>(sum & 0xFF);
+  bytes[body + 3] = static_cast<char>(sum >> 8);
+  write_bytes(path, bytes);
+  ASSERT_NE(walk_fault(path), "");
+  int readable = -1, unreadable = -1;
+  ASSERT_EQ(kf_salvage_count(path.c_str(), row.t, &readable, &unreadable), 0);
+  int kept = -1, lost = -1;
+  ASSERT_EQ(kf_repair(path.c_str(), dir_.file("sweep.bad").c_str(), row.t, buffer, sizeof buffer,
+                      &kept, &lost),
+            0);
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(readable, kept);
+  EXPECT_EQ(unreadable, lost);
+}
+
 }  // namespace

@@ -261,4 +261,138 @@ TEST(DiskErrors, ARealFullTmpfsIsToldAsAFullDisk) {
   EXPECT_EQ(dump_log(dir).size(), 2u);
 }
 
+// A read of the log failing once at start-up, whichever read it is (failing or coming back
+// short): the log of 54 contacts is never taken for a new contest, the next number follows its
+// last contact and the log is left as it is. A disk whose every read fails ends the run with a
+// sentence naming the log, which is left as it is.
+TEST(StartupReads, AReadFailingOnceNeverMakesAFullLogLookNew) {
+  TempDir base;
+  const std::string log = write_ss_log(base, 54);
+  for (bool short_read : {false, true}) {
+    for (int nth = 1; nth <= 14; nth++) {
+      SCOPED_TRACE((short_read ? "short read " : "failed read ") + std::to_string(nth));
+      TempDir dir;
+      prepare_contest(dir);
+      dir.write("sweep.dat", log);
+      const auto fault = [nth, short_read](HeadlessConsole&) { pc_fault_read(nth, short_read); };
+      ScenarioResult asked = run_ss(dir, Keys(), fault);  // the script ends at the question
+      EXPECT_TRUE(screen_has(asked, "Continue Contest."))
+          << asked.out << asked.err << asked.exit_code;
+      EXPECT_FALSE(screen_has(asked, "Start New Contest."));
+      ScenarioResult r = run_ss(dir, Keys().text("y"), fault);
+      EXPECT_TRUE(screen_has(r, "Numb:      /       55")) << r.screen_text();
+      EXPECT_EQ(dir.read("sweep.dat"), log);
+    }
+  }
+  TempDir dir;
+  prepare_contest(dir);
+  dir.write("sweep.dat", log);
+  ScenarioResult r =
+      run_ss(dir, Keys().text("y"), [](HeadlessConsole&) { pc_fault_read_always(true); });
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_NE(r.out.find("Read error on sweep.dat"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ERROR SWEEP.DAT"), std::string::npos) << r.out;
+  EXPECT_EQ(dir.read("sweep.dat"), log);
+}
+
+// A log over 1 MiB (not checked in full at a start after a clean close) with one damaged
+// block: a start whose recount meets the damage shows the damage box (and the rebuilt log is
+// counted); any other start shows the score of every contact. Never a silent wrong score.
+TEST(StartupReads, ALargeLogWithADamagedBlockNeverShowsASilentWrongScore) {
+  constexpr int kContacts = 4000;
+  TempDir base;
+  const std::string log = write_ss_log(base, kContacts);
+  ASSERT_GT(log.size(), 1024u * 1024);
+  const std::string score = std::to_string(8 * 2 * kContacts);  // 8 sections, 2 points each
+  // Eight bytes inside blocks spread over the file; and in three contacts' bodies the number
+  // sent (a byte their checksum covers: it weighs only a body's last 16 bytes).
+  std::vector<std::pair<std::size_t, int>> damaged;  // (first byte, bytes)
+  for (int part = 1; part <= 9; part++)
+    damaged.emplace_back(log.size() / 1024 * part / 10 * 1024 + 40, 8);
+  std::vector<std::size_t> bodies;
+  for (std::size_t at = log.find("21:03:30"); at != std::string::npos;
+       at = log.find("21:03:30", at + 1))
+    bodies.push_back(log.find("\xFF\xFF", at) - 3);
+  for (int part : {2, 5, 9}) damaged.emplace_back(bodies[bodies.size() * part / 10], 1);
+  int boxes = 0;
+  for (const auto& [from, count] : damaged) {
+    SCOPED_TRACE("bytes from " + std::to_string(from));
+    std::string bytes = log;
+    for (std::size_t at = from; at < from + static_cast<std::size_t>(count); at++)
+      bytes[at] ^= 0x5A;
+    TempDir dir;
+    prepare_contest(dir);
+    dir.write("sweep.dat", bytes);
+    dir.write("pelss.opt", options_bytes(5, 0.0, 0.0));  // the stored score is 0
+    // y: rebuild when the box asks, Enter closes the count; y: continue the contest.
+    ScenarioResult r = run_ss(dir, Keys().text("y").key("Enter").text("y"));
+    // The score of every contact the log holds: all of them, or those the rebuild kept.
+    std::string expected = score;
+    if (dir.exists("sweep.bad")) {
+      boxes++;
+      expected = std::to_string(8 * 2 * dump_log(dir).size());
+    }
+    EXPECT_EQ(r.row_text(kScoreRow).substr(14, expected.size()), expected) << r.screen_text();
+  }
+  EXPECT_GT(boxes, 0) << "some damaged block is met by the recount";
+  std::printf("large log: %d of %zu damaged blocks showed the damage box\n", boxes, damaged.size());
+}
+
+}  // namespace
+
+namespace {
+
+// Logs whose entry-order index (the one the start-up reads the last contact through) was
+// damaged while the call index is sound: the box offers the rebuild; after n the log is never
+// offered as a new contest (its numbers would be sent again): the run ends with a sentence and
+// the log is left as it is.
+TEST(DamagedLog, AfterNoADamagedEntryOrderIndexIsNeverTakenForANewContest) {
+  for (int contacts : {6, 22, 348}) {
+    SCOPED_TRACE(std::to_string(contacts) + " contacts");
+    TempDir base;
+    std::string bytes = write_ss_log(base, contacts);
+    // Every entry of index 3 (its index byte, then 25 binary digits) becomes one of index 5,
+    // which no field uses: the order of the entries stays, the entry-order index is empty.
+    int moved = 0;
+    for (std::size_t at = bytes.find('\x03'); at != std::string::npos;
+         at = bytes.find('\x03', at + 1)) {
+      if (at + 26 < bytes.size() && bytes[at + 26] == '\0' &&
+          bytes.find_first_not_of("01", at + 1) == at + 26) {
+        bytes[at] = '\x05';
+        moved++;
+      }
+    }
+    ASSERT_GE(moved, contacts);
+    TempDir dir;
+    prepare_contest(dir);
+    dir.write("sweep.dat", bytes);
+    ScenarioResult asked = run_ss(dir, Keys());
+    EXPECT_TRUE(screen_has(asked, std::to_string(contacts) + " contacts can be read, 0 cannot."))
+        << asked.screen_text();
+    ScenarioResult r = run_ss(dir, Keys().text("n").text("y"));
+    EXPECT_FALSE(screen_has(r, "Start New Contest."));
+    EXPECT_EQ(r.exit_code, 255);
+    EXPECT_NE(r.out.find("sweep.dat is damaged and was left as it is."), std::string::npos)
+        << r.out;
+    EXPECT_EQ(dir.read("sweep.dat"), bytes);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Reads failing while the sections are recounted as the contest is continued: a box names the
+// log and says the score could not be counted, rather than showing a lower score as right.
+TEST(StartupReads, SectionsRecountedOnAFailingDiskSayTheScoreCouldNotBeCounted) {
+  TempDir dir;
+  prepare_contest(dir);
+  write_ss_log(dir, 300);
+  ScenarioResult r = run_ss(dir, Keys().text("y"), [](HeadlessConsole& con) {
+    fault_at_key(con, DiskFault::kReadAlways, "y", 1);
+  });
+  EXPECT_TRUE(screen_has(r, "The score could not be counted.")) << r.screen_text();
+  EXPECT_TRUE(screen_has(r, "sweep.dat")) << r.screen_text();
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 
+#include "platform/pcfile.h"
 #include "recfile/cache.h"
 #include "recfile/keyfile.h"
 #include "ss_support.h"
@@ -157,25 +158,34 @@ TEST(PrecFile, OnlyItsLettersAndTheFillerAreAccepted) {
   }
 }
 
-TEST(DamagedFiles, ALogThatIsNoRecordFileIsNeitherUsedNorReplaced) {
-  TempDir dir;
-  prepare_contest(dir);
-  const std::string garbage(5000, 'x');
-  dir.write("sweep.dat", garbage);
-  ScenarioResult r = run_ss(dir, Keys());
-  EXPECT_EQ(r.exit_code, 255);
-  EXPECT_NE(r.out.find("\n\n Open ERROR SWEEP.DAT: -29\n"), std::string::npos) << r.out;
-  EXPECT_EQ(dir.read("sweep.dat"), garbage);
-}
-
-TEST(DamagedFiles, AMineFileThatIsNoRecordFileEndsTheRun) {
-  TempDir dir;
-  prepare_contest(dir);
-  dir.write("rigss.dat", std::string(3000, '\x01'));
-  ScenarioResult r = run_ss(dir, Keys());
-  EXPECT_EQ(r.exit_code, 255);
-  EXPECT_NE(r.out.find("\n\n ERROR RIGSS.DAT: -29\n"), std::string::npos) << r.out;
-  EXPECT_TRUE(dump_log(dir).empty()) << "the log was closed sound";
+// A log or a mine file that is not a record file at all is named as such in a sentence and left
+// as it is; it is neither used nor created anew.
+TEST(DamagedFiles, AFileThatIsNoRecordFileIsNamedAndNeitherUsedNorReplaced) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"sweep.dat", std::string(5000, 'x'),
+       "\n sweep.dat is not a record file of this program; it was left as it is.\n"},
+      {"rigss.dat", std::string(3000, '\x01'),
+       "\n rigss.dat is not a record file of this program; it was left as it is.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    prepare_contest(dir);
+    dir.write(c.file, c.bytes);
+    ScenarioResult r = run_ss(dir, Keys());
+    EXPECT_EQ(r.exit_code, 255);
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << "a sentence, not a code: " << r.out;
+    EXPECT_EQ(dir.read(c.file), c.bytes);
+    if (std::string(c.file) == "rigss.dat") {
+      EXPECT_TRUE(dump_log(dir).empty()) << "the log was closed sound";
+    }
+  }
 }
 
 TEST(DamagedFiles, ALastContactThatCannotBeReadKeepsTheNumbersGoing) {
@@ -221,17 +231,62 @@ TEST(DamagedFiles, ALastContactThatCannotBeReadIsNotOverwrittenByTheOffMark) {
   EXPECT_EQ(dir.read("sweep.dat"), bytes) << "the damaged contact is left as it was";
 }
 
-TEST(DamagedFiles, ATruncatedLogIsRefusedAndLeftAsItIs) {
-  TempDir dir;
-  prepare_contest(dir);
-  std::filesystem::copy_file(fixture_path("recfile/sweep-700.dat"), dir.file("sweep.dat"));
-  const std::string log = dir.read("sweep.dat");
-  const std::string half = log.substr(0, log.size() / 2);
-  dir.write("sweep.dat", half);
-  ScenarioResult r = run_ss(dir, Keys().text("y").contact("W1NEW").quit());
-  EXPECT_EQ(r.exit_code, 255);
-  EXPECT_NE(r.out.find("\n\n Open ERROR SWEEP.DAT: -29\n"), std::string::npos) << r.out;
-  EXPECT_EQ(dir.read("sweep.dat"), half);
+// The readable and unreadable contacts of a damaged log's bytes, as the damage box counts them.
+std::pair<int, int> salvage_of(const std::string& bytes) {
+  TempDir scratch;
+  scratch.write("copy.dat", bytes);
+  int readable = -1, unreadable = -1;
+  kf_salvage_count(scratch.file("copy.dat").c_str(), qso_table, &readable, &unreadable);
+  return {readable, unreadable};
+}
+
+// A log that does not open (cut short, under a header's 28 bytes, a signature letter changed)
+// is shown in the damage box with its counts and the rebuild offered: n leaves it as it is and
+// ends the run with a sentence; y rebuilds it from every contact that can be read, the
+// damaged file kept.
+TEST(DamagedFiles, ALogThatDoesNotOpenIsOfferedForRebuildingAndLeftAsItIsOnNo) {
+  const std::string log = [] {
+    std::ifstream in(fixture_path("recfile/sweep-700.dat"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string signature = log;
+  signature[12] = 'd';
+  const Case cases[] = {
+      {"cut in half", log.substr(0, log.size() / 2)},
+      {"under 28 bytes", log.substr(0, 20)},
+      {"a signature letter changed", signature},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [readable, unreadable] = salvage_of(c.bytes);
+    TempDir dir;
+    prepare_contest(dir);
+    dir.write("sweep.dat", c.bytes);
+    ScenarioResult asked = run_ss(dir, Keys());  // the script ends at the box
+    EXPECT_TRUE(screen_has(asked, "sweep.dat is damaged:")) << asked.screen_text();
+    EXPECT_TRUE(screen_has(asked, std::to_string(readable) + " contacts can be read, " +
+                                      std::to_string(unreadable) + " cannot."))
+        << asked.screen_text();
+    ScenarioResult no = run_ss(dir, Keys().text("n"));
+    EXPECT_EQ(no.exit_code, 255);
+    EXPECT_NE(no.out.find("sweep.dat is damaged and was left as it is."), std::string::npos)
+        << no.out;
+    EXPECT_EQ(no.out.find("ERROR"), std::string::npos) << no.out;
+    EXPECT_EQ(dir.read("sweep.dat"), c.bytes);
+
+    prepare_contest(dir);
+    ScenarioResult yes = run_ss(dir, Keys().text("y"));
+    EXPECT_TRUE(screen_has(yes, "sweep.dat was rebuilt: " + std::to_string(readable) +
+                                    " contacts kept, " + std::to_string(unreadable) + " lost."))
+        << yes.screen_text();
+    EXPECT_EQ(dir.read("sweep.bad"), c.bytes);
+    EXPECT_EQ(dump_log(dir).size(), static_cast<std::size_t>(readable));
+  }
+  EXPECT_EQ(salvage_of(signature).first, 700) << "a changed header letter loses nothing";
 }
 
 // The calls of `calls` whose contact the engine finds by call sign and reads back whole from
@@ -281,7 +336,7 @@ TEST(DamagedFiles, NoDamagedLogCrashesTheRunOrLosesAContactItStillHolds) {
   struct Case {
     std::string what;
     std::function<void(std::string&)> spoil;
-    bool refused;  // the engine cannot open it: the run ends with 255, the file untouched
+    bool rebuilt;  // the engine cannot open it: the y rebuilds it, the damaged file kept
   };
   std::vector<Case> cases = {
       {"wrong signature", [](std::string& b) { b[12] = 'd'; }, true},
@@ -304,10 +359,9 @@ TEST(DamagedFiles, NoDamagedLogCrashesTheRunOrLosesAContactItStillHolds) {
     ASSERT_TRUE(WIFEXITED(r.status)) << "status " << r.status << "\n" << r.err;
     EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 255) << r.exit_code << "\n"
                                                         << r.err << r.screen_text();
-    if (c.refused) {
-      EXPECT_EQ(r.exit_code, 255);
-      EXPECT_NE(r.out.find("\n\n Open ERROR SWEEP.DAT: "), std::string::npos) << r.out;
-      EXPECT_EQ(dir.read("sweep.dat"), bytes);
+    if (c.rebuilt) {
+      EXPECT_EQ(dir.read("sweep.bad"), bytes);
+      EXPECT_GE(dump_log(dir).size(), static_cast<std::size_t>(salvage_of(bytes).first));
       continue;
     }
     const std::set<std::string> after = readable_calls(dir.file("sweep.dat"), calls);
@@ -317,18 +371,28 @@ TEST(DamagedFiles, NoDamagedLogCrashesTheRunOrLosesAContactItStillHolds) {
   EXPECT_GT(worked_in, 0) << "some damaged logs are opened and worked in";
 }
 
-TEST(DamagedFiles, AMineFileWithAWrongSignatureEndsTheRunAndIsKept) {
+// A mine file with a changed signature letter: n ends the run and keeps it as it is (the log
+// closed sound); y rebuilds it with its three entries, the damaged file kept.
+TEST(DamagedFiles, AMineFileWithAWrongSignatureIsOfferedForRebuildingAndKept) {
   TempDir dir;
   prepare_contest(dir);
   std::filesystem::copy_file(fixture_path("recfile/rigss-3.dat"), dir.file("rigss.dat"));
   std::string mine = dir.read("rigss.dat");
   mine[12] = 'd';
   dir.write("rigss.dat", mine);
-  ScenarioResult r = run_ss(dir, Keys().text("y").quit());
+  ScenarioResult r = run_ss(dir, Keys());  // the script ends at the box
+  EXPECT_TRUE(screen_has(r, "3 mine entries can be read, 0 cannot.")) << r.screen_text();
+  r = run_ss(dir, Keys().text("n"));
   EXPECT_EQ(r.exit_code, 255);
-  EXPECT_NE(r.out.find("\n\n ERROR RIGSS.DAT: -29\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("rigss.dat is damaged and was left as it is."), std::string::npos) << r.out;
   EXPECT_EQ(dir.read("rigss.dat"), mine);
   EXPECT_TRUE(dump_log(dir).empty()) << "the new log was closed sound";
+
+  prepare_contest(dir);
+  r = run_ss(dir, Keys().text("y"));
+  EXPECT_TRUE(screen_has(r, "rigss.dat was rebuilt: 3 mine entries kept, 0 lost."))
+      << r.screen_text();
+  EXPECT_EQ(dir.read("rigss.bad"), mine);
 }
 
 TEST(InUse, ARecordFileAnotherProgramHoldsOpenIsNamedAndLeftAlone) {
@@ -382,6 +446,95 @@ TEST(BadOptionsFile, WrongLengthAndOutOfRangeValuesTakeTheInitialOnes) {
   EXPECT_EQ(file.substr(0, 9), std::string("\x00\x01\x00\x03\x00\x0F\x12"
                                            "EF",
                                            9));
+}
+
+}  // namespace
+
+namespace {
+
+// A log of `count` contacts left as a run that stopped with it open leaves it: the log's bytes
+// and its journal's (nothing written into the log since its start).
+std::pair<std::string, std::string> log_left_open(const TempDir& dir, int count) {
+  write_ss_log(dir, 0);
+  KeyFile f;
+  EXPECT_EQ(kf_open(&f, dir.file("sweep.dat").c_str(), record_buffer, kRecordBufferBytes), 0);
+  for (int i = 0; i < count; i++) {
+    std::memset(&qso, 0, sizeof qso);
+    std::snprintf(qso.call, sizeof qso.call, "K%dJN", (i + 1) % 10000);
+    std::strcpy(qso.section, "CT ");
+    std::strcpy(qso.points, "1");
+    std::snprintf(qso.number_sent, sizeof qso.number_sent, "%d", (i + 1) % 10000);
+    stamp_sequence();
+    EXPECT_EQ(kf_add(&f, qso_table), 0);
+  }
+  std::pair<std::string, std::string> left = {dir.read("sweep.dat"), dir.read("sweep.jnl")};
+  kf_close(&f);
+  reset_program_state();
+  return left;
+}
+
+// The start after a crash whose journal was damaged in its fourth record of ten: one changed
+// byte is mended and every contact is there; two lose that record and those after it that
+// depend on it, and the box says how many. Either way the journal is kept as sweep.jnl.bad.
+TEST(DamagedJournal, TheBoxTellsHowManyJournalRecordsCouldNotBeReplayed) {
+  TempDir base;
+  const auto [log, journal] = log_left_open(base, 10);
+  // Where the fourth record begins: each record's length is at its offset 12.
+  std::size_t fourth = 0;
+  for (int i = 0; i < 3; i++)
+    fourth += static_cast<unsigned char>(journal[fourth + 12]) |
+              static_cast<unsigned char>(journal[fourth + 13]) << 8;
+  ASSERT_EQ(journal.compare(fourth, 4, "PJN2"), 0);
+  struct Case {
+    int bytes;             // changed in the fourth record
+    const char* told;      // in the box
+    std::size_t contacts;  // in the log afterwards
+  };
+  const Case cases[] = {
+      {1, "Its journal was damaged: 1 record was mended, none lost.", 10},
+      {2, "Its journal was damaged: 7 records could not be replayed;", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    std::string damaged = journal;
+    for (int b = 0; b < c.bytes; b++) damaged[fourth + 60 + static_cast<std::size_t>(b)] ^= 0x5A;
+    TempDir dir;
+    prepare_contest(dir);
+    dir.write("sweep.dat", log);
+    dir.write("sweep.jnl", damaged);
+    ScenarioResult r = run_ss(dir, Keys());  // the script ends at the box
+    EXPECT_TRUE(screen_has(r, c.told)) << r.screen_text();
+    EXPECT_TRUE(screen_has(r, "Kept as sweep.jnl.bad.") || screen_has(r, "kept as sweep.jnl.bad."))
+        << r.screen_text();
+    EXPECT_EQ(dir.read("sweep.jnl.bad"), damaged);
+    EXPECT_EQ(dump_log(dir).size(), c.contacts);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A read failing once (or coming back short) while a start replays the journal a crash left:
+// every contact is there afterwards and the numbers go on; nothing is counted as lost.
+TEST(DamagedJournal, AReadFailingOnceWhileTheJournalIsReplayedLosesNothing) {
+  TempDir base;
+  const auto [log, journal] = log_left_open(base, 10);
+  for (bool short_read : {false, true}) {
+    for (int nth = 1; nth <= 8; nth++) {
+      SCOPED_TRACE((short_read ? "short read " : "failed read ") + std::to_string(nth));
+      TempDir dir;
+      prepare_contest(dir);
+      dir.write("sweep.dat", log);
+      dir.write("sweep.jnl", journal);
+      ScenarioResult r = run_ss(dir, Keys().text("y"), [nth, short_read](HeadlessConsole&) {
+        pc_fault_read(nth, short_read);
+      });
+      EXPECT_TRUE(screen_has(r, "Numb:      /       11")) << r.screen_text() << r.out;
+      EXPECT_EQ(dump_log(dir).size(), 10u);
+      EXPECT_FALSE(dir.exists("sweep.jnl.bad"));
+    }
+  }
 }
 
 }  // namespace
