@@ -427,9 +427,8 @@ int main(int argc, char** argv) {
     return kFailure;
   }
   if (handed != 0) {
-    std::fprintf(stderr, "%s: cannot write %s in the current directory%s\n",
-                 program_name.c_str(), kHandoverFile,
-                 handed == kReplaceFull ? ": the disk is full" : "");
+    std::fprintf(stderr, "%s: cannot write %s in the current directory%s\n", program_name.c_str(),
+                 kHandoverFile, handed == kReplaceFull ? ": the disk is full" : "");
     return kFailure;
   }
 
