@@ -40,10 +40,12 @@ void set(char* field, std::size_t size, const std::string& value) {
 }
 
 void fill_contact(int i) {
-  set(qso.call, sizeof qso.call, "K" + std::to_string(i / 6));
+  char call[16], country[24];
+  std::snprintf(call, sizeof call, "K%d", i / 6);
+  std::snprintf(country, sizeof country, "COUNTRY %d", i % 5000);
+  set(qso.call, sizeof qso.call, call);
   set(qso.exchange, sizeof qso.exchange, "2A");
-  set(qso.section, sizeof qso.section,
-      i % 10 == 0 ? "COUNTRY " + std::to_string(i % 5000) : kSections[i % 20]);
+  set(qso.section, sizeof qso.section, i % 10 == 0 ? country : kSections[i % 20]);
   set(qso.band, sizeof qso.band, kBands[i % 6]);
   set(qso.frequency, sizeof qso.frequency, "");
   set(qso.operator_, sizeof qso.operator_, "W1OP");
