@@ -464,6 +464,10 @@ void release_committed(Journal& j) {
   j.committed.clear();
 }
 
+// Records appended to journals since the program started, and their bytes.
+std::int64_t records_appended = 0;
+std::int64_t bytes_appended = 0;
+
 // Appends the operation's record to the journal and flushes it. 0, -4 or -8.
 int append_record(Journal& j) {
   // Room for every image whole; most go as their changes.
@@ -505,10 +509,17 @@ int append_record(Journal& j) {
   }
   j.end += static_cast<std::int64_t>(len);
   j.sequence++;
+  records_appended++;
+  bytes_appended += static_cast<std::int64_t>(len);
   return 0;
 }
 
 }  // namespace
+
+void journal_appended(std::int64_t* records, std::int64_t* bytes) {
+  *records = records_appended;
+  *bytes = bytes_appended;
+}
 
 bool journal_name(const char* name, char* out, int size) {
   std::size_t n = std::strlen(name);

@@ -129,6 +129,18 @@ int kf_delete(KeyFile* file, const FieldDesc* table);
 // current record. 0, -1 no such entry, lower-layer codes.
 int kf_step(KeyFile* file, int index, int kind);
 
+// Where a file stands: its current record, the entry the last positioning stopped on and the
+// place of every index's cursor.
+struct KfPosition {
+  alignas(8) unsigned char state[512];
+};
+// Keeps the file's position before reads that move it (a walk of the whole log)...
+void kf_save_position(const KeyFile* file, KfPosition* saved);
+// ...and puts it back after them: the record current before is current again and each index
+// steps on from where it stood. Only for reads in between; a change of the file makes the
+// saved position meaningless.
+void kf_restore_position(KeyFile* file, const KfPosition& saved);
+
 // Counts the records of a (possibly damaged) file whose bodies can still be read with the
 // table, and the record numbers named in the file whose records cannot. 0, or -1 (unreadable).
 int kf_salvage_count(const char* name, const FieldDesc* table, int* readable, int* unreadable);
