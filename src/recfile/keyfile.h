@@ -105,8 +105,9 @@ bool kf_in_use(const KeyFile* file);
 bool kf_unclean(const KeyFile* file);
 
 // Stores the record held in the table's variables under a new record number, which becomes the
-// current record. 0, -1 a unique key exists, -18, -28, -22..-27, lower-layer codes. After a
-// refused key or a full disk nothing of the record stays stored.
+// current record. 0, -1 a unique key exists, -18, -28, -22..-27, -31 the file has no block
+// number left for a new node (whichever entry met it), lower-layer codes. After a refused key,
+// a full file or a full disk nothing of the record stays stored.
 int kf_add(KeyFile* file, const FieldDesc* table);
 // Positions index 1..20 by a key of type 'S' in mode 1..5 (KF_FIND_*); the record reached
 // becomes the current record. 0, 2, 3 or -1 (see the modes), lower-layer codes.

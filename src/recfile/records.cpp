@@ -191,10 +191,11 @@ int kf_add(KeyFile* file, const FieldDesc* table) {
         // A key refused: the keys added are taken back and the number is freed.
         remove_keys(f, table, f.record_buffer, len, record);
         free_number(f, record);
-      } else if (ix_add(f, kBodyIndex, "", record, f.record_buffer, len) != 0) {
+      } else if (int body = ix_add(f, kBodyIndex, "", record, f.record_buffer, len); body != 0) {
         // The body could not be stored: no key may name a record without one. The number is
-        // not given back (a failed write may have left part of the body under it).
-        rc = KF_BODY_NOT_STORED;
+        // not given back (a failed write may have left part of the body under it). A log
+        // without a block number left says so: another try cannot store it either.
+        rc = body == KF_FILE_FULL ? KF_FILE_FULL : KF_BODY_NOT_STORED;
         remove_keys(f, table, f.record_buffer, len, record);
       } else {
         f.current_record = record;
