@@ -3,6 +3,7 @@
 // messages handed to the main loop.
 #include "net/station_link.h"
 
+#include <dlfcn.h>
 #include <mosquitto.h>
 
 #include <atomic>
@@ -49,6 +50,59 @@ Link link;
 std::mutex publish_mutex;  // guards link.mosq for publishing from the main thread
 bool library_ready = false;
 
+// The client library is loaded when the link first starts, not with the program: a station
+// whose network stays off never maps it, nor the TLS libraries it brings. It is found by its
+// versioned name in the system's library directories, as the program's other libraries are.
+constexpr const char* kClientLibrary = "libmosquitto.so.1";
+#define PELLOW_CLIENT_FUNCTIONS(X)     \
+  X(mosquitto_connack_string)          \
+  X(mosquitto_connect_async)           \
+  X(mosquitto_connect_callback_set)    \
+  X(mosquitto_destroy)                 \
+  X(mosquitto_disconnect)              \
+  X(mosquitto_disconnect_callback_set) \
+  X(mosquitto_int_option)              \
+  X(mosquitto_lib_init)                \
+  X(mosquitto_loop)                    \
+  X(mosquitto_message_callback_set)    \
+  X(mosquitto_new)                     \
+  X(mosquitto_publish)                 \
+  X(mosquitto_reconnect_async)         \
+  X(mosquitto_strerror)                \
+  X(mosquitto_subscribe)               \
+  X(mosquitto_threaded_set)            \
+  X(mosquitto_tls_set)                 \
+  X(mosquitto_username_pw_set)
+struct Client {
+#define PELLOW_CLIENT_MEMBER(name) decltype(&::name) name = nullptr;
+  PELLOW_CLIENT_FUNCTIONS(PELLOW_CLIENT_MEMBER)
+#undef PELLOW_CLIENT_MEMBER
+};
+Client client;
+
+// Loads the client library and its functions once; false (with the reason) when it cannot.
+bool load_client(std::string* problem) {
+  static void* handle = nullptr;
+  if (handle) return true;
+  void* h = dlopen(kClientLibrary, RTLD_NOW | RTLD_LOCAL);
+  bool ok = h != nullptr;
+#define PELLOW_CLIENT_LOOKUP(name)                                      \
+  if (ok) {                                                             \
+    client.name = reinterpret_cast<decltype(&::name)>(dlsym(h, #name)); \
+    ok = client.name != nullptr;                                        \
+  }
+  PELLOW_CLIENT_FUNCTIONS(PELLOW_CLIENT_LOOKUP)
+#undef PELLOW_CLIENT_LOOKUP
+  if (!ok) {
+    if (h) dlclose(h);
+    client = Client{};
+    if (problem) *problem = std::string(kClientLibrary) + " cannot be loaded";
+    return false;
+  }
+  handle = h;
+  return true;
+}
+
 void set_state(const std::string& s) {
   std::lock_guard<std::mutex> lock(link.mutex);
   link.state = s;
@@ -60,15 +114,15 @@ void hand_over() {
 
 void on_connect(mosquitto* m, void*, int rc) {
   if (rc != 0) {
-    set_state(std::string("refused: ") + mosquitto_connack_string(rc));
+    set_state(std::string("refused: ") + client.mosquitto_connack_string(rc));
     return;
   }
-  mosquitto_subscribe(m, nullptr, group_subscription(link.config.call).c_str(), kQos);
+  client.mosquitto_subscribe(m, nullptr, group_subscription(link.config.call).c_str(), kQos);
   link.connected = true;
   // The broker keeps the current state of every station: send the whole log again.
   for (const NetContact& c : own_snapshot()) {
     const std::string payload = contact_payload(c);
-    if (mosquitto_publish(
+    if (client.mosquitto_publish(
             m, nullptr, contact_topic(link.config.call, link.config.station, c.date_time).c_str(),
             static_cast<int>(payload.size()), payload.data(), kQos, true) == MOSQ_ERR_SUCCESS)
       ++link.published;
@@ -116,30 +170,31 @@ void pause(int ms) {
 
 void run_link() {
   const std::string id = "pellow-" + link.config.call + "-" + link.config.station;
-  mosquitto* m = mosquitto_new(id.c_str(), true, nullptr);
+  mosquitto* m = client.mosquitto_new(id.c_str(), true, nullptr);
   if (!m) {
     set_state("cannot start the client");
     link.running = false;
     return;
   }
-  mosquitto_threaded_set(m, true);
-  mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-  mosquitto_int_option(m, MOSQ_OPT_TCP_NODELAY, 1);  // a contact is one small packet: send it now
+  client.mosquitto_threaded_set(m, true);
+  client.mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+  client.mosquitto_int_option(m, MOSQ_OPT_TCP_NODELAY,
+                              1);  // a contact is one small packet: send it now
   if (!link.config.user.empty())
-    mosquitto_username_pw_set(
+    client.mosquitto_username_pw_set(
         m, link.config.user.c_str(),
         link.config.password.empty() ? nullptr : link.config.password.c_str());
   if (!link.config.ca_file.empty() &&
-      mosquitto_tls_set(m, link.config.ca_file.c_str(), nullptr, nullptr, nullptr, nullptr) !=
-          MOSQ_ERR_SUCCESS) {
+      client.mosquitto_tls_set(m, link.config.ca_file.c_str(), nullptr, nullptr, nullptr,
+                               nullptr) != MOSQ_ERR_SUCCESS) {
     set_state("CA file cannot be used");
-    mosquitto_destroy(m);
+    client.mosquitto_destroy(m);
     link.running = false;
     return;
   }
-  mosquitto_connect_callback_set(m, on_connect);
-  mosquitto_disconnect_callback_set(m, on_disconnect);
-  mosquitto_message_callback_set(m, on_message);
+  client.mosquitto_connect_callback_set(m, on_connect);
+  client.mosquitto_disconnect_callback_set(m, on_disconnect);
+  client.mosquitto_message_callback_set(m, on_message);
   {
     std::lock_guard<std::mutex> lock(publish_mutex);
     link.mosq = m;
@@ -152,11 +207,12 @@ void run_link() {
   set_state("connecting");
   while (!link.stop) {
     if (!socket_up) {
-      const int rc = ever_connected ? mosquitto_reconnect_async(m)
-                                    : mosquitto_connect_async(m, link.config.host.c_str(),
-                                                              link.config.port, kKeepAliveSeconds);
+      const int rc = ever_connected
+                         ? client.mosquitto_reconnect_async(m)
+                         : client.mosquitto_connect_async(m, link.config.host.c_str(),
+                                                          link.config.port, kKeepAliveSeconds);
       if (rc != MOSQ_ERR_SUCCESS) {
-        set_state(rc == MOSQ_ERR_ERRNO ? "broker not reachable" : mosquitto_strerror(rc));
+        set_state(rc == MOSQ_ERR_ERRNO ? "broker not reachable" : client.mosquitto_strerror(rc));
         pause(pause_ms);
         pause_ms = std::min(pause_ms * 2, kLongestPauseMs);
         continue;
@@ -165,7 +221,7 @@ void run_link() {
       socket_up = true;
     }
     const bool was_connected = link.connected;
-    const int rc = mosquitto_loop(m, 100, 1);
+    const int rc = client.mosquitto_loop(m, 100, 1);
     if (!was_connected && link.connected) {
       connected_at = Clock::now();
       settle_pending = true;
@@ -193,14 +249,14 @@ void run_link() {
     }
   }
   if (socket_up) {
-    mosquitto_disconnect(m);
-    mosquitto_loop(m, 50, 1);
+    client.mosquitto_disconnect(m);
+    client.mosquitto_loop(m, 50, 1);
   }
   {
     std::lock_guard<std::mutex> lock(publish_mutex);
     link.mosq = nullptr;
   }
-  mosquitto_destroy(m);
+  client.mosquitto_destroy(m);
   link.connected = false;
   link.running = false;
 }
@@ -217,8 +273,9 @@ bool link_start(const LinkConfig& config, std::string* problem) {
     if (problem) *problem = "no broker host";
     return false;
   }
+  if (!load_client(problem)) return false;
   if (!library_ready) {
-    mosquitto_lib_init();
+    client.mosquitto_lib_init();
     library_ready = true;
   }
   link.config = config;
@@ -265,8 +322,9 @@ std::string link_state_text() {
 void link_publish(const std::string& topic, const std::string& payload) {
   std::lock_guard<std::mutex> lock(publish_mutex);
   if (!link.mosq || !link.connected) return;
-  if (mosquitto_publish(link.mosq, nullptr, topic.c_str(), static_cast<int>(payload.size()),
-                        payload.empty() ? nullptr : payload.data(), kQos, true) == MOSQ_ERR_SUCCESS)
+  if (client.mosquitto_publish(link.mosq, nullptr, topic.c_str(), static_cast<int>(payload.size()),
+                               payload.empty() ? nullptr : payload.data(), kQos,
+                               true) == MOSQ_ERR_SUCCESS)
     ++link.published;
 }
 
