@@ -470,8 +470,10 @@ std::int64_t bytes_appended = 0;
 
 // Appends the operation's record to the journal and flushes it. 0, -4 or -8.
 int append_record(Journal& j) {
-  // Room for every image whole; most go as their changes.
-  record.resize(kRecordHead + j.pending.size() * (4 + kBlockBytes) + 4);
+  // Room for every image whole; most go as their changes. (Only ever grown: a shorter record
+  // does not zero the bytes it will not use.)
+  const std::size_t room = kRecordHead + j.pending.size() * (4 + kBlockBytes) + 4;
+  if (record.size() < room) record.resize(room);
   std::uint8_t* r = record.data();
   std::memcpy(r, kMagic, 4);
   put32(r + 4, j.epoch);
