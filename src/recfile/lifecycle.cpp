@@ -28,6 +28,7 @@ void kf_prepare(KeyFileState& f) {
   f.status = 0;
   f.transferred = 0;
   f.request_index = 0;
+  f.no_free_numbers = false;
   current_clear(f);
 }
 

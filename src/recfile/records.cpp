@@ -126,12 +126,15 @@ int change_keys(KeyFileState& f, const FieldDesc* table, const std::uint8_t* old
 }
 
 int free_number(KeyFileState& f, std::int32_t record) {
+  f.no_free_numbers = false;
   return ix_add(f, kFreeIndex, "", record, nullptr, 0);
 }
 
 // Issues a record number: the smallest free one, else the header's counter.
 int issue_number(KeyFileState& f, std::int32_t* record) {
-  int rc = ix_first(f, kFreeIndex, nullptr, 0);
+  // A log that has never had a contact erased is not searched for free numbers at every add.
+  int rc = f.no_free_numbers ? -1 : ix_first(f, kFreeIndex, nullptr, 0);
+  if (rc == -1) f.no_free_numbers = true;
   if (rc == 0) {
     *record = current_record_number(f);
     if (*record < 1) return KF_INDEX_DAMAGED;
