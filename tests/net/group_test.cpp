@@ -11,14 +11,12 @@
 #include <thread>
 
 #include "fieldday/fd_review.h"
-#include "fieldday/rules.h"
 #include "log/log_files.h"
 #include "net/group_log.h"
 #include "net/net_hooks.h"
 #include "net/net_settings.h"
 #include "net/station_link.h"
 #include "net_support.h"
-#include "shell/startup.h"
 #ifdef PELLOW_TEST_PUBLISHER
 #include <mosquitto.h>
 #endif
@@ -200,12 +198,7 @@ TEST(NetGroup, TurnedOnMidRunTheLinkHoldsTheEarlierContactsAndTheShownOneStays) 
         con.script({"Space", "Alt+X"});
         con.type("y");
       },
-      [] {
-        static char arg0[] = "pellow-fd";
-        static char arg1[] = "/@";
-        char* argv[] = {arg0, arg1, nullptr};
-        shell_main(fieldday_rules, 2, argv);
-      });
+      fd_program);
   EXPECT_EQ(r.exit_code, 0) << r.screen_text();
   EXPECT_TRUE(std::ifstream(held).good()) << "the link did not hold the earlier contacts";
   const std::string screen = slurp(shown);
