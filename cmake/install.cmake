@@ -89,5 +89,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(PELLOW_HAVE_NET)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS mosquitto)
+  # Pellow-FD loads the MQTT client library when its network link first starts (not at program
+  # start), so the shared-library scan cannot see it: it is named here. 1.6 brought the MQTT 5
+  # calls the link uses.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmosquitto1 (>= 1.6)")
 endif()
 include(CPack)

@@ -1,7 +1,8 @@
 // Benchmarks of the Field Day log with 10,000 contacts (one in ten a country, 500 countries):
 // the recount of contacts and countries that every start-up makes, the rebuild of the worked
-// sections when the contest is started or continued, and the duplicate rule of F3 for a call
-// already logged on six bands.
+// sections when the contest is started or continued, the duplicate rule of F3 for a call
+// already logged on six bands, and the whole program's start-up with that log and with a full
+// one (its time and memory, after a clean close and after a kill).
 // Run: build/bench/fieldday/bench_fieldday (a few seconds).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../support/startup.h"
 #include "fieldday/fd_counts.h"
 #include "fieldday/fd_entry.h"
 #include "fieldday/fd_log.h"
@@ -40,10 +42,12 @@ void set(char* field, std::size_t size, const std::string& value) {
 }
 
 void fill_contact(int i) {
-  set(qso.call, sizeof qso.call, "K" + std::to_string(i / 6));
+  char call[16], country[24];
+  std::snprintf(call, sizeof call, "K%d", i / 6);
+  std::snprintf(country, sizeof country, "COUNTRY %d", i % 5000);
+  set(qso.call, sizeof qso.call, call);
   set(qso.exchange, sizeof qso.exchange, "2A");
-  set(qso.section, sizeof qso.section,
-      i % 10 == 0 ? "COUNTRY " + std::to_string(i % 5000) : kSections[i % 20]);
+  set(qso.section, sizeof qso.section, i % 10 == 0 ? country : kSections[i % 20]);
   set(qso.band, sizeof qso.band, kBands[i % 6]);
   set(qso.frequency, sizeof qso.frequency, "");
   set(qso.operator_, sizeof qso.operator_, "W1OP");
@@ -120,6 +124,82 @@ void BM_DuplicateCheck(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DuplicateCheck)->Unit(benchmark::kMicrosecond);
+
+// A contest directory for the real program with a log of `contacts` contacts, or (0) of as many
+// as the log's 32,767 blocks hold, made once per size; *stored: the contacts in it.
+std::string program_dir(int contacts, int* stored) {
+  const std::string d =
+      std::string(PELLOW_BIN_DIR) + "/bench-fieldday-start-" + std::to_string(contacts);
+  fs::remove_all(d);
+  fs::create_directories(d);
+  for (const char* name : {"section.dat", "pelfd.key", "pelfd.hlp"})
+    fs::copy_file(std::string(PELLOW_DATA_DIR) + "/" + name, d + "/" + name);
+  bench::write_handover(d);
+  char old[4096];
+  if (!getcwd(old, sizeof old) || chdir(d.c_str()) != 0) std::abort();
+  pc_file_set_durable(false);
+  KeyFile file;
+  static std::uint8_t buffer[kRecordBufferBytes];
+  if (kf_create(&file, "field.dat", buffer, sizeof buffer) != 0) std::abort();
+  int rc = 0;
+  *stored = 0;
+  for (int i = 0; rc == 0 && (contacts == 0 || i < contacts); ++i) {
+    fill_contact(i);
+    rc = kf_add(&file, qso_table);
+    if (rc == 0) ++*stored;
+  }
+  if (contacts != 0 ? rc != 0 : rc != KF_FILE_FULL) std::abort();
+  kf_close(&file);
+  KeyFile mine_entries;  // an empty mine file, as after the first start
+  if (kf_create(&mine_entries, "rigfd.dat", buffer, sizeof buffer) != 0) std::abort();
+  kf_close(&mine_entries);
+  pc_file_set_durable(true);
+  if (chdir(old) != 0) std::abort();
+  return d;
+}
+
+// The real program's start-up until its first frame (the start-up question over the built main
+// screen) with a log of 10,000 contacts or a full log (range 0: the contacts, 0 = full). With
+// `after_kill` (range 1) the program was killed (kill -9) at its previous start, so that its
+// journals are left and the whole log is checked; otherwise they are taken away, as after a
+// clean close. Counters: the resident size at the first frame and the largest until then.
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  const bool after_kill = state.range(1) != 0;
+  int stored = 0;
+  const std::string dir = program_dir(static_cast<int>(state.range(0)), &stored);
+  const std::string program = std::string(PELLOW_BIN_DIR) + "/pellow-fd";
+  const char* first_frame = "Continue Field Day.";
+  bench::Startup last;
+  for (auto _ : state) {
+    if (after_kill && !bench::start_and_kill(program, dir, first_frame).shown) {
+      state.SkipWithError("no first frame");
+      break;
+    }
+    if (!after_kill) {
+      fs::remove(dir + "/field.jnl");
+      fs::remove(dir + "/rigfd.jnl");
+    }
+    last = bench::start_and_kill(program, dir, first_frame);
+    if (!last.shown) {
+      state.SkipWithError("no first frame");
+      break;
+    }
+    state.SetIterationTime(last.seconds);
+  }
+  state.counters["contacts"] = stored;
+  state.counters["rss_kib"] = static_cast<double>(last.rss_kib);
+  state.counters["peak_kib"] = static_cast<double>(last.peak_kib);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_StartupToFirstFrame)
+    ->ArgNames({"contacts", "after_kill"})
+    ->Args({kContacts, 0})
+    ->Args({0, 0})
+    ->Args({kContacts, 1})
+    ->Args({0, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 

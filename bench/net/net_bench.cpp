@@ -96,7 +96,7 @@ void start_station(const std::string& dir, const std::string& broker, const char
 
 void fill_contact(int i) {
   using fieldday::qso;
-  std::snprintf(qso.call, sizeof qso.call, "%-12.12s", ("K" + std::to_string(100000 + i)).c_str());
+  std::snprintf(qso.call, sizeof qso.call, "K%-11d", 100000 + i);
   std::snprintf(qso.section, sizeof qso.section, "%-25s", "CT");
   std::tm t{};
   t.tm_year = 126;

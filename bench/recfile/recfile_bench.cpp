@@ -1,9 +1,11 @@
 // The record file engine against SQLite on the same machine and the same records: 10,000
 // Sweepstakes-like contacts (call unique, section with duplicates, sequence unique; about 130
-// bytes packed), every write its own operation. Measures durable adds (with the physical floor
-// of an in-place design measured alongside), adds without flushing, finds by call, scans in
-// call and sequence order, 1,000 rewrites and 1,000 deletes, the file size and the engine's peak
-// memory.
+// bytes packed), every write its own operation. Measures durable adds (with the disk's floor for
+// them measured alongside: one write of a journal record's size and one flush), adds without
+// flushing, finds by call, scans in call and sequence order, 1,000 rewrites and 1,000 deletes,
+// the file size and the engine's peak memory. SQLite runs with its default locking (locks taken
+// and dropped at every statement) and with exclusive locking (held while the database is open,
+// as the engine holds its file); reads also with its page cache cut to the engine's block cache.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +22,8 @@
 #include <vector>
 
 #include "platform/pcfile.h"
+#include "recfile/cache.h"
+#include "recfile/journal.h"
 #include "recfile/keyfile.h"
 
 #ifdef PELLOW_HAVE_SQLITE
@@ -173,31 +177,48 @@ class OpenLog {
   std::string path_;
 };
 
-// ---- The physical floor ----
+// ---- The disk's floor ----
 
-// Four 1 KiB writes at scattered offsets of a file of log size, then one fdatasync.
-void BM_Floor_FourWritesOneFlush(benchmark::State& state) {
+// The mean length of the journal record of one add over the workload's 10,000 adds (bytes).
+int journal_record_bytes() {
+  static int bytes = 0;
+  if (bytes > 0) return bytes;
+  setup_records();
+  BenchDir dir;
+  std::int64_t records0 = 0, bytes0 = 0, records1 = 0, bytes1 = 0;
+  journal_appended(&records0, &bytes0);
+  build_log(dir.file("sweep.dat"));
+  journal_appended(&records1, &bytes1);
+  if (records1 <= records0) std::abort();
+  bytes = static_cast<int>((bytes1 - bytes0) / (records1 - records0));
+  return bytes;
+}
+
+// What the disk allows a durable add at the least: one write of a journal record's length
+// after the one before it in a preallocated file of the journal's reserve (256 KiB, begun again
+// at its start when full, as the journal is after a checkpoint), then one fdatasync.
+void BM_Floor_JournalRecord(benchmark::State& state) {
+  const int length = journal_record_bytes();
   BenchDir dir;
   std::string path = dir.file("floor.dat");
   int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);
-  constexpr int kBlocks = 3000;
-  std::vector<char> zero(1024, 0);
-  for (int b = 0; b < kBlocks; b++) {
-    if (pwrite(fd, zero.data(), 1024, static_cast<off_t>(b) * 1024) != 1024) std::abort();
-  }
+  constexpr off_t kReserve = 256 * 1024;
+  std::vector<char> bytes(kReserve, 0);
+  if (pwrite(fd, bytes.data(), kReserve, 0) != kReserve) std::abort();
   fsync(fd);
-  std::mt19937 rng(7);
+  std::fill(bytes.begin(), bytes.end(), '\x5a');
+  off_t at = 0;
   for (auto _ : state) {
     for (int i = 0; i < kRecords; i++) {
-      for (int w = 0; w < 4; w++) {
-        off_t at = static_cast<off_t>(rng() % kBlocks) * 1024;
-        if (pwrite(fd, zero.data(), 1024, at) != 1024) std::abort();
-      }
+      if (at + length > kReserve) at = 0;
+      if (pwrite(fd, bytes.data(), static_cast<std::size_t>(length), at) != length) std::abort();
       fdatasync(fd);
+      at += length;
     }
   }
   close(fd);
   state.SetItemsProcessed(state.iterations() * kRecords);
+  state.counters["record_bytes"] = length;
 }
 
 // ---- The record file engine ----
@@ -318,10 +339,26 @@ void exec(sqlite3* db, const char* sql) {
   }
 }
 
+// How SQLite is set up beside the engine: its default locking, exclusive locking (taken once and
+// held, as the engine holds its file), and exclusive with its page cache cut to the engine's block
+// cache ("same memory").
+enum SqlSetup { kSqlDefault = 0, kSqlExclusive = 1, kSqlSameMemory = 2 };
+
+// The engine's block cache in KiB: its buffers with their entry offsets.
+long engine_cache_kib() {
+  return static_cast<long>(kCacheBuffers * sizeof(CacheBuffer) / 1024);
+}
+
 // A database with the log's three keys: call and sequence unique, an index on section.
-sqlite3* open_db(const std::string& path, bool wal, const char* synchronous) {
+sqlite3* open_db(const std::string& path, bool wal, const char* synchronous,
+                 int setup = kSqlDefault) {
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
+  // Before the journal mode, so that WAL keeps its index in the process's memory.
+  if (setup != kSqlDefault) exec(db, "PRAGMA locking_mode=EXCLUSIVE");
+  if (setup == kSqlSameMemory) {
+    exec(db, ("PRAGMA cache_size=-" + std::to_string(engine_cache_kib())).c_str());
+  }
   exec(db, wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE");
   exec(db, (std::string("PRAGMA synchronous=") + synchronous).c_str());
   exec(db,
@@ -363,10 +400,10 @@ void build_db(const std::string& path) {
 // The built database of 10,000 contacts in a directory of its own, open for a benchmark.
 class OpenDb {
  public:
-  explicit OpenDb(bool wal) : path_(dir_.file("sweep.db")) {
+  OpenDb(bool wal, int setup) : path_(dir_.file("sweep.db")) {
     setup_records();
     build_db(path_);
-    db = open_db(path_, wal, "FULL");
+    db = open_db(path_, wal, "FULL", setup);
   }
   ~OpenDb() { sqlite3_close(db); }
   sqlite3* db = nullptr;
@@ -376,11 +413,12 @@ class OpenDb {
   std::string path_;
 };
 
+// Argument 0: the SqlSetup.
 void sql_inserts(benchmark::State& state, bool wal, const char* synchronous) {
   setup_records();
   BenchDir dir;
   std::string path = dir.file("sweep.db");
-  sqlite3* db = open_db(path, wal, synchronous);
+  sqlite3* db = open_db(path, wal, synchronous, static_cast<int>(state.range(0)));
   sqlite3_stmt* st = prepare(db, kInsert);
   for (auto _ : state) {
     for (int i = 1; i <= kRecords; i++) {  // each insert its own transaction
@@ -407,8 +445,9 @@ void BM_Sql_InsertWalOff(benchmark::State& s) {
   sql_inserts(s, true, "OFF");
 }
 
+// Arguments: 1 to read the record, the SqlSetup.
 void BM_Sql_FindByCall(benchmark::State& state) {
-  OpenDb dbfile(false);
+  OpenDb dbfile(false, static_cast<int>(state.range(1)));
   sqlite3* db = dbfile.db;
   bool read = state.range(0) != 0;
   sqlite3_stmt* st =
@@ -434,7 +473,7 @@ void BM_Sql_FindByCall(benchmark::State& state) {
 }
 
 void sql_scan(benchmark::State& state, const char* key) {
-  OpenDb dbfile(false);
+  OpenDb dbfile(false, static_cast<int>(state.range(1)));
   sqlite3* db = dbfile.db;
   bool read = state.range(0) != 0;
   std::string sql = read ? std::string("SELECT * FROM qso ORDER BY ")
@@ -462,7 +501,7 @@ void BM_Sql_ScanBySequence(benchmark::State& state) {
 }
 
 void sql_changes(benchmark::State& state, bool wal, bool update) {
-  OpenDb dbfile(wal);
+  OpenDb dbfile(wal, static_cast<int>(state.range(0)));
   sqlite3* db = dbfile.db;
   sqlite3_stmt* st = prepare(db, update ? "UPDATE qso SET section=?, frequency=? WHERE call=?"
                                         : "DELETE FROM qso WHERE call=?");
@@ -645,7 +684,25 @@ void add_spread(benchmark::internal::Benchmark* b, int runs) {
 
 }  // namespace
 
-BENCHMARK(BM_Floor_FourWritesOneFlush)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
+#ifdef PELLOW_HAVE_SQLITE
+namespace {
+// The SQLite setups a benchmark runs in: `lock` 0 default, 1 exclusive; reads also exclusive at
+// the engine's memory (`setup` 2).
+void sql_writes(benchmark::internal::Benchmark* b, int runs) {
+  b->ArgName("lock")->Arg(kSqlDefault)->Arg(kSqlExclusive);
+  add_spread(b, runs);
+}
+void sql_reads(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"read", "setup"});
+  for (int read : {0, 1}) {
+    for (int setup : {kSqlDefault, kSqlExclusive, kSqlSameMemory}) b->Args({read, setup});
+  }
+  add_spread(b, kRuns);
+}
+}  // namespace
+#endif
+
+BENCHMARK(BM_Floor_JournalRecord)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
 BENCHMARK(BM_Kf_AddDurable)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
 BENCHMARK(BM_Kf_AddNoFlush)->Apply([](auto* b) { add_spread(b, kRuns); });
 BENCHMARK(BM_Kf_FindByCall)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(b, kRuns); });
@@ -654,16 +711,16 @@ BENCHMARK(BM_Kf_ScanBySequence)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(
 BENCHMARK(BM_Kf_Rewrite)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
 BENCHMARK(BM_Kf_Delete)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
 #ifdef PELLOW_HAVE_SQLITE
-BENCHMARK(BM_Sql_InsertRollbackFull)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
-BENCHMARK(BM_Sql_InsertWalFull)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
-BENCHMARK(BM_Sql_InsertWalOff)->Apply([](auto* b) { add_spread(b, kRuns); });
-BENCHMARK(BM_Sql_FindByCall)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(b, kRuns); });
-BENCHMARK(BM_Sql_ScanByCall)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(b, kRuns); });
-BENCHMARK(BM_Sql_ScanBySequence)->Arg(0)->Arg(1)->Apply([](auto* b) { add_spread(b, kRuns); });
-BENCHMARK(BM_Sql_UpdateRollbackFull)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
-BENCHMARK(BM_Sql_UpdateWalFull)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
-BENCHMARK(BM_Sql_DeleteRollbackFull)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
-BENCHMARK(BM_Sql_DeleteWalFull)->Apply([](auto* b) { add_spread(b, kDurableRuns); });
+BENCHMARK(BM_Sql_InsertRollbackFull)->Apply([](auto* b) { sql_writes(b, kDurableRuns); });
+BENCHMARK(BM_Sql_InsertWalFull)->Apply([](auto* b) { sql_writes(b, kDurableRuns); });
+BENCHMARK(BM_Sql_InsertWalOff)->Apply([](auto* b) { sql_writes(b, kRuns); });
+BENCHMARK(BM_Sql_FindByCall)->Apply(sql_reads);
+BENCHMARK(BM_Sql_ScanByCall)->Apply(sql_reads);
+BENCHMARK(BM_Sql_ScanBySequence)->Apply(sql_reads);
+BENCHMARK(BM_Sql_UpdateRollbackFull)->Apply([](auto* b) { sql_writes(b, kDurableRuns); });
+BENCHMARK(BM_Sql_UpdateWalFull)->Apply([](auto* b) { sql_writes(b, kDurableRuns); });
+BENCHMARK(BM_Sql_DeleteRollbackFull)->Apply([](auto* b) { sql_writes(b, kDurableRuns); });
+BENCHMARK(BM_Sql_DeleteWalFull)->Apply([](auto* b) { sql_writes(b, kDurableRuns); });
 #endif
 BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -4,10 +4,6 @@
 // Run: build/bench/sweepstakes/bench_sweepstakes (about half a minute).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "../support/startup.h"
 #include "log/lifecycle.h"
 #include "log/qso_entry.h"
 #include "platform/console.h"
-#include "platform/handover.h"
 #include "platform/headless.h"
 #include "platform/pcfile.h"
 #include "recfile/keyfile.h"
@@ -108,56 +104,45 @@ std::string fresh_copy(const char* name) {
 }
 
 // Start-up of the real program on a pseudo-terminal until its first full frame: the start-up
-// question over the built main screen.
+// question over the built main screen. With `after_kill` the program was killed (kill -9) at
+// its previous start, so that its journals are left and the whole log is checked; otherwise
+// the journals are taken away first, as after a clean close. Counters: the resident size at the
+// first frame and the largest until then.
 void BM_StartupToFirstFrame(benchmark::State& state) {
-  const std::string dir = fresh_copy("startup");
-  std::uint8_t stored[kHandoverBytes];
-  handover_encode("W1AW", stored);
-  {
-    std::FILE* f = std::fopen((dir + "/temp.$$$").c_str(), "wb");
-    std::fwrite(stored, 1, sizeof stored, f);
-    std::fclose(f);
-  }
+  const bool after_kill = state.range(0) != 0;
+  const std::string dir = fresh_copy(after_kill ? "startup-kill" : "startup");
+  bench::write_handover(dir);
   const std::string program = std::string(PELLOW_BIN_DIR) + "/pellow-ss";
+  bench::Startup last;
   for (auto _ : state) {
-    const auto start = Clock::now();
-    int master = -1;
-    struct winsize ws = {25, 80, 0, 0};
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(90);
-      setenv("TERM", "xterm-256color", 1);
-      execl(program.c_str(), "pellow-ss", "/@", static_cast<char*>(nullptr));
-      _exit(91);
-    }
-    std::string seen;
-    bool found = false;
-    char buf[65536];
-    while (!found) {
-      struct pollfd p = {master, POLLIN, 0};
-      if (poll(&p, 1, 5000) <= 0) break;
-      const ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      seen.append(buf, static_cast<std::size_t>(n));
-      found = seen.find("Continue Contest.") != std::string::npos;
-    }
-    const auto end = Clock::now();
-    kill(pid, SIGKILL);  // at the question nothing is being written
-    waitpid(pid, nullptr, 0);
-    close(master);
-    // The kill leaves the journals beside the files: the next start would check the whole log
-    // as after a crash. Without them it starts as after a clean close.
-    fs::remove(dir + "/sweep.jnl");
-    fs::remove(dir + "/rigss.jnl");
-    if (!found) {
+    state.PauseTiming();
+    if (after_kill && !bench::start_and_kill(program, dir, "Continue Contest.").shown) {
       state.SkipWithError("no first frame");
       break;
     }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    if (!after_kill) {
+      fs::remove(dir + "/sweep.jnl");
+      fs::remove(dir + "/rigss.jnl");
+    }
+    state.ResumeTiming();
+    last = bench::start_and_kill(program, dir, "Continue Contest.");
+    if (!last.shown) {
+      state.SkipWithError("no first frame");
+      break;
+    }
+    state.SetIterationTime(last.seconds);
   }
+  state.counters["rss_kib"] = static_cast<double>(last.rss_kib);
+  state.counters["peak_kib"] = static_cast<double>(last.peak_kib);
   fs::remove_all(dir);
 }
-BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartupToFirstFrame)
+    ->ArgName("after_kill")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // The headless console, noting when a frame first shows "QSO Added.".
 class FrameClock : public HeadlessConsole {

@@ -51,6 +51,25 @@ void publish(const std::string& key, const std::string& payload) {
   link_publish(contact_topic(own_call, net_settings.station, key), payload);
 }
 
+KeyFile* own_log = nullptr;  // the station's log
+bool own_loaded = false;     // its contacts are held in memory (while the link runs)
+
+// The link sends every own contact at each connection, so they are held in memory while it
+// runs, and only then: a log of any size costs nothing while the network is off. Loading them
+// walks the log; the operator's contact stays current.
+void hold_own_contacts(bool wanted) {
+  if (wanted == own_loaded) return;
+  if (wanted && own_log) {
+    KfPosition kept;
+    kf_save_position(own_log, &kept);
+    own_load(own_log);
+    kf_restore_position(own_log, kept);
+  } else {
+    own_clear();
+  }
+  own_loaded = wanted && own_log;
+}
+
 void publish_contact(const NetContact& c) {
   publish(topic_key(c.date_time), contact_payload(c));
 }
@@ -167,7 +186,8 @@ void net_start(const FieldDesc* record_table, KeyFile* log, const char* call) {
   }
   started = group_tables_from(record_table);
   if (!started) return;
-  own_load(log);
+  own_log = log;
+  hold_own_contacts(false);
   if (!exit_registered) {
     std::atexit(at_exit);
     exit_registered = true;
@@ -180,11 +200,13 @@ void net_apply_settings() {
   link_stop();
   active = false;
   if (!started || !net_settings.enabled || !link_available() || own_call.empty()) {
+    hold_own_contacts(false);
     shown_total = -1;
     put_status("                    ", kStatusColumn, kTextAttr);
     return;
   }
   if (group_open() != 0) {
+    hold_own_contacts(false);
     show_message("ERROR: FIELDNET.DAT", kMessageError, 1, kMessageShow);
     return;
   }
@@ -197,7 +219,9 @@ void net_apply_settings() {
   config.call = topic_call(own_call);
   config.station = net_settings.station;
   std::string problem;
+  hold_own_contacts(true);
   active = link_start(config, &problem);
+  if (!active) hold_own_contacts(false);
   config.password.assign(config.password.size(), '\0');
   shown_total = -1;
   net_draw_status();
@@ -226,7 +250,7 @@ bool net_active() {
 void net_contact_added(const FieldDesc* record_table) {
   if (!started) return;
   const NetContact c = own_from_table(record_table);
-  own_store(c);
+  if (own_loaded) own_store(c);
   if (active) publish_contact(c);
   net_draw_status();
 }
@@ -235,10 +259,10 @@ void net_contact_changed(const char* old_date_time, const FieldDesc* record_tabl
   if (!started) return;
   const NetContact c = own_from_table(record_table);
   if (old_date_time && topic_key(old_date_time) != topic_key(c.date_time)) {
-    own_drop(old_date_time);
+    if (own_loaded) own_drop(old_date_time);
     if (active) publish_clear(old_date_time);
   }
-  own_store(c);
+  if (own_loaded) own_store(c);
   if (active) publish_contact(c);
 }
 

@@ -4,6 +4,7 @@
 // wait at the end for what is still on its way to the broker.
 #include "net/station_link.h"
 
+#include <dlfcn.h>
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
@@ -69,6 +70,60 @@ Link link;
 std::mutex publish_mutex;  // guards link.mosq for publishing from the main thread
 bool library_ready = false;
 
+// The client library is loaded when the link first starts, not with the program: a station
+// whose network stays off never maps it, nor the TLS libraries it brings. It is found by its
+// versioned name in the system's library directories, as the program's other libraries are.
+constexpr const char* kClientLibrary = "libmosquitto.so.1";
+#define PELLOW_CLIENT_FUNCTIONS(X)     \
+  X(mosquitto_connect_async)           \
+  X(mosquitto_connect_callback_set)    \
+  X(mosquitto_destroy)                 \
+  X(mosquitto_disconnect)              \
+  X(mosquitto_disconnect_callback_set) \
+  X(mosquitto_int_option)              \
+  X(mosquitto_lib_init)                \
+  X(mosquitto_loop)                    \
+  X(mosquitto_message_callback_set)    \
+  X(mosquitto_new)                     \
+  X(mosquitto_publish)                 \
+  X(mosquitto_publish_v5_callback_set) \
+  X(mosquitto_reason_string)           \
+  X(mosquitto_reconnect_async)         \
+  X(mosquitto_subscribe)               \
+  X(mosquitto_threaded_set)            \
+  X(mosquitto_tls_set)                 \
+  X(mosquitto_unsubscribe)             \
+  X(mosquitto_username_pw_set)
+struct Client {
+#define PELLOW_CLIENT_MEMBER(name) decltype(&::name) name = nullptr;
+  PELLOW_CLIENT_FUNCTIONS(PELLOW_CLIENT_MEMBER)
+#undef PELLOW_CLIENT_MEMBER
+};
+Client client;
+
+// Loads the client library and its functions once; false (with the reason) when it cannot.
+bool load_client(std::string* problem) {
+  static void* handle = nullptr;
+  if (handle) return true;
+  void* h = dlopen(kClientLibrary, RTLD_NOW | RTLD_LOCAL);
+  bool ok = h != nullptr;
+#define PELLOW_CLIENT_LOOKUP(name)                                      \
+  if (ok) {                                                             \
+    client.name = reinterpret_cast<decltype(&::name)>(dlsym(h, #name)); \
+    ok = client.name != nullptr;                                        \
+  }
+  PELLOW_CLIENT_FUNCTIONS(PELLOW_CLIENT_LOOKUP)
+#undef PELLOW_CLIENT_LOOKUP
+  if (!ok) {
+    if (h) dlclose(h);
+    client = Client{};
+    if (problem) *problem = std::string(kClientLibrary) + " cannot be loaded";
+    return false;
+  }
+  handle = h;
+  return true;
+}
+
 void set_state(const std::string& s, LinkProblem problem) {
   std::lock_guard<std::mutex> lock(link.mutex);
   link.state = s;
@@ -81,9 +136,9 @@ void hand_over() {
 
 // Publishes from the link thread; counts it as on its way until the broker acknowledges it.
 void send(mosquitto* m, const std::string& topic, const std::string& payload, bool retain) {
-  if (mosquitto_publish(m, nullptr, topic.c_str(), static_cast<int>(payload.size()),
-                        payload.empty() ? nullptr : payload.data(), kQos,
-                        retain) == MOSQ_ERR_SUCCESS) {
+  if (client.mosquitto_publish(m, nullptr, topic.c_str(), static_cast<int>(payload.size()),
+                               payload.empty() ? nullptr : payload.data(), kQos,
+                               retain) == MOSQ_ERR_SUCCESS) {
     ++link.published;
     ++link.pending;
   }
@@ -115,15 +170,15 @@ void on_connect(mosquitto* m, void*, int rc) {
     const bool login = rc == 4 || rc == 5 || rc == MQTT_RC_BAD_USERNAME_OR_PASSWORD ||
                        rc == MQTT_RC_NOT_AUTHORIZED;
     set_state(login ? "refused: user or password"
-                    : std::string("refused: ") + mosquitto_reason_string(rc),
+                    : std::string("refused: ") + client.mosquitto_reason_string(rc),
               LinkProblem::refused);
     hand_over();
     return;
   }
   // Before anything is sent or taken in: does a connected station hold this name?
   link.phase = Phase::claiming;
-  mosquitto_subscribe(m, nullptr, link.claim_topic.c_str(), kQos);
-  mosquitto_subscribe(m, nullptr, link.inuse_topic.c_str(), kQos);
+  client.mosquitto_subscribe(m, nullptr, link.claim_topic.c_str(), kQos);
+  client.mosquitto_subscribe(m, nullptr, link.inuse_topic.c_str(), kQos);
   send(m, link.claim_topic, link.run_id, false);
   set_state("checking the station name", LinkProblem::none);
 }
@@ -131,9 +186,9 @@ void on_connect(mosquitto* m, void*, int rc) {
 // The name is this station's: the group's contacts are taken in and the whole log is sent.
 void hold_name(mosquitto* m) {
   link.phase = Phase::holding;
-  mosquitto_unsubscribe(m, nullptr, link.claim_topic.c_str());
-  mosquitto_unsubscribe(m, nullptr, link.inuse_topic.c_str());
-  mosquitto_subscribe(m, nullptr, group_subscription(link.config.call).c_str(), kQos);
+  client.mosquitto_unsubscribe(m, nullptr, link.claim_topic.c_str());
+  client.mosquitto_unsubscribe(m, nullptr, link.inuse_topic.c_str());
+  client.mosquitto_subscribe(m, nullptr, group_subscription(link.config.call).c_str(), kQos);
   link.connected = true;
   // The broker keeps the current state of every station: send the whole log again (not
   // when the link is being stopped without sending, as before a change of name).
@@ -244,31 +299,32 @@ void note_failure(int rc) {
 
 void run_link() {
   const std::string id = "pellow-" + link.config.station + "-" + link.run_id;
-  mosquitto* m = mosquitto_new(id.c_str(), true, nullptr);
+  mosquitto* m = client.mosquitto_new(id.c_str(), true, nullptr);
   if (!m) {
     set_state("cannot start the client", LinkProblem::none);
     link.running = false;
     return;
   }
-  mosquitto_threaded_set(m, true);
-  mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
-  mosquitto_int_option(m, MOSQ_OPT_TCP_NODELAY, 1);  // a contact is one small packet: send it now
+  client.mosquitto_threaded_set(m, true);
+  client.mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+  client.mosquitto_int_option(m, MOSQ_OPT_TCP_NODELAY,
+                              1);  // a contact is one small packet: send it now
   if (!link.config.user.empty())
-    mosquitto_username_pw_set(
+    client.mosquitto_username_pw_set(
         m, link.config.user.c_str(),
         link.config.password.empty() ? nullptr : link.config.password.c_str());
   if (!link.config.ca_file.empty() &&
-      mosquitto_tls_set(m, link.config.ca_file.c_str(), nullptr, nullptr, nullptr, nullptr) !=
-          MOSQ_ERR_SUCCESS) {
+      client.mosquitto_tls_set(m, link.config.ca_file.c_str(), nullptr, nullptr, nullptr,
+                               nullptr) != MOSQ_ERR_SUCCESS) {
     set_state("CA file cannot be used", LinkProblem::tls);
-    mosquitto_destroy(m);
+    client.mosquitto_destroy(m);
     link.running = false;
     return;
   }
-  mosquitto_connect_callback_set(m, on_connect);
-  mosquitto_disconnect_callback_set(m, on_disconnect);
-  mosquitto_message_callback_set(m, on_message);
-  mosquitto_publish_v5_callback_set(m, on_publish);
+  client.mosquitto_connect_callback_set(m, on_connect);
+  client.mosquitto_disconnect_callback_set(m, on_disconnect);
+  client.mosquitto_message_callback_set(m, on_message);
+  client.mosquitto_publish_v5_callback_set(m, on_publish);
   {
     std::lock_guard<std::mutex> lock(publish_mutex);
     link.mosq = m;
@@ -294,8 +350,8 @@ void run_link() {
   while (!finished()) {
     if (link.name_in_use) {  // off the network until the name changes (a new start)
       if (socket_up) {
-        mosquitto_disconnect(m);
-        mosquitto_loop(m, 50, 1);
+        client.mosquitto_disconnect(m);
+        client.mosquitto_loop(m, 50, 1);
         socket_up = false;
       }
       pause(kLongestPauseMs);
@@ -307,9 +363,10 @@ void run_link() {
       link.refused = false;
       link.phase = Phase::connecting;
       link.pending = 0;
-      const int rc = ever_connected ? mosquitto_reconnect_async(m)
-                                    : mosquitto_connect_async(m, link.config.host.c_str(),
-                                                              link.config.port, kKeepAliveSeconds);
+      const int rc = ever_connected
+                         ? client.mosquitto_reconnect_async(m)
+                         : client.mosquitto_connect_async(m, link.config.host.c_str(),
+                                                          link.config.port, kKeepAliveSeconds);
       if (rc != MOSQ_ERR_SUCCESS) {
         note_failure(rc);
         pause(pause_ms);
@@ -320,7 +377,7 @@ void run_link() {
       socket_up = true;
     }
     const Phase before = link.phase;
-    const int rc = mosquitto_loop(m, 100, 1);
+    const int rc = client.mosquitto_loop(m, 100, 1);
     if (before == Phase::connecting && link.phase == Phase::claiming) claimed_at = Clock::now();
     if (link.phase == Phase::claiming && !link.name_in_use &&
         Clock::now() - claimed_at > std::chrono::milliseconds(kClaimMs)) {
@@ -330,7 +387,7 @@ void run_link() {
       pause_ms = kFirstPauseMs;
     }
     if (link.refill.exchange(false) && link.phase == Phase::holding)
-      mosquitto_subscribe(m, nullptr, group_subscription(link.config.call).c_str(), kQos);
+      client.mosquitto_subscribe(m, nullptr, group_subscription(link.config.call).c_str(), kQos);
     if (settle_pending && link.connected &&
         Clock::now() - connected_at > std::chrono::milliseconds(kSettleMs)) {
       settle_pending = false;
@@ -357,14 +414,14 @@ void run_link() {
     }
   }
   if (socket_up) {
-    mosquitto_disconnect(m);
-    mosquitto_loop(m, 50, 1);
+    client.mosquitto_disconnect(m);
+    client.mosquitto_loop(m, 50, 1);
   }
   {
     std::lock_guard<std::mutex> lock(publish_mutex);
     link.mosq = nullptr;
   }
-  mosquitto_destroy(m);
+  client.mosquitto_destroy(m);
   link.connected = false;
   link.running = false;
 }
@@ -381,8 +438,13 @@ bool link_start(const LinkConfig& config, std::string* problem) {
     if (problem) *problem = "no broker host";
     return false;
   }
+  if (!load_client(problem)) {
+    set_state(problem ? *problem : std::string(kClientLibrary) + " cannot be loaded",
+              LinkProblem::none);
+    return false;
+  }
   if (!library_ready) {
-    mosquitto_lib_init();
+    client.mosquitto_lib_init();
     library_ready = true;
   }
   link.config = config;

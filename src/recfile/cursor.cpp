@@ -217,6 +217,20 @@ int delete_entry(KeyFileState& f, int index, const SearchKey& key) {
   return remove_chain(f, index, c.position, c.leaf) < 0 ? KF_WRITE_ERROR : 0;
 }
 
+// Inserts one chunk at the spot a positioning found for its search key.
+int insert_at(KeyFileState& f, int index, const SearchKey& key, const std::uint8_t* chunk,
+              int chunk_len, const Spot& spot) {
+  if (spot.walked) {
+    int rc = read_node(f, spot.leaf, node_buffer, 0);
+    if (rc != 0) return rc;
+  }
+  std::uint8_t entry[256];
+  entry_build(entry, key, key.sequence, chunk, chunk_len);
+  int rc = insert_entry(f, index, entry, spot.pos, spot.leaf);
+  f.cursors[index].removed = false;
+  return rc;
+}
+
 // Stores one chunk at the place of its search key.
 int store_chunk(KeyFileState& f, int index, const SearchKey& key, const std::uint8_t* chunk,
                 int chunk_len, StoreMode mode, bool first) {
@@ -237,15 +251,7 @@ int store_chunk(KeyFileState& f, int index, const SearchKey& key, const std::uin
     spot.pos = pos;
     spot.walked = false;
   }
-  if (spot.walked) {
-    int rc = read_node(f, spot.leaf, node_buffer, 0);
-    if (rc != 0) return rc;
-  }
-  std::uint8_t entry[256];
-  entry_build(entry, key, key.sequence, chunk, chunk_len);
-  int rc = insert_entry(f, index, entry, spot.pos, spot.leaf);
-  f.cursors[index].removed = false;
-  return rc;
+  return insert_at(f, index, key, chunk, chunk_len, spot);
 }
 
 // Stores a payload under (key, record), cut into chunks.
@@ -441,6 +447,17 @@ int ix_add_unique(KeyFileState& f, int index, const char* key, std::int32_t reco
     Spot spot;
     int st = position(f, index, s, &spot);
     if (st == 0 || st == 1) return -1;
+    if (st == KF_INDEX_DAMAGED) return st;
+    if (length == 0 && !spot.walked && spot.pos < node_count(node_buffer)) {
+      // No entry has the key, and the search stopped before an entry of its leaf: a greater
+      // key, so the first entry after the key with any record number too. A descent for the
+      // key with its record number ends there as well (a separator between the two would be
+      // below that entry, yet it is in the separator's left subtree), so the entry goes in
+      // where the search stopped. At the end of a leaf the separators decide: a full store.
+      s.record = record;
+      s.sequence = kLastChunk;
+      return insert_at(f, index, s, nullptr, 0, spot);
+    }
     return store(f, index, key, record, data, length, StoreMode::kInsert);
   });
 }

@@ -672,10 +672,16 @@ void release_committed(Journal& j) {
   j.committed.clear();
 }
 
+// Records appended to journals since the program started, and their bytes.
+std::int64_t records_appended = 0;
+std::int64_t bytes_appended = 0;
+
 // Appends the operation's record to the journal and flushes it. 0, -4 or -8.
 int append_record(Journal& j) {
-  // Room for every image whole; most go as their changes.
-  record.resize(kRecordHead + j.pending.size() * (4 + kBlockBytes) + 4);
+  // Room for every image whole; most go as their changes. (Only ever grown: a shorter record
+  // does not zero the bytes it will not use.)
+  const std::size_t room = kRecordHead + j.pending.size() * (4 + kBlockBytes) + 4;
+  if (record.size() < room) record.resize(room);
   std::uint8_t* r = record.data();
   std::memcpy(r, kMagic, 4);
   put32(r + 4, j.epoch);
@@ -713,6 +719,8 @@ int append_record(Journal& j) {
   }
   j.end += static_cast<std::int64_t>(len);
   j.sequence++;
+  records_appended++;
+  bytes_appended += static_cast<std::int64_t>(len);
   return 0;
 }
 
@@ -736,6 +744,11 @@ bool keep_damaged_journal(const char* path, char* kept, std::size_t size) {
 }
 
 }  // namespace
+
+void journal_appended(std::int64_t* records, std::int64_t* bytes) {
+  *records = records_appended;
+  *bytes = bytes_appended;
+}
 
 bool journal_name(const char* name, char* out, int size) {
   std::size_t n = std::strlen(name);

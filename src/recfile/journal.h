@@ -94,3 +94,5 @@ void journal_set_bulk(KeyFileState& f, bool on);
 // of operations between checkpoints.
 void journal_set_enabled(bool on);
 void journal_set_interval(int operations);
+// Records appended to journals since the program started, and their bytes (benchmarks).
+void journal_appended(std::int64_t* records, std::int64_t* bytes);

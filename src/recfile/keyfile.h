@@ -114,8 +114,9 @@ bool kf_unclean(const KeyFile* file);
 int kf_journal_lost(const KeyFile* file, const char** kept_as, int* mended);
 
 // Stores the record held in the table's variables under a new record number, which becomes the
-// current record. 0, -1 a unique key exists, -18, -28, -22..-27, lower-layer codes. After a
-// refused key or a full disk nothing of the record stays stored.
+// current record. 0, -1 a unique key exists, -18, -28, -22..-27, -31 the file has no block
+// number left for a new node (whichever entry met it), lower-layer codes. After a refused key,
+// a full file or a full disk nothing of the record stays stored.
 int kf_add(KeyFile* file, const FieldDesc* table);
 // Positions index 1..20 by a key of type 'S' in mode 1..5 (KF_FIND_*); the record reached
 // becomes the current record. 0, 2, 3 or -1 (see the modes), lower-layer codes.
@@ -137,6 +138,18 @@ int kf_delete(KeyFile* file, const FieldDesc* table);
 // Steps index 1..20 (KF_STEP_NEXT, _PREV, _FIRST, _LAST); the record reached becomes the
 // current record. 0, -1 no such entry, lower-layer codes.
 int kf_step(KeyFile* file, int index, int kind);
+
+// Where a file stands: its current record, the entry the last positioning stopped on and the
+// place of every index's cursor.
+struct KfPosition {
+  alignas(8) unsigned char state[512];
+};
+// Keeps the file's position before reads that move it (a walk of the whole log)...
+void kf_save_position(const KeyFile* file, KfPosition* saved);
+// ...and puts it back after them: the record current before is current again and each index
+// steps on from where it stood. Only for reads in between; a change of the file makes the
+// saved position meaningless.
+void kf_restore_position(KeyFile* file, const KfPosition& saved);
 
 // Counts the records of a (possibly damaged) file whose bodies can still be read with the
 // table, and the record numbers named in the file whose records cannot. 0, or -1 (unreadable).

@@ -32,6 +32,7 @@ void kf_prepare(KeyFileState& f) {
   f.status = 0;
   f.transferred = 0;
   f.request_index = 0;
+  f.no_free_numbers = false;
   current_clear(f);
 }
 
@@ -206,4 +207,55 @@ int kf_journal_lost(const KeyFile* file, const char** kept_as, int* mended) {
   if (kept_as) *kept_as = f.journal_kept;
   if (mended) *mended = f.journal_mended;
   return f.journal_lost;
+}
+
+namespace {
+
+// The part of a handle that positioning and reading change.
+struct PositionState {
+  int request_index;
+  int status;
+  int transferred;
+  int payload_len;
+  std::uint8_t current[256];
+  std::int32_t current_number;
+  std::uint8_t current_sequence;
+  IndexCursor cursors[kMaxIndex + 1];
+  std::uint8_t tag;
+  std::int32_t current_record;
+};
+static_assert(sizeof(PositionState) <= sizeof(KfPosition::state), "KfPosition too small");
+
+}  // namespace
+
+void kf_save_position(const KeyFile* file, KfPosition* saved) {
+  const KeyFileState& f = KeyFileAccess::state(file);
+  PositionState p;
+  p.request_index = f.request_index;
+  p.status = f.status;
+  p.transferred = f.transferred;
+  p.payload_len = f.payload_len;
+  std::memcpy(p.current, f.current, sizeof p.current);
+  p.current_number = f.current_number;
+  p.current_sequence = f.current_sequence;
+  std::memcpy(p.cursors, f.cursors, sizeof p.cursors);
+  p.tag = f.tag;
+  p.current_record = f.current_record;
+  std::memcpy(saved->state, &p, sizeof p);
+}
+
+void kf_restore_position(KeyFile* file, const KfPosition& saved) {
+  KeyFileState& f = KeyFileAccess::state(file);
+  PositionState p;
+  std::memcpy(&p, saved.state, sizeof p);
+  f.request_index = p.request_index;
+  f.status = p.status;
+  f.transferred = p.transferred;
+  f.payload_len = p.payload_len;
+  std::memcpy(f.current, p.current, sizeof f.current);
+  f.current_number = p.current_number;
+  f.current_sequence = p.current_sequence;
+  std::memcpy(f.cursors, p.cursors, sizeof f.cursors);
+  f.tag = p.tag;
+  f.current_record = p.current_record;
 }

@@ -126,12 +126,15 @@ int change_keys(KeyFileState& f, const FieldDesc* table, const std::uint8_t* old
 }
 
 int free_number(KeyFileState& f, std::int32_t record) {
+  f.no_free_numbers = false;
   return ix_add(f, kFreeIndex, "", record, nullptr, 0);
 }
 
 // Issues a record number: the smallest free one, else the header's counter.
 int issue_number(KeyFileState& f, std::int32_t* record) {
-  int rc = ix_first(f, kFreeIndex, nullptr, 0);
+  // A log that has never had a contact erased is not searched for free numbers at every add.
+  int rc = f.no_free_numbers ? -1 : ix_first(f, kFreeIndex, nullptr, 0);
+  if (rc == -1) f.no_free_numbers = true;
   if (rc == 0) {
     *record = current_record_number(f);
     if (*record < 1) return KF_INDEX_DAMAGED;
@@ -191,12 +194,14 @@ int kf_add(KeyFile* file, const FieldDesc* table) {
         // A key refused: the keys added are taken back and the number is freed.
         remove_keys(f, table, f.record_buffer, len, record);
         free_number(f, record);
-      } else if (int stored = ix_add(f, kBodyIndex, "", record, f.record_buffer, len);
-                 stored != 0) {
+      } else if (int body = ix_add(f, kBodyIndex, "", record, f.record_buffer, len); body != 0) {
         // The body could not be stored: no key may name a record without one. The number is
         // not given back (a failed write may have left part of the body under it). A failing
-        // disk is told as such; anything else as a body not stored.
-        rc = stored == KF_WRITE_ERROR || stored == KF_DISK_FULL ? stored : KF_BODY_NOT_STORED;
+        // disk is told as such, and a log without a block number left too (another try cannot
+        // store it either); anything else as a body not stored.
+        rc = body == KF_FILE_FULL || body == KF_WRITE_ERROR || body == KF_DISK_FULL
+                 ? body
+                 : KF_BODY_NOT_STORED;
         remove_keys(f, table, f.record_buffer, len, record);
       } else {
         f.current_record = record;

@@ -48,6 +48,7 @@ struct KeyFileState {
   int record_capacity;
   std::uint8_t tag;             // tag byte of the last record read, written into new records
   std::int32_t current_record;  // -1 = none
+  bool no_free_numbers;         // the free-number index was found empty and has had no entry since
   bool in_use;                  // the last kf_open met another program's lock
 
   // Crash safety.

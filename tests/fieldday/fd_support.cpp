@@ -71,6 +71,13 @@ void FdKeys::feed(HeadlessConsole& con) const {
   }
 }
 
+void fd_program() {
+  static char arg0[] = "pellow-fd";
+  static char arg1[] = "/@";
+  char* argv[] = {arg0, arg1, nullptr};
+  shell_main(fieldday_rules, 2, argv);
+}
+
 ScenarioResult run_fd(const TempDir& dir, const FdKeys& keys,
                       const std::function<void(HeadlessConsole&)>& setup) {
   return run_scenario(
@@ -79,12 +86,7 @@ ScenarioResult run_fd(const TempDir& dir, const FdKeys& keys,
         if (setup) setup(con);
         keys.feed(con);
       },
-      [&] {
-        static char arg0[] = "pellow-fd";
-        static char arg1[] = "/@";
-        char* argv[] = {arg0, arg1, nullptr};
-        shell_main(fieldday_rules, 2, argv);
-      });
+      fd_program);
 }
 
 namespace {

@@ -44,6 +44,9 @@ class FdKeys {
   std::vector<std::pair<bool, std::string>> items_;  // (is a key name, item)
 };
 
+// Pellow-FD's main as the launcher starts it (the program body of a scenario run).
+void fd_program();
+
 // Runs Pellow-FD started as the launcher does, in `dir`, with the keys; `setup` may set the
 // clock. The run ends at quit, at pc_exit, or when the keys run out.
 ScenarioResult run_fd(const TempDir& dir, const FdKeys& keys,

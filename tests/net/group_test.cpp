@@ -14,6 +14,8 @@
 #include "log/log_files.h"
 #include "net/group_log.h"
 #include "net/net_hooks.h"
+#include "net/net_settings.h"
+#include "net/station_link.h"
 #include "net_support.h"
 
 namespace {
@@ -157,6 +159,54 @@ TEST(NetGroup, BothConvergeAfterTheBrokerWasDownAndALateStationGetsEverything) {
   EXPECT_EQ(sorted(dump_group_file(c)),
             (std::vector<std::string>{"K1BBB 40 A", "W2CCC 20 B", "W2DDD 40 B"}));
   EXPECT_TRUE(dump_fd_log(c).empty());
+}
+
+// A station whose network was off turns it on in the middle of its run, with a contact shown:
+// the link then holds the contacts logged before (it sends them at each connection), and the
+// contact shown is still the one F6 erases.
+TEST(NetGroup, TurnedOnMidRunTheLinkHoldsTheEarlierContactsAndTheShownOneStays) {
+  TestBroker broker;
+  SKIP_WITHOUT_BROKER(broker);
+  TempDir a, shared;
+  prepare_fd_contest(a);
+  write_fd_log(a, 3);  // K0ZZ, K7919ZZ, K15838ZZ, one second apart
+  a.write("pelfd.opt", fd_options_bytes(5, 0, 0, 0.0));  // messages wait for a key
+  const std::string shown = shared.file("shown"), held = shared.file("held");
+  const std::string port = std::to_string(broker.port());
+  ScenarioResult r = run_scenario(
+      a.path(),
+      [&](HeadlessConsole& con) {
+        unsetenv(net::kNetSwitchVariable);
+        unsetenv(net::kStationSwitchVariable);
+        con.script({"y", "PgUp", "PgUp"});  // the second contact of the browse order
+        save_screen(shown)(con);
+        con.script({"Esc", "O", "N", "Del", "Del", "Del"});
+        con.type("ON");
+        con.script({"Tab", "127.0.0.1", "Tab", "Del", "Del", "Del", "Del", "Del"});
+        con.type(port);
+        con.script({"Tab", "Del", "Del", "Del", "Del", "Del", "Del", "Del", "Del", "A", "F2"});
+        con.script({"Space"});
+        pause_until([held] {
+          if (!net::link_connected() || net::own_count() != 3) return false;
+          std::ofstream(held) << "1";  // only once the link holds all three
+          return true;
+        })(con);
+        con.script({"Esc", "F6", "y"});  // the menu closed, back in the form
+        con.script({"Space", "Alt+X"});
+        con.type("y");
+      },
+      fd_program);
+  EXPECT_EQ(r.exit_code, 0) << r.screen_text();
+  EXPECT_TRUE(std::ifstream(held).good()) << "the link did not hold the earlier contacts";
+  const std::string screen = slurp(shown);
+  const std::string call_row = screen.substr(static_cast<std::size_t>(kFdCallRow) * 81, 80);
+  std::vector<std::string> left = {"K0ZZ 20", "K7919ZZ 20", "K15838ZZ 20"};
+  const auto it = std::find_if(left.begin(), left.end(), [&](const std::string& line) {
+    return call_row.find(line.substr(0, line.find(' ')) + " ") != std::string::npos;
+  });
+  ASSERT_NE(it, left.end()) << screen;
+  left.erase(it);
+  EXPECT_EQ(sorted(own_lines(a)), sorted(left)) << "F6 erased another contact than the one shown";
 }
 
 TEST(NetGroup, ARenamedStationsContactsStandOnceUnderItsNewName) {

@@ -168,12 +168,7 @@ ScenarioRun start_station(const TempDir& dir, const std::string& broker, const s
         con.type("y");              // start the contest
         for (const StationStep& step : steps) step(con);
       },
-      [] {
-        static char arg0[] = "pellow-fd";
-        static char arg1[] = "/@";
-        char* argv[] = {arg0, arg1, nullptr};
-        shell_main(fieldday_rules, 2, argv);
-      });
+      fd_program);
 }
 
 StationStep keys(const FdKeys& k) {

@@ -168,12 +168,7 @@ TEST(NetSettings, TheDialogueSavesNetFdAndNeverShowsThePassword) {
         con.script({"Space", "Alt+X"});
         con.type("y");
       },
-      [] {
-        static char arg0[] = "pellow-fd";
-        static char arg1[] = "/@";
-        char* argv[] = {arg0, arg1, nullptr};
-        shell_main(fieldday_rules, 2, argv);
-      });
+      fd_program);
   EXPECT_EQ(r.exit_code, 0) << r.screen_text();
   std::string screen_typing;
   {

@@ -113,6 +113,34 @@ TEST_F(Faults, FullDiskDuringReservationLeavesEveryRecordReadable) {
   EXPECT_GT(added, 0);
 }
 
+// Once the tree has every block number, an add that needs a new node is refused as a full log,
+// whichever of its entries (a key or the body) met the split, and leaves nothing of itself.
+TEST_F(Faults, AFullLogRefusesAddsAsFullAndKeepsEveryRecord) {
+  std::string path = make_log(20);
+  use_every_block(path);
+  KeyFile f;
+  ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+  int refused = 0;
+  for (int i = 21; i <= 80; i++) {
+    SsRow row;
+    // Long values: each add takes a good part of a leaf, so that a split comes soon.
+    row.fill(numbered("F", i), "CT ", i);
+    row.set(9, std::string(25, static_cast<char>('a' + i % 26)));
+    row.set(8, "14025.0");
+    const int rc = kf_add(&f, row.t);
+    if (rc == 0) {
+      model_[state_of(f).current_record] = row.line();
+      continue;
+    }
+    EXPECT_EQ(rc, KF_FILE_FULL) << "add " << i;
+    refused++;
+    EXPECT_EQ(kf_find(&f, 1, numbered("F", i).c_str(), 'S', KF_FIND_EXACT), KF_NOT_FOUND);
+  }
+  EXPECT_GE(refused, 1);
+  expect_all_readable(f);
+  EXPECT_EQ(kf_close(&f), 0);
+}
+
 TEST_F(Faults, FailedWriteNeverLeavesABufferPassingForTheDisk) {
   std::string base = make_log(120);
   std::string original = file_bytes(base);

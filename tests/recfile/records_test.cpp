@@ -152,6 +152,56 @@ TEST_F(Log, DuplicatesAndStepping) {
   EXPECT_EQ(read_call(), "AA1A");
 }
 
+// A walk of the whole log between two keys of the operator (paging, then a change) leaves the
+// record and every index's place as they were, also among duplicates and across leaves.
+TEST_F(Log, APositionKeptAcrossAWalkIsTheSameAfterIt) {
+  const char* sections[] = {"CT ", "EMA", "ME "};
+  for (int i = 1; i <= 300; i++) ASSERT_EQ(add(numbered("K", i), sections[i % 3], i), 0);
+  // Call order at K150, section order at the third contact in EMA; then what each order gives
+  // after that.
+  auto stand = [&] {
+    ASSERT_EQ(kf_find(&file_, 1, "K150", 'S', KF_FIND_EXACT), 0);
+    ASSERT_EQ(kf_find(&file_, 2, "EMA", 'S', KF_FIND_EXACT), 0);
+    ASSERT_EQ(kf_step(&file_, 2, KF_STEP_NEXT), 0);
+    ASSERT_EQ(kf_step(&file_, 2, KF_STEP_NEXT), 0);
+  };
+  stand();
+  const std::int32_t standing = current();
+  ASSERT_EQ(kf_step(&file_, 2, KF_STEP_NEXT), 0);
+  const std::int32_t next_in_section = current();
+  stand();
+  ASSERT_EQ(kf_step(&file_, 1, KF_STEP_PREV), 0);
+  const std::int32_t before_in_call = current();
+  stand();
+  KfPosition kept;
+  kf_save_position(&file_, &kept);
+  int walked = 0;
+  for (int rc = kf_step(&file_, 3, KF_STEP_FIRST); rc == 0; rc = kf_step(&file_, 3, KF_STEP_NEXT)) {
+    read_call();
+    walked++;
+  }
+  ASSERT_EQ(walked, 300);
+  ASSERT_EQ(kf_find(&file_, 1, "K7", 'S', KF_FIND_EXACT), 0);
+  kf_restore_position(&file_, kept);
+  EXPECT_EQ(current(), standing);
+  EXPECT_EQ(read_call(), numbered("K", standing));
+  // Each index steps on from its own place.
+  ASSERT_EQ(kf_step(&file_, 2, KF_STEP_NEXT), 0);
+  EXPECT_EQ(current(), next_in_section);
+  kf_restore_position(&file_, kept);
+  ASSERT_EQ(kf_step(&file_, 1, KF_STEP_PREV), 0);
+  EXPECT_EQ(current(), before_in_call);
+  // A change goes to the contact that was current.
+  kf_restore_position(&file_, kept);
+  row_.fill(numbered("K", standing), "NH ", standing);
+  ASSERT_EQ(kf_rewrite(&file_, row_.t), 0);
+  ASSERT_EQ(kf_find(&file_, 1, numbered("K", standing).c_str(), 'S', KF_FIND_EXACT), 0);
+  SsRow r;
+  ASSERT_EQ(kf_read(&file_, r.t), 0);
+  EXPECT_STREQ(r.field(1), "NH ");
+  EXPECT_EQ(walk_fault(path_), "");
+}
+
 TEST_F(Log, DeleteLeavesCursorsBetweenNeighbours) {
   ASSERT_EQ(add("AA1A", "CT ", 1), 0);
   ASSERT_EQ(add("BB1B", "CT ", 2), 0);

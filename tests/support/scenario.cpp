@@ -231,6 +231,17 @@ int run_command(const std::string& command, std::string* output) {
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
+void use_every_block(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR);
+  if (fd < 0) std::abort();
+  // Next block to allocate (offset 13) and blocks present (offset 21), little-endian.
+  const std::uint8_t last[2] = {kMaxBlock & 0xFF, kMaxBlock >> 8};
+  if (::pwrite(fd, last, 2, 13) != 2 || ::pwrite(fd, last, 2, 21) != 2 ||
+      ::ftruncate(fd, static_cast<off_t>(kMaxBlock + 1) * kBlockBytes) != 0)
+    std::abort();
+  ::close(fd);
+}
+
 void fault_at_key(HeadlessConsole& con, DiskFault fault, const std::string& key, int nth) {
   const int code =
       headless_key_code(key) > 0 ? headless_key_code(key) : static_cast<unsigned char>(key.at(0));

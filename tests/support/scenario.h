@@ -85,6 +85,10 @@ std::string fixture_path(const std::string& name);
 std::string bin_path(const std::string& name);
 // Runs a command line through /bin/sh, returns exit status and standard output.
 int run_command(const std::string& command, std::string* output = nullptr);
+// Makes the closed record file at `path` a full log: its header gives the tree every one of
+// the format's 32,767 blocks (the file grows to hold them, in zero blocks the tree never
+// names), so that the next node split finds no block number left.
+void use_every_block(const std::string& path);
 
 // A disk fault a run meets at a chosen key: the disk full, every write, every read or every
 // flush failing from that key on, or only the next write, read or flush failing (the last
