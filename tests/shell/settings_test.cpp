@@ -47,12 +47,6 @@ std::string options_of(const TempDir& dir) {
   return dir.read("pelss.opt");
 }
 
-int beeps_of(const ScenarioResult& r, int freq) {
-  int n = 0;
-  for (const BeepRecord& b : r.beeps) n += b.freq == freq;
-  return n;
-}
-
 // Screen text of `count` cells from (col, row).
 std::string cells(const ScenarioResult& r, int col, int row, int count) {
   return r.row_text(row).substr(static_cast<std::size_t>(col), static_cast<std::size_t>(count));
