@@ -52,16 +52,3 @@ inline std::string figure(const ScenarioResult& r, int row) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
-
-// Runs a program with these rules as the launcher starts it.
-inline ScenarioResult run_ss_rules(const TempDir& dir, const ContestRules& rules,
-                                   const Keys& keys) {
-  return run_scenario(
-      dir.path(), [&](HeadlessConsole& con) { keys.feed(con); },
-      [&] {
-        static char arg0[] = "pellow-ss";
-        static char arg1[] = "/@";
-        char* argv[] = {arg0, arg1, nullptr};
-        shell_main(rules, 2, argv);
-      });
-}

@@ -121,10 +121,9 @@ ScenarioResult run_with_keys(const TempDir& dir, std::initializer_list<std::stri
                              const ContestRules* rules,
                              const std::function<void(HeadlessConsole&)>& setup,
                              std::string_view start_answer) {
-  const ContestRules& chosen = rules ? *rules : sweepstakes_rules;
   std::vector<std::string_view> list;
   list.reserve(keys.size() + 1);
-  if (chosen.start_stop_contest == &start_stop_contest) list.push_back(start_answer);
+  list.push_back(start_answer);
   for (std::string_view k : keys) list.push_back(k);
   return run_program(
       dir, {"/@"},

@@ -73,10 +73,6 @@ ScenarioResult run_ss_with(const TempDir& dir, const Keys& keys,
   return run_program(ss_rules(), dir, keys, setup, before);
 }
 
-ScenarioResult run_ss_rules(const ContestRules& rules, const TempDir& dir, const Keys& keys) {
-  return run_program(rules, dir, keys, {}, {});
-}
-
 ScenarioResult run_ss(const TempDir& dir, const Keys& keys,
                       const std::function<void(HeadlessConsole&)>& setup) {
   return run_ss_with(dir, keys, setup, {});

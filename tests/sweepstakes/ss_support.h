@@ -55,9 +55,6 @@ ScenarioResult run_ss_with(const TempDir& dir, const Keys& keys,
 // Starts the same run and returns at once (finish_scenario waits for it).
 ScenarioRun start_ss(const TempDir& dir, const Keys& keys);
 
-// Same, running `rules` (a variant of the program's table) instead of Pellow-SS's own.
-ScenarioResult run_ss_rules(const ContestRules& rules, const TempDir& dir, const Keys& keys);
-
 // One record of a log as the file walker lists it: the record number, then the 12 fields
 // (call, section, sequence, numb, prec, chek, pnts, band, freq, date, on/off, number sent).
 struct LogRow : DumpedRecord {
