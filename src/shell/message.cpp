@@ -159,6 +159,10 @@ void quit_program() {
   quit_steps();
 }
 
+bool quit_requested() {
+  return terminating;
+}
+
 void quit_on_terminate() {
   // A message shown by a quit step waits its time instead of a key, and the request is not
   // acted on a second time from inside the quit steps.

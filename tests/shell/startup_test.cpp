@@ -349,27 +349,39 @@ TEST(StartUpAndQuit, FieldDayReportsItsOwnClosingFailure) {
 }
 
 TEST(StartUpAndQuit, TerminationRequestRunsTheQuitStepsWithoutAsking) {
-  {
-    // A message shown by a quit step (the notepad not saved, every write failing) does not wait
-    // for a key; the running contest is stopped first.
+  // A box shown by a quit step (the notepad not saved) does not wait for a key: it stays its
+  // message time; the running contest is stopped first.
+  struct Case {
+    const char* what;
+    void (*fault)();
+  };
+  const Case cases[] = {
+      {"every write failing (a message)", [] { pc_fault_write_always(true); }},
+      {"a full disk (the file error box)", [] { pc_fault_disk_full(true); }},
+  };
+  for (const Case& c : cases) {
+    static void (*fault)() = nullptr;
+    fault = c.fault;
     TempDir dir;
     prepare_dir(dir);
     messages_wait_for_a_key(dir);
     ScenarioResult r = run_program(dir, {"/@"}, [](HeadlessConsole& con) {
+      // The request comes after the answer that starts the contest, before the next key.
       con.type("y");
+      con.press("Esc");
       con.on_key([](int key) {
         if (key == 'y') pc_request_terminate(SIGHUP);
       });
       step_trace = [](const char* step, int) {
         const std::string name = step;
         if (name == "stop_contest") note("stopped");
-        if (name == "save_notepad") pc_fault_write_always(true);
+        if (name == "save_notepad") fault();
         if (name == "shift_clock") pc_fault_clear();
       };
     });
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(dir.read("steps.log"), "stopped\n");
-    EXPECT_EQ(r.delayed_ms, 2500);
+    EXPECT_EQ(r.exit_code, 0) << c.what << "\n" << r.screen_text();
+    EXPECT_EQ(dir.read("steps.log"), "stopped\n") << c.what;
+    EXPECT_EQ(r.delayed_ms, 2500) << c.what;
   }
   TempDir dir;
   prepare_dir(dir);
