@@ -1,5 +1,5 @@
 // Helpers of the review scenarios: beeps, screen places of the QSO window and the grid, the
-// key scripts of the two menu items, a small log, and runs with a changed rules table.
+// key scripts of the two menu items, and a small log.
 #pragma once
 
 #include <string>

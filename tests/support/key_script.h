@@ -76,6 +76,7 @@ class KeyScript {
     return self();
   }
   void feed(HeadlessConsole& con) const { items_.feed(con); }
+  const KeyItems& items() const { return items_; }
 
  protected:
   Self& contact_fields(std::initializer_list<KeyItems::FieldValue> fields,
