@@ -89,9 +89,11 @@ void show_file_error(const char* file, int code, const char* consequence) {
   Window* w = win_create(kBoxCol, kBoxRow, kBoxHeight, kBoxWidth);
   if (!w) return;
   win_set_color(w, kSlotAll, 4, 7, 8);
-  win_set_title(w, " Press any key ");
+  // On a termination request nobody may be there to press a key: the box stays its time.
+  const bool wait_key = !quit_requested();
+  if (wait_key) win_set_title(w, " Press any key ");
   win_show(w);
-  win_paint_attr(w, 20, 0, 15, 0x1C);
+  if (wait_key) win_paint_attr(w, 20, 0, 15, 0x1C);
   char line[80];
   std::snprintf(line, sizeof line, " %s: %s (error %d).", file_error_words(code), file ? file : "",
                 code);
@@ -106,7 +108,10 @@ void show_file_error(const char* file, int code, const char* consequence) {
   cursor_goto(0, kHiddenRow);
   HelpSelection before = help_selection();
   help_select("errors  ", 1, 1);
-  get_key();
+  if (wait_key)
+    get_key();
+  else
+    pc_delay_ms(message_time * 500);
   help_restore(before);
   win_close(w);
 }

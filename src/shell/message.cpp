@@ -15,6 +15,7 @@
 #include "screen/video.h"
 #include "screen/window.h"
 #include "shell/startup.h"
+#include "shell/step_trace.h"
 
 char prompt_text[kPromptBytes] = "";
 int message_time = 3;
@@ -158,6 +159,10 @@ void quit_program() {
   quit_steps();
 }
 
+bool quit_requested() {
+  return terminating;
+}
+
 void quit_on_terminate() {
   // A message shown by a quit step waits its time instead of a key, and the request is not
   // acted on a second time from inside the quit steps.
@@ -168,15 +173,28 @@ void quit_on_terminate() {
 
 void quit_steps() {
   const ContestRules* r = program_rules;
-  if (r && shell_contest_running() && r->stop_contest) r->stop_contest(3);
+  if (r && shell_contest_running() && r->stop_contest) {
+    trace_step("stop_contest", 3);
+    r->stop_contest(3);
+  }
   run_outside_program(0);
-  if (r && r->save_notepad) r->save_notepad();
-  if (r && r->shift_clock) r->shift_clock(0);
-  if (r && r->write_options) r->write_options();
+  if (r && r->save_notepad) {
+    trace_step("save_notepad");
+    r->save_notepad();
+  }
+  if (r && r->shift_clock) {
+    trace_step("shift_clock", 0);
+    r->shift_clock(0);
+  }
+  if (r && r->write_options) {
+    trace_step("write_options");
+    r->write_options();
+  }
   report_planted_links();
   cursor_shape(0x0607);
   screen_clear();
   const int closed = r && r->close_data_files ? r->close_data_files() : 0;
+  if (r && r->close_data_files) trace_step("close_data_files", closed);
   if (closed != 0) {
     // Shown after the terminal is given back, where the operator can read it.
     std::snprintf(close_report, sizeof close_report, r->close_error_pattern, closed);

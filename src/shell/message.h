@@ -39,3 +39,5 @@ void quit_program();
 // The handler of a termination request (SIGHUP, SIGTERM): the quit steps without the question
 // and without waiting for keys. A request noted while they run is ignored.
 void quit_on_terminate();
+// True once a termination request runs the quit steps: no box waits for a key then.
+bool quit_requested();

@@ -17,6 +17,7 @@
 #include "shell/menu.h"
 #include "shell/message.h"
 #include "shell/startup.h"
+#include "shell/step_trace.h"
 
 namespace {
 constexpr int kHiddenRow = 26;
@@ -26,7 +27,9 @@ constexpr const char* kShellHint = " Pellow:  Type 'exit' to return.";
 std::uint8_t screen_save[kVideoBytes];  // video page 0 while the screen is left
 
 void add_operating_time_now() {
-  if (program_rules && program_rules->add_operating_time) program_rules->add_operating_time();
+  if (!program_rules || !program_rules->add_operating_time) return;
+  trace_step("add_operating_time");
+  program_rules->add_operating_time();
 }
 
 // True when the document can be opened for reading (without waiting: a FIFO in its place

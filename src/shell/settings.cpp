@@ -17,6 +17,7 @@
 #include "shell/message.h"
 #include "shell/options.h"
 #include "shell/startup.h"
+#include "shell/step_trace.h"
 
 int last_selection = 1;
 
@@ -78,7 +79,9 @@ void put_utc_text(char* buffer) {
 }
 
 void add_operating_time_now() {
-  if (program_rules && program_rules->add_operating_time) program_rules->add_operating_time();
+  if (!program_rules || !program_rules->add_operating_time) return;
+  trace_step("add_operating_time");
+  program_rules->add_operating_time();
 }
 
 }  // namespace

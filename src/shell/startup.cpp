@@ -26,8 +26,10 @@
 #include "shell/menu.h"
 #include "shell/message.h"
 #include "shell/options.h"
+#include "shell/step_trace.h"
 
 const ContestRules* program_rules = nullptr;
+void (*step_trace)(const char* step, int value) = nullptr;
 int launcher_variant = 0;
 char call_used[kCallUsedBytes] = "";
 char screen_mode = 0;
@@ -117,26 +119,34 @@ void open_terminal(const ContestRules& rules) {
   pc_install_console(&terminal);
 }
 
-void call_step(void (*step)()) {
-  if (step) step();
+void call_step(const char* name, void (*step)()) {
+  if (!step) return;
+  trace_step(name);
+  step();
 }
 
 // Start-up after the command line, the call sign and the console.
 void start_up(const ContestRules& r) {
   video_segment = video_mode() == 7 ? kMonoSegment : kColourSegment;
-  call_step(r.open_log_files);
-  call_step(r.load_notepad);
+  call_step("open_log_files", r.open_log_files);
+  call_step("load_notepad", r.load_notepad);
   help_load(r.help_file);
-  call_step(r.read_options);
-  call_step(r.build_main_screen);
-  if (r.shift_clock) r.shift_clock(1);
+  call_step("read_options", r.read_options);
+  call_step("build_main_screen", r.build_main_screen);
+  if (r.shift_clock) {
+    trace_step("shift_clock", 1);
+    r.shift_clock(1);
+  }
   draw_title_line(0);
   run_outside_program(1);
-  call_step(r.draw_order_pointer);
-  call_step(r.reset_first_worked);
+  call_step("draw_order_pointer", r.draw_order_pointer);
+  call_step("reset_first_worked", r.reset_first_worked);
   draw_menu_bar(menu_title);
   help_select("start   ", 1, 13);
-  if (r.start_stop_contest && r.start_stop_contest(0) > 0) menu_result = 0;
+  if (r.start_stop_contest) {
+    trace_step("start_stop_contest", 0);
+    if (r.start_stop_contest(0) > 0) menu_result = 0;
+  }
 }
 
 // An activity whose screen is not part of the program yet: it shows its key legend and help
@@ -270,8 +280,10 @@ void run_outside_program(int kind) {
   static const char* const kNoArgs[] = {nullptr};
   static const char* const kSlash[] = {"/", nullptr};
   pc_run_program(name, kind == 1 ? kNoArgs : kSlash);
-  if (kind == 1 && shell_contest_running() && program_rules->operating_period_restart)
+  if (kind == 1 && shell_contest_running() && program_rules->operating_period_restart) {
+    trace_step("operating_period_restart");
     program_rules->operating_period_restart();
+  }
 }
 
 bool shell_contest_running() {
@@ -279,6 +291,7 @@ bool shell_contest_running() {
 }
 
 void run_qso_entry() {
+  trace_step("qso_entry", screen_mode);
   if (program_rules && program_rules->qso_entry)
     program_rules->qso_entry();
   else

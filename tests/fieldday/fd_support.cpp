@@ -6,69 +6,25 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
+#include <utility>
 
 #include "fieldday/fd_record.h"
 #include "fieldday/rules.h"
 #include "log/log_files.h"
-#include "platform/handover.h"
 #include "platform/pcfile.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 
 void prepare_fd_contest(const TempDir& dir, const std::string& call) {
-  std::uint8_t stored[kHandoverBytes];
-  ASSERT_TRUE(handover_encode(call.c_str(), stored));
-  dir.write("temp.$$$", std::string(reinterpret_cast<char*>(stored), kHandoverBytes));
-  dir.copy_data({"section.dat", "pelfd.key", "pelfd.hlp"});
-}
-
-FdKeys& FdKeys::key(const std::string& name) {
-  items_.emplace_back(true, name);
-  return *this;
-}
-
-FdKeys& FdKeys::text(const std::string& text) {
-  items_.emplace_back(false, text);
-  return *this;
+  prepare_program_dir(dir, call, {"section.dat", "pelfd.key", "pelfd.hlp"});
 }
 
 FdKeys& FdKeys::contact(const std::string& call, const std::string& exch, const std::string& sect,
                         const std::string& band, const std::string& freq, const std::string& oper,
                         const std::string& then) {
   // Field widths in cursor order: Call, Exch, Sect, Freq, Band, Oper.
-  const std::pair<const std::string*, std::size_t> fields[] = {
-      {&call, 12}, {&exch, 3}, {&sect, 25}, {&freq, 8}, {&band, 6}, {&oper, 12},
-  };
-  int last = 0;
-  for (int i = 0; i < 6; ++i)
-    if (!fields[i].first->empty()) last = i;
-  for (int i = 0; i <= last; ++i) {
-    const std::string& value = *fields[i].first;
-    if (!value.empty()) text(value);
-    if (i < last && value.size() < fields[i].second) key("Tab");
-  }
-  key("F3");
-  if (!then.empty()) key(then);
-  return *this;
-}
-
-FdKeys& FdKeys::quit() {
-  return key("Alt+X").text("y");
-}
-
-FdKeys& FdKeys::append(const FdKeys& other) {
-  items_.insert(items_.end(), other.items_.begin(), other.items_.end());
-  return *this;
-}
-
-void FdKeys::feed(HeadlessConsole& con) const {
-  for (const auto& [is_key, item] : items_) {
-    if (is_key)
-      con.press(item);
-    else
-      con.type(item);
-  }
+  return contact_fields({{call, 12}, {exch, 3}, {sect, 25}, {freq, 8}, {band, 6}, {oper, 12}},
+                        then);
 }
 
 void fd_program() {
@@ -89,42 +45,10 @@ ScenarioResult run_fd(const TempDir& dir, const FdKeys& keys,
       fd_program);
 }
 
-namespace {
-std::string unescape(const std::string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size()) {
-      const char c = s[++i];
-      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-}  // namespace
-
 std::vector<FdRow> dump_fd_log(const TempDir& dir) {
-  std::string out;
-  const int status =
-      run_command(bin_path("kfdump") + " --table fd '" + dir.file("field.dat") + "' 2>&1", &out);
-  EXPECT_EQ(status, 0) << "kfdump: " << out;
   std::vector<FdRow> rows;
-  if (status != 0) return rows;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    FdRow row;
-    std::istringstream parts(line);
-    std::string part;
-    std::getline(parts, part, '\t');
-    row.number = std::stoi(part);
-    while (std::getline(parts, part, '\t')) row.fields.push_back(unescape(part));
-    EXPECT_EQ(row.fields.size(), 9u) << line;
-    row.fields.resize(9);
-    rows.push_back(row);
-  }
+  for (DumpedRecord& r : dump_records(dir, "field.dat", "fd", 9))
+    rows.push_back(FdRow{std::move(r)});
   return rows;
 }
 
@@ -203,23 +127,8 @@ std::int64_t jun2026(int day, int hour, int minute, int second) {
   return static_cast<std::int64_t>(timegm(&t));
 }
 
-std::string fd_row(const ScenarioResult& r, int row) {
-  std::string s = r.row_text(row);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
-bool fd_screen_has(const ScenarioResult& r, const std::string& text) {
-  return r.screen_text().find(text) != std::string::npos;
-}
-
 std::string fd_figure(const ScenarioResult& r, int row) {
   std::string s = r.row_text(row).substr(kFdFigureCol, 16);
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-int fd_beeps_of(const ScenarioResult& r, int freq) {
-  return static_cast<int>(std::count_if(r.beeps.begin(), r.beeps.end(),
-                                        [freq](const BeepRecord& b) { return b.freq == freq; }));
 }

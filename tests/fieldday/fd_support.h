@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "key_script.h"
+#include "program_support.h"
 #include "scenario.h"
 
 // Screen rows of the QSO window's lines (interior row + 3) and its columns.
@@ -26,22 +28,14 @@ inline constexpr int kFdFigureCol = 14;
 // A contest directory: temp.$$$ with `call` and the shipped data files Pellow-FD reads.
 void prepare_fd_contest(const TempDir& dir, const std::string& call = "W1AW");
 
-// A key script: key names and typed text, in order.
-class FdKeys {
+// A key script of Pellow-FD: KeyScript's keys and text, and contacts typed into its form.
+class FdKeys : public KeyScript<FdKeys> {
  public:
-  FdKeys& key(const std::string& name);   // a key name such as "F3" or "Alt+X"
-  FdKeys& text(const std::string& text);  // typed one character at a time
   // Types a contact from the Call field on (Call, Exch, Sect, Freq, Band, Oper), each value
   // followed by Tab when shorter than its field, then F3 and `then` ("F9" clears).
   FdKeys& contact(const std::string& call, const std::string& exch, const std::string& sect,
                   const std::string& band, const std::string& freq = "",
                   const std::string& oper = "", const std::string& then = "F9");
-  FdKeys& quit();  // Alt+X and 'y'
-  FdKeys& append(const FdKeys& other);
-  void feed(HeadlessConsole& con) const;
-
- private:
-  std::vector<std::pair<bool, std::string>> items_;  // (is a key name, item)
 };
 
 // Pellow-FD's main as the launcher starts it (the program body of a scenario run).
@@ -52,11 +46,9 @@ void fd_program();
 ScenarioResult run_fd(const TempDir& dir, const FdKeys& keys,
                       const std::function<void(HeadlessConsole&)>& setup = {});
 
-// One contact of field.dat as the file walker lists it.
-struct FdRow {
-  int number = 0;
-  std::vector<std::string> fields;  // call, section, date, day key, exch, freq, band, oper,
-                                    // on/off
+// One contact of field.dat as the file walker lists it (call, section, date, day key, exch,
+// freq, band, oper, on/off).
+struct FdRow : DumpedRecord {
   const std::string& call() const { return fields[0]; }
   const std::string& section() const { return fields[1]; }
   const std::string& date_time() const { return fields[2]; }
@@ -97,9 +89,15 @@ std::string fd_options_bytes(int message_time, int qsos, int countries, double o
 std::int64_t jun2026(int day, int hour, int minute, int second);
 
 // A screen row as text with trailing blanks cut; the text standing anywhere on the screen.
-std::string fd_row(const ScenarioResult& r, int row);
-bool fd_screen_has(const ScenarioResult& r, const std::string& text);
+inline std::string fd_row(const ScenarioResult& r, int row) {
+  return row_trim(r, row);
+}
+inline bool fd_screen_has(const ScenarioResult& r, const std::string& text) {
+  return screen_has(r, text);
+}
 // A figure of the QSO window (QSOs, rate, sections, countries row) as text.
 std::string fd_figure(const ScenarioResult& r, int row);
 // Beeps of `freq` Hz in the run.
-int fd_beeps_of(const ScenarioResult& r, int freq);
+inline int fd_beeps_of(const ScenarioResult& r, int freq) {
+  return beeps_of(r, freq);
+}

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "log/log_rules.h"
 #include "platform/console.h"
 #include "review_support.h"
 #include "shell/startup.h"
@@ -241,28 +240,14 @@ TEST(Change, PointsChangedToOtherDigitsStillCount) {
   EXPECT_DOUBLE_EQ(options_points(dir.read("pelss.opt")), 2.0);
 }
 
-// The date/time dialogue's use of the change: the clock is set, then change_qso(1).
-void stamped_change() {
-  pc_shift_time(3600);
-  change_qso(1);
-}
-
-void open_with_stamped_change() {
-  static LogRules rules = sweepstakes_log;
-  rules.change_date_time = stamped_change;
-  ss_open_log_files();
-  log_rules = &rules;
-}
-
 TEST(Change, TheStampedFormTakesThePresentDateAndTime) {
   TempDir dir;
   prepare_contest(dir);
   Keys keys;
   keys.text("y").contact("A1A", "1", "A", "99", "CT").contact("B1B", "2").append(begin_qso());
-  keys.key("Alt+F4");
-  ContestRules rules = ss_rules();
-  rules.open_log_files = open_with_stamped_change;
-  run_ss_rules(dir, rules, keys);
+  // The date/time dialogue sets the clock an hour on for the change.
+  keys.key("Alt+F4").text("110594").text("2200").key("F2");
+  run_ss(dir, keys);
   const auto rows = entry_order(dump_log(dir));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].call(), "A1A         ");

@@ -1,5 +1,5 @@
 // Helpers of the review scenarios: beeps, screen places of the QSO window and the grid, the
-// key scripts of the two menu items, a small log, and runs with a changed rules table.
+// key scripts of the two menu items, and a small log.
 #pragma once
 
 #include <string>
@@ -51,17 +51,4 @@ inline std::string figure(const ScenarioResult& r, int row) {
   std::string s = r.row_text(row).substr(14, 8);
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-// Runs a program with these rules as the launcher starts it.
-inline ScenarioResult run_ss_rules(const TempDir& dir, const ContestRules& rules,
-                                   const Keys& keys) {
-  return run_scenario(
-      dir.path(), [&](HeadlessConsole& con) { keys.feed(con); },
-      [&] {
-        static char arg0[] = "pellow-ss";
-        static char arg1[] = "/@";
-        char* argv[] = {arg0, arg1, nullptr};
-        shell_main(rules, 2, argv);
-      });
 }

@@ -18,6 +18,7 @@
 #include "log/lifecycle.h"
 #include "platform/console.h"
 #include "platform/handover.h"
+#include "shell/step_trace.h"
 #include "shell_support.h"
 #include "sweepstakes/rules.h"
 
@@ -135,24 +136,19 @@ WWWWWWWWWWWW..............YYYYYYYYYRRRR.RRRRRRRRRR..............................
   EXPECT_EQ(row_picture(menu, 0), "Nov 05, 1994              Pellow-SS    ≡  W 1 A W");
 }
 
-// A copy of Pellow-SS's rules whose operating-time routines note themselves; the return
-// also keeps the screen as the shell left it (in away.screen) before the program's own
-// screen is put back.
-ContestRules noting_rules() {
-  ContestRules r = sweepstakes_rules;
-  r.add_operating_time = [] {
-    note("add");
-    add_operating_time();
-  };
-  r.operating_period_restart = [] {
+// Notes the operating-time steps as they begin; the return also keeps the screen as the shell
+// left it (in away.screen) before the program's own screen is put back.
+void note_operating_time(HeadlessConsole&) {
+  step_trace = [](const char* step, int) {
+    const std::string name = step;
+    if (name == "add_operating_time") note("add");
+    if (name != "operating_period_restart") return;
     note("restart");
     if (std::FILE* f = std::fopen("away.screen", "wb")) {
       std::fwrite(pc_video_page(), 1, kVideoBytes, f);
       std::fclose(f);
     }
-    restart_operating_period();
   };
-  return r;
 }
 
 TEST(DosShell, OperatingTimeIsAddedBeforeLeavingAndRestartsOnReturn) {
@@ -167,15 +163,15 @@ TEST(DosShell, OperatingTimeIsAddedBeforeLeavingAndRestartsOnReturn) {
       // Stopping adds the three keys after the return.
       {{"Esc", "T", "D", "Esc", "F2", "y"}, "Total Time:  3.00 hrs"},
   };
-  const ContestRules rules = noting_rules();
   for (const Case& c : cases) {
     TempDir dir;
     prepare_dir(dir);
     Outside outside(dir);
     ScenarioResult r = run_with_keys(
-        dir, c.keys, &rules,
+        dir, c.keys, nullptr,
         [&](HeadlessConsole& con) {
           outside.use();
+          note_operating_time(con);
           con.set_key_step_ms(kHalfHourMs);
         },
         "y");
@@ -192,12 +188,17 @@ TEST(DosShell, OperatingTimeIsAddedBeforeLeavingAndRestartsOnReturn) {
   Outside outside(dir);
   outside.shell_script("echo 'shell prompt'\n");
   ScenarioResult run = run_with_keys(
-      dir, {"Esc", "T", "D"}, &rules, [&](HeadlessConsole&) { outside.use(); }, "y");
+      dir, {"Esc", "T", "D"}, nullptr,
+      [&](HeadlessConsole& con) {
+        outside.use();
+        note_operating_time(con);
+      },
+      "y");
   ASSERT_TRUE(run.script_ended) << run.err;
   const std::string hint = " Pellow:  Type 'exit' to return.";
   EXPECT_NE(run.out.find("\r\n" + hint + "\r\nshell prompt\n"), std::string::npos) << run.out;
   // Pellow-FD's own text.
-  ContestRules fd_hint = rules;
+  ContestRules fd_hint = sweepstakes_rules;
   fd_hint.shell_hint = fieldday_rules.shell_hint;
   TempDir fd_dir;
   prepare_dir(fd_dir);
@@ -228,13 +229,14 @@ TEST(DosShell, StartUpDirectoryIsCurrentAgainAfterTheShell) {
   elsewhere = dir.file("elsewhere");
   Outside outside(dir);
   outside.shell_script("basename \"$(pwd -P)\" >> '" + dir.file("outside.log") + "'\n");
-  ContestRules rules = sweepstakes_rules;
-  rules.add_operating_time = [] {
-    if (chdir(elsewhere.c_str()) != 0) note("no chdir");
-    add_operating_time();
-  };
-  ScenarioResult r = run_with_keys(dir, {"Esc", "T", "D", "Alt+X", "y"}, &rules,
-                                   [&](HeadlessConsole&) { outside.use(); });
+  ScenarioResult r =
+      run_with_keys(dir, {"Esc", "T", "D", "Alt+X", "y"}, nullptr, [&](HeadlessConsole&) {
+        outside.use();
+        step_trace = [](const char* step, int) {
+          if (std::string(step) == "add_operating_time" && chdir(elsewhere.c_str()) != 0)
+            note("no chdir");
+        };
+      });
   EXPECT_EQ(r.exit_code, 0) << r.err;
   // The shell ran where the program had been moved; the quit ran in the contest directory.
   EXPECT_EQ(outside.log(),

@@ -36,12 +36,6 @@ int image_shown(const ScenarioResult& r) {
   return tens * 10 + units;
 }
 
-int beeps_of(const ScenarioResult& r, int freq) {
-  int n = 0;
-  for (const BeepRecord& b : r.beeps) n += b.freq == freq;
-  return n;
-}
-
 ScenarioResult run_reference(std::initializer_list<std::string_view> keys,
                              const std::string& screens = numbered_images()) {
   TempDir dir;

@@ -17,6 +17,7 @@
 #include "log/log_rules.h"
 #include "log/log_settings.h"
 #include "platform/console.h"
+#include "shell/step_trace.h"
 #include "shell_support.h"
 #include "sweepstakes/rules.h"
 #include "sweepstakes/ss_log.h"
@@ -45,12 +46,6 @@ std::function<void(HeadlessConsole&)> started_then(std::vector<std::string_view>
 
 std::string options_of(const TempDir& dir) {
   return dir.read("pelss.opt");
-}
-
-int beeps_of(const ScenarioResult& r, int freq) {
-  int n = 0;
-  for (const BeepRecord& b : r.beeps) n += b.freq == freq;
-  return n;
 }
 
 // Screen text of `count` cells from (col, row).
@@ -207,18 +202,17 @@ TEST(UtcSetting, ParsesSignsAndTakesWhatIsNoNumberAsZero) {
   for (const Case& c : cases) EXPECT_EQ(parse_utc_entry(c.text), c.value) << c.text;
 }
 
-// Pellow-SS whose companion returns note the clock's lead over the host in clock.log.
-ContestRules clock_noting_rules() {
-  ContestRules r = sweepstakes_rules;
-  r.operating_period_restart = [] {
-    restart_operating_period();
+// Notes in clock.log the clock's lead over the host as each companion return restarts the
+// operating period.
+void note_clock_at_restart(HeadlessConsole&) {
+  step_trace = [](const char* step, int) {
+    if (std::string(step) != "operating_period_restart") return;
     if (std::FILE* f = std::fopen("clock.log", "a")) {
       const std::int64_t lead = pc_time_us() / 1000000 - pc_console()->host_time_us() / 1000000;
       std::fprintf(f, "restart %lld\n", static_cast<long long>(lead));
       std::fclose(f);
     }
   };
-  return r;
 }
 
 TEST(UtcSetting, ChangeMovesTheClockAndKeepsTheJumpOutOfTheOperatingTime) {
@@ -232,13 +226,13 @@ TEST(UtcSetting, ChangeMovesTheClockAndKeepsTheJumpOutOfTheOperatingTime) {
       {{"Esc", "O", "U", "-5", "F2", "Esc", "F2", "y", "Alt+X", "y"}, 251, "restart -17996\n"},
       {{"Esc", "O", "U", "ab", "F2", "Esc", "F2", "y", "Alt+X", "y"}, 0, "restart 4\n"},
   };
-  const ContestRules rules = clock_noting_rules();
   for (const Case& c : cases) {
     TempDir dir;
     prepare_dir(dir);
     ScenarioResult r = run_with_keys(
-        dir, c.keys, &rules,
+        dir, c.keys, nullptr,
         [](HeadlessConsole& con) {
+          note_clock_at_restart(con);
           con.set_host_time(kContestStart);
           con.set_key_step_ms(60 * 1000);
         },
@@ -286,49 +280,42 @@ TEST(UtcSetting, TheProgramsOwnRefusalText) {
   EXPECT_FALSE(screen_has(r, "Incorrect UTC value."));
 }
 
-// Pellow-SS whose stamped change notes the clock it sees in stamp.log.
-void note_stamp() {
-  std::tm t{};
-  pc_localtime(&t);
-  char text[64];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &t);
-  if (std::FILE* f = std::fopen("clock.log", "a")) {
-    std::fprintf(f, "stamp %s\n", text);
-    std::fclose(f);
-  }
+// The date and time of the first contact of the log in `dir`.
+std::string first_contact_time(const TempDir& dir) {
+  const std::vector<DumpedRecord> rows = dump_records(dir, "sweep.dat", "ss", 12);
+  return rows.empty() ? "" : rows[0].fields[9].substr(0, 24);
 }
 
-LogRules stamping_log;
-ContestRules stamping_rules() {
-  ContestRules r = clock_noting_rules();
-  r.open_log_files = [] {
-    ss_open_log_files();
-    stamping_log = *log_rules;
-    stamping_log.change_stamped = note_stamp;
-    log_rules = &stamping_log;
+// The typed keys after the contest's start, and the companion's returns noted.
+std::function<void(HeadlessConsole&)> noted_then(std::vector<std::string_view> keys) {
+  return [started = started_then(std::move(keys))](HeadlessConsole& con) {
+    note_clock_at_restart(con);
+    started(con);
   };
-  return r;
 }
 
 TEST(ChangeDateTime, SetsTheClockForTheStampedChangeAndPutsItBack) {
   struct Case {
     std::initializer_list<std::string_view> dialogue;
+    const char* stamp;  // the stamped contact's date and time
     const char* log;
   };
+  // The clock is put back two seconds after where it stood, whatever the stamped change took
+  // of the host's time (here two seconds).
   const Case cases[] = {
-      {{"123192", "2359", "F2"}, "stamp 1992-12-31 23:59:01\nrestart 4\n"},
-      {{"110726", "0105", "F2"}, "stamp 2026-11-07 01:05:01\nrestart 4\n"},
-      {{"010100", "2460", "F2"}, "stamp 2000-01-02 01:00:01\nrestart 4\n"},  // 24 and 60 pass
+      {{"123192", "2359", "F2"}, "Thu Dec 31 23:59:01 1992", "restart 2\n"},
+      {{"110726", "0105", "F2"}, "Sat Nov 07 01:05:01 2026", "restart 2\n"},
+      {{"010100", "2460", "F2"}, "Sun Jan 02 01:00:01 2000", "restart 2\n"},  // 24 and 60 pass
   };
-  const ContestRules rules = stamping_rules();
   for (const Case& c : cases) {
     TempDir dir;
     prepare_dir(dir);
     std::vector<std::string_view> keys = {"W1AW", "Tab", "123", "Tab",   "A",
                                           "99",   "CT",  "F3",  "Alt+F4"};
     keys.insert(keys.end(), c.dialogue.begin(), c.dialogue.end());
-    ScenarioResult r = run_program(dir, {"/@"}, started_then(keys), &rules);
+    ScenarioResult r = run_program(dir, {"/@"}, noted_then(keys));
     ASSERT_TRUE(r.script_ended) << r.err;
+    EXPECT_EQ(first_contact_time(dir), c.stamp);
     EXPECT_EQ(dir.read("clock.log"), c.log);
     EXPECT_FALSE(screen_has(r, "Change Date/Time")) << "the window is closed";
   }
@@ -348,7 +335,6 @@ TEST(ChangeDateTime, RefusalsAndTheirMessages) {
       {true, {"123192", "1261", "F2"}, "Invalid time format."},
       {true, {"123192", "1200", "F4"}, nullptr},
   };
-  const ContestRules rules = stamping_rules();
   for (const Case& c : cases) {
     TempDir dir;
     prepare_dir(dir);
@@ -357,8 +343,11 @@ TEST(ChangeDateTime, RefusalsAndTheirMessages) {
     if (c.call) keys = {"W1AW", "Tab", "123", "Tab", "A", "99", "CT", "F3", "x"};
     keys.push_back("Alt+F4");
     keys.insert(keys.end(), c.dialogue.begin(), c.dialogue.end());
-    ScenarioResult r = run_program(dir, {"/@"}, started_then(keys), &rules);
+    ScenarioResult r = run_program(dir, {"/@"}, noted_then(keys));
     ASSERT_TRUE(r.script_ended) << r.err;
+    if (c.call) {
+      EXPECT_EQ(first_contact_time(dir).substr(20), "1994") << "the contact keeps its time";
+    }
     if (c.message) {
       EXPECT_TRUE(screen_has(r, c.message)) << c.message << "\n" << r.screen_text();
     }

@@ -52,12 +52,6 @@ std::string test_legend(int n) {
   return "Legend " + std::to_string(n) + "  F1-Help  Esc-Leave";
 }
 
-void write_handover(const TempDir& dir, const std::string& call) {
-  std::uint8_t bytes[kHandoverBytes];
-  ASSERT_TRUE(handover_encode(call.c_str(), bytes)) << call;
-  dir.write(kHandoverFile, std::string(reinterpret_cast<const char*>(bytes), kHandoverBytes));
-}
-
 void write_key_records(const TempDir& dir, const std::string& name,
                        const std::vector<std::string>& records) {
   std::string bytes;
@@ -127,10 +121,9 @@ ScenarioResult run_with_keys(const TempDir& dir, std::initializer_list<std::stri
                              const ContestRules* rules,
                              const std::function<void(HeadlessConsole&)>& setup,
                              std::string_view start_answer) {
-  const ContestRules& chosen = rules ? *rules : sweepstakes_rules;
   std::vector<std::string_view> list;
   list.reserve(keys.size() + 1);
-  if (chosen.start_stop_contest == &start_stop_contest) list.push_back(start_answer);
+  list.push_back(start_answer);
   for (std::string_view k : keys) list.push_back(k);
   return run_program(
       dir, {"/@"},
@@ -215,8 +208,4 @@ void messages_wait_for_a_key(const TempDir& dir) {
   std::string opt = {0, 7, 0, 5, 0, 15, 18, 'E', 'F'};
   opt.resize(25, '\0');  // operating time and points 0.0
   dir.write("pelss.opt", opt);
-}
-
-bool screen_has(const ScenarioResult& r, const std::string& text) {
-  return r.screen_text().find(text) != std::string::npos;
 }

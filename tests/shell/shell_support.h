@@ -7,13 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "program_support.h"
 #include "scenario.h"
 #include "shell/contest_rules.h"
 
 // The text of key-legend record n in the test key files: "Legend n" and two key entries.
 std::string test_legend(int n);
-// Writes the hand-over file with `call` encoded as the launcher does.
-void write_handover(const TempDir& dir, const std::string& call);
 // Writes a key file of eight 83-byte records holding test_legend(0..7).
 void write_key_file(const TempDir& dir, const std::string& name = "pelss.key");
 // Writes `records` as 83-byte records (each line padded to 80 characters).
@@ -54,8 +53,6 @@ ScenarioResult run_with_keys(const TempDir& dir, std::initializer_list<std::stri
 
 // pelss.opt with the initial settings but message time 5: a message waits for a key.
 void messages_wait_for_a_key(const TempDir& dir);
-// True when `text` stands anywhere on the screen.
-bool screen_has(const ScenarioResult& r, const std::string& text);
 
 // One screen row as readable text: ASCII as it is, border and marker characters (the order
 // pointer 0x10, the label dot 0xF9, the blank border's code 0) as their glyphs, trailing

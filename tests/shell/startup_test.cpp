@@ -11,10 +11,14 @@
 #include <cstring>
 
 #include "fieldday/rules.h"
+#include "log/lifecycle.h"
 #include "platform/handover.h"
+#include "platform/pcfile.h"
+#include "recfile/keyfile.h"
 #include "screen/video.h"
 #include "shell/menu.h"
 #include "shell/message.h"
+#include "shell/step_trace.h"
 #include "shell_support.h"
 #include "sweepstakes/rules.h"
 
@@ -239,7 +243,7 @@ TEST(CompanionProgram, RunAtStartWithoutArgumentsAndAtQuitWithSlash) {
   }
 }
 
-// Rules whose every step notes itself in steps.log of the current directory.
+// Notes a step in steps.log of the current directory.
 void note(const char* step) {
   if (std::FILE* f = std::fopen("steps.log", "a")) {
     std::fputs(step, f);
@@ -247,42 +251,20 @@ void note(const char* step) {
     std::fclose(f);
   }
 }
-bool running_now = false;
 
-ContestRules recording_rules(int start_answer) {
-  ContestRules r = sweepstakes_rules;
-  r.open_log_files = [] { note("open_log_files"); };
-  r.load_notepad = [] { note("load_notepad"); };
-  r.read_options = [] { note("read_options"); };
-  r.build_main_screen = [] { note("build_main_screen"); };
-  r.shift_clock = [](int d) { note(d ? "shift_clock 1" : "shift_clock 0"); };
-  r.draw_order_pointer = [] { note("draw_order_pointer"); };
-  r.reset_first_worked = [] { note("reset_first_worked"); };
-  if (start_answer > 0)
-    r.start_stop_contest = [](int running) {
-      note(running ? "start_stop_contest 1" : "start_stop_contest 0");
-      running_now = true;
-      return 9;
-    };
-  else
-    r.start_stop_contest = [](int running) {
-      note(running ? "start_stop_contest 1" : "start_stop_contest 0");
-      return 0;
-    };
-  r.contest_running = [] { return running_now; };
-  r.stop_contest = [](int kind) { note(kind == 3 ? "stop_contest 3" : "stop_contest ?"); };
-  r.qso_entry = [] {
-    note(screen_mode == 'N' ? "qso_entry N" : "qso_entry 0");
-    // Leave to the menu, as Esc in QSO entry does.
-    screen_mode = 0;
+// Notes each traced step of the program with its argument where it has one (QSO entry: the
+// screen mode it is entered with, N or 0; the close: its result).
+void note_steps(HeadlessConsole&) {
+  step_trace = [](const char* step, int value) {
+    std::string line = step;
+    const std::string name = step;
+    if (name == "shift_clock" || name == "start_stop_contest" || name == "stop_contest" ||
+        name == "close_data_files")
+      line += " " + std::to_string(value);
+    else if (name == "qso_entry")
+      line += value == 'N' ? " N" : " 0";
+    note(line.c_str());
   };
-  r.save_notepad = [] { note("save_notepad"); };
-  r.write_options = [] { note("write_options"); };
-  r.close_data_files = [] {
-    note("close_data_files");
-    return -5;
-  };
-  return r;
 }
 
 TEST(StartUpAndQuit, StepsRunInTheirOrder) {
@@ -294,40 +276,55 @@ TEST(StartUpAndQuit, StepsRunInTheirOrder) {
     // while the contest runs stops it first.
     TempDir dir;
     prepare_dir(dir);
-    const ContestRules rules = recording_rules(9);
-    ScenarioResult r = run_with_keys(dir, {"E", "y"}, &rules);
+    ScenarioResult r = run_with_keys(dir, {"Alt+X", "y"}, nullptr, note_steps, "y");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(dir.read("steps.log"), start_steps +
                                          "qso_entry N\nstop_contest 3\nsave_notepad\nshift_clock "
-                                         "0\nwrite_options\nclose_data_files\n");
-    EXPECT_EQ(r.out, "\nError closing data file: -5\n");
+                                         "0\nwrite_options\nclose_data_files 0\n");
+    EXPECT_EQ(r.out, kCreatingLogFiles);
     EXPECT_FALSE(dir.exists(kHandoverFile));
   }
   {
     // Start declined: the first pass calls the " QSO Entry " item itself; no contest to stop.
+    // A contact added and every flush failing from the quit's answer on, the close fails and
+    // says so after the terminal is given back.
     TempDir dir;
     prepare_dir(dir);
-    const ContestRules rules = recording_rules(0);
-    ScenarioResult r = run_with_keys(dir, {"E", "y"}, &rules);
+    ScenarioResult r =
+        run_with_keys(dir, {"W1AW", "Tab", "123", "Tab", "A", "99", "CT", "F3", "Alt+X", "y"},
+                      nullptr, [](HeadlessConsole& con) {
+                        note_steps(con);
+                        con.on_key([](int key) {
+                          if (key == 'y') pc_fault_sync_always(true);
+                        });
+                      });
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(dir.read("steps.log"), start_steps +
                                          "qso_entry 0\nsave_notepad\nshift_clock 0\nwrite_options"
-                                         "\nclose_data_files\n");
+                                         "\nclose_data_files " +
+                                         std::to_string(KF_WRITE_ERROR) + "\n");
+    // The log's write error; the mine file, unchanged, closes without a flush.
+    EXPECT_EQ(r.out, std::string(kCreatingLogFiles) +
+                         "\nError closing data file: " + std::to_string(KF_WRITE_ERROR) + "\n");
+    EXPECT_FALSE(dir.exists(kHandoverFile));
   }
 }
 
 TEST(StartUpAndQuit, CompanionReturningWhileRunningRestartsTheOperatingPeriod) {
   TempDir dir;
-  ContestRules rules = sweepstakes_rules;
-  rules.contest_running = [] { return true; };
-  rules.operating_period_restart = [] { note("restart"); };
   ScenarioResult r = run_scenario(
       dir.path(), [](HeadlessConsole&) {},
       [&] {
-        shell_install(rules);
+        shell_install(sweepstakes_rules);
+        contest_running = 1;
+        step_trace = [](const char* step, int) {
+          if (std::string(step) == "operating_period_restart") note("restart");
+        };
         run_outside_program(0);
         run_outside_program(1);
         run_outside_program(0);
+        contest_running = 0;
+        run_outside_program(1);
       });
   EXPECT_EQ(dir.read("steps.log"), "restart\n");
 }
@@ -335,33 +332,56 @@ TEST(StartUpAndQuit, CompanionReturningWhileRunningRestartsTheOperatingPeriod) {
 TEST(StartUpAndQuit, FieldDayReportsItsOwnClosingFailure) {
   TempDir dir;
   prepare_dir(dir, "W1AW", "pelfd.key");
-  ContestRules rules = fieldday_rules;
-  rules.close_data_files = [] { return -2; };
-  ScenarioResult r = run_with_keys(dir, {"Alt+X", "y"}, &rules);
+  // A contact added, every flush fails from the quit's answer on.
+  ScenarioResult r = run_with_keys(
+      dir, {"K1ABC", "Tab", "2A", "Tab", "CT", "Tab", "Tab", "20", "F3", "Alt+X", "y"},
+      &fieldday_rules, [](HeadlessConsole& con) {
+        con.on_key([](int key) {
+          if (key == 'y') pc_fault_sync_always(true);
+        });
+      });
   EXPECT_EQ(r.exit_code, 0);
   // After what start-up printed while it made the Field Day files.
   EXPECT_EQ(r.out,
             "\n\n\n\n Creating FIELD.DAT...\n\n\n\n Creating Rig data file..."
-            "\nError: FIELD.DAT -2\n");
+            "\nError: FIELD.DAT " +
+                std::to_string(KF_WRITE_ERROR) + "\n");
 }
 
 TEST(StartUpAndQuit, TerminationRequestRunsTheQuitStepsWithoutAsking) {
-  {
-    // A message shown while the contest is stopped does not wait for a key.
+  // A box shown by a quit step (the notepad not saved) does not wait for a key: it stays its
+  // message time; the running contest is stopped first.
+  struct Case {
+    const char* what;
+    void (*fault)();
+  };
+  const Case cases[] = {
+      {"every write failing (a message)", [] { pc_fault_write_always(true); }},
+      {"a full disk (the file error box)", [] { pc_fault_disk_full(true); }},
+  };
+  for (const Case& c : cases) {
+    static void (*fault)() = nullptr;
+    fault = c.fault;
     TempDir dir;
     prepare_dir(dir);
-    ContestRules rules = sweepstakes_rules;
-    rules.contest_running = [] { return true; };
-    rules.stop_contest = [](int) {
-      message_time = 5;
-      show_message("ERROR: Writing 'OFF'", 1, 0, 0);
-      note("stopped");
-    };
-    ScenarioResult r = run_program(
-        dir, {"/@"}, [](HeadlessConsole&) { pc_request_terminate(SIGHUP); }, &rules);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(dir.read("steps.log"), "stopped\n");
-    EXPECT_EQ(r.delayed_ms, 2500);
+    messages_wait_for_a_key(dir);
+    ScenarioResult r = run_program(dir, {"/@"}, [](HeadlessConsole& con) {
+      // The request comes after the answer that starts the contest, before the next key.
+      con.type("y");
+      con.press("Esc");
+      con.on_key([](int key) {
+        if (key == 'y') pc_request_terminate(SIGHUP);
+      });
+      step_trace = [](const char* step, int) {
+        const std::string name = step;
+        if (name == "stop_contest") note("stopped");
+        if (name == "save_notepad") fault();
+        if (name == "shift_clock") pc_fault_clear();
+      };
+    });
+    EXPECT_EQ(r.exit_code, 0) << c.what << "\n" << r.screen_text();
+    EXPECT_EQ(dir.read("steps.log"), "stopped\n") << c.what;
+    EXPECT_EQ(r.delayed_ms, 2500) << c.what;
   }
   TempDir dir;
   prepare_dir(dir);

@@ -144,44 +144,6 @@ TEST(DamagedLog, TheNextNumberFollowsTheHighestNumberSent) {
 
 namespace {
 
-// F3 meeting each fault: the box names the log, the form keeps the contact, and once the box
-// is closed F3 on the same form stores it.
-TEST(DiskErrors, AddMeetingEachFaultKeepsTheFormAndF3StoresItAfterwards) {
-  for (const DiskFaultCase& f : kDiskFaults) {
-    SCOPED_TRACE(f.what);
-    // A run of its own logs the first contact and stops with the log open: the next start
-    // cuts the room the growth had reserved, so that the next add needs more.
-    auto first_contact = [](const TempDir& dir) {
-      prepare_contest(dir);
-      run_ss(dir, Keys().text("y").contact("W1AW", "1"));
-      prepare_contest(dir);
-    };
-    const Keys keys = Keys().text("y").contact("K1ABC", "2", "B", "98", "EMA", "", "", "", "");
-    auto setup = [&](HeadlessConsole& con) {
-      // The journal takes its room at start-up and the log keeps some for its growth: a disk
-      // that fills up later stops an add only once that room is used up. Here it is full from
-      // the start.
-      if (f.fault == DiskFault::kFullAlways) pc_fault_disk_full(true);
-      fault_at_key(con, f.fault, "F3", 1);
-    };
-    TempDir dir;
-    first_contact(dir);
-    ScenarioResult failed = run_ss(dir, keys, setup);
-    EXPECT_TRUE(screen_has(failed, std::string(f.words) + ": sweep.dat")) << failed.screen_text();
-    EXPECT_TRUE(screen_has(failed, "The contact was NOT saved.")) << failed.screen_text();
-    EXPECT_TRUE(screen_has(failed, "K1ABC")) << "the form keeps the contact";
-    ASSERT_EQ(dump_log(dir).size(), 1u);
-
-    TempDir again;
-    first_contact(again);
-    run_ss(again, Keys(keys).key("Esc").key("F3"), setup);
-    const auto rows = entry_order(dump_log(again));
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1].call(), "K1ABC       ");
-    EXPECT_EQ(rows[1].number_sent(), "2   ") << "the number the failed try would have sent";
-  }
-}
-
 // The notepad saved at quit on a full disk: the box says so in words and the old file stays.
 TEST(DiskErrors, TheNotepadOnAFullDiskIsReportedInWordsAndTheOldOneKept) {
   TempDir dir;

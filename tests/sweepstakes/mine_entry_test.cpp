@@ -11,6 +11,7 @@
 #include "log/log_files.h"
 #include "platform/pcfile.h"
 #include "shell/startup.h"
+#include "shell/step_trace.h"
 #include "ss_support.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/rules.h"
@@ -291,12 +292,15 @@ TEST(MineEntry, AnotherProgramsTableGivesTheWindowFieldsAndTexts) {
   screen.setup_first = "Setup Mine entry.";
   static LogRules log = sweepstakes_log;
   log.mine_screen = &screen;
-  ContestRules rules = sweepstakes_rules;
-  rules.open_log_files = [] {
-    log_rules = &log;
-    open_log_files();
+  // The other screen takes the place of the program's own as soon as the log files are open.
+  static const LogRules* const other = &log;
+  auto run = [&](const TempDir& dir, const Keys& keys) {
+    return run_ss(dir, keys, [](HeadlessConsole&) {
+      step_trace = [](const char* step, int) {
+        if (std::string(step) == "load_notepad") log_rules = other;
+      };
+    });
   };
-  auto run = [&](const TempDir& dir, const Keys& keys) { return run_ss_rules(rules, dir, keys); };
   TempDir dir;
   prepare_contest(dir);
   keep_messages(dir);

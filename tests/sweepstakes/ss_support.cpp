@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <sstream>
+#include <utility>
 
 #include "log/lifecycle.h"
 #include "log/qso_entry.h"
-#include "platform/handover.h"
 #include "platform/pcfile.h"
 #include "recfile/keyfile.h"
 #include "shell/options.h"
@@ -25,74 +24,16 @@ const ContestRules& ss_rules() {
 }
 
 void prepare_contest(const TempDir& dir, const std::string& call) {
-  std::uint8_t stored[kHandoverBytes];
-  ASSERT_TRUE(handover_encode(call.c_str(), stored));
-  dir.write("temp.$$$", std::string(reinterpret_cast<char*>(stored), kHandoverBytes));
-  dir.copy_data({"section.dat", "prec.dat", "pelss.key", "pelss.hlp"});
-}
-
-Keys& Keys::key(const std::string& name) {
-  items_.emplace_back(kKey, name);
-  return *this;
-}
-
-Keys& Keys::text(const std::string& text) {
-  items_.emplace_back(kText, text);
-  return *this;
-}
-
-Keys& Keys::ahead(const std::string& text) {
-  items_.emplace_back(kAhead, text);
-  return *this;
-}
-
-Keys& Keys::ahead_key(const std::string& name) {
-  items_.emplace_back(kAheadKey, name);
-  return *this;
+  prepare_program_dir(dir, call, {"section.dat", "prec.dat", "pelss.key", "pelss.hlp"});
 }
 
 Keys& Keys::contact(const std::string& call, const std::string& numb, const std::string& prec,
                     const std::string& chek, const std::string& sect, const std::string& pnts,
                     const std::string& freq, const std::string& band, const std::string& then) {
   // Field widths in cursor order: Call, Numb, Prec, Chek, Sect, Pnts, Freq, Band.
-  const std::pair<const std::string*, std::size_t> fields[] = {
-      {&call, 12}, {&numb, 4}, {&prec, 1}, {&chek, 2},
-      {&sect, 3},  {&pnts, 1}, {&freq, 7}, {&band, 3},
-  };
-  int last = 0;  // the last field with a value
-  for (int i = 0; i < 8; ++i)
-    if (!fields[i].first->empty()) last = i;
-  for (int i = 0; i <= last; ++i) {
-    const std::string& value = *fields[i].first;
-    if (!value.empty()) text(value);
-    // A full field moves on by itself; the last field needs no move before F3.
-    if (i < last && value.size() < fields[i].second) key("Tab");
-  }
-  key("F3");
-  if (!then.empty()) key(then);
-  return *this;
-}
-
-Keys& Keys::quit() {
-  return key("Alt+X").text("y");
-}
-
-Keys& Keys::append(const Keys& other) {
-  items_.insert(items_.end(), other.items_.begin(), other.items_.end());
-  return *this;
-}
-
-void Keys::feed(HeadlessConsole& con) const {
-  for (const auto& [kind, item] : items_) {
-    if (kind == kKey)
-      con.press(item);
-    else if (kind == kAhead)
-      con.type_ahead(item);
-    else if (kind == kAheadKey)
-      con.press_ahead(item);
-    else
-      con.type(item);
-  }
+  return contact_fields(
+      {{call, 12}, {numb, 4}, {prec, 1}, {chek, 2}, {sect, 3}, {pnts, 1}, {freq, 7}, {band, 3}},
+      then);
 }
 
 namespace {
@@ -132,59 +73,14 @@ ScenarioResult run_ss_with(const TempDir& dir, const Keys& keys,
   return run_program(ss_rules(), dir, keys, setup, before);
 }
 
-ScenarioResult run_ss_rules(const ContestRules& rules, const TempDir& dir, const Keys& keys) {
-  return run_program(rules, dir, keys, {}, {});
-}
-
 ScenarioResult run_ss(const TempDir& dir, const Keys& keys,
                       const std::function<void(HeadlessConsole&)>& setup) {
   return run_ss_with(dir, keys, setup, {});
 }
 
-namespace {
-std::string unescape(const std::string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size()) {
-      const char c = s[++i];
-      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-}  // namespace
-
 std::vector<LogRow> dump_log(const TempDir& dir, const std::string& name) {
-  std::string out;
-  const int status =
-      run_command(bin_path("kfdump") + " --table ss '" + dir.file(name) + "' 2>&1", &out);
-  EXPECT_EQ(status, 0) << "kfdump: " << out;
   std::vector<LogRow> rows;
-  if (status != 0) return rows;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    LogRow row;
-    std::size_t start = 0;
-    bool first = true;
-    for (;;) {
-      const std::size_t tab = line.find('\t', start);
-      const std::string part = line.substr(start, tab == std::string::npos ? tab : tab - start);
-      if (first)
-        row.number = std::stoi(part);
-      else
-        row.fields.push_back(unescape(part));
-      first = false;
-      if (tab == std::string::npos) break;
-      start = tab + 1;
-    }
-    EXPECT_EQ(row.fields.size(), 12u) << line;
-    row.fields.resize(12);
-    rows.push_back(row);
-  }
+  for (DumpedRecord& r : dump_records(dir, name, "ss", 12)) rows.push_back(LogRow{std::move(r)});
   return rows;
 }
 
@@ -282,19 +178,4 @@ void reset_program_state() {
   options_defaults();
   log_rules = nullptr;
   options_layout = nullptr;
-}
-
-std::string row_trim(const ScenarioResult& r, int row) {
-  std::string s = r.row_text(row);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
-bool screen_has(const ScenarioResult& r, const std::string& text) {
-  return r.screen_text().find(text) != std::string::npos;
-}
-
-int beeps_of(const ScenarioResult& r, int freq) {
-  return static_cast<int>(std::count_if(r.beeps.begin(), r.beeps.end(),
-                                        [freq](const BeepRecord& b) { return b.freq == freq; }));
 }

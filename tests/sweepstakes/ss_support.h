@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "key_script.h"
+#include "program_support.h"
 #include "scenario.h"
 #include "shell/contest_rules.h"
 
@@ -28,13 +30,9 @@ const ContestRules& ss_rules();
 // A contest directory: temp.$$$ with `call` and the shipped data files the logger reads.
 void prepare_contest(const TempDir& dir, const std::string& call = "W1AW");
 
-// A key script: key names and typed text, in order.
-class Keys {
+// A key script of Pellow-SS: KeyScript's keys and text, and contacts typed into its form.
+class Keys : public KeyScript<Keys> {
  public:
-  Keys& key(const std::string& name);    // a key name such as "F3" or "Alt+X"
-  Keys& text(const std::string& text);   // typed one character at a time
-  Keys& ahead(const std::string& text);  // typed ahead: a discard of the keyboard buffer drops it
-  Keys& ahead_key(const std::string& name);  // a named key typed ahead
   // Types a contact from the Call field on: each value into its field (Tab after a value
   // shorter than its field), then F3. Empty values are passed over with Tab where a later
   // field follows. `then` is pressed afterwards ("F9" clears for the next contact).
@@ -43,13 +41,6 @@ class Keys {
                 const std::string& sect = "CT", const std::string& pnts = "",
                 const std::string& freq = "", const std::string& band = "",
                 const std::string& then = "F9");
-  Keys& quit();  // Alt+X and 'y'
-  Keys& append(const Keys& other);
-  void feed(HeadlessConsole& con) const;
-
- private:
-  enum Kind { kText, kKey, kAhead, kAheadKey };
-  std::vector<std::pair<Kind, std::string>> items_;  // (what the item is, item)
 };
 
 // Runs Pellow-SS started as the launcher does, in `dir`, with the keys; `setup` may set the
@@ -64,14 +55,9 @@ ScenarioResult run_ss_with(const TempDir& dir, const Keys& keys,
 // Starts the same run and returns at once (finish_scenario waits for it).
 ScenarioRun start_ss(const TempDir& dir, const Keys& keys);
 
-// Same, running `rules` (a variant of the program's table) instead of Pellow-SS's own.
-ScenarioResult run_ss_rules(const ContestRules& rules, const TempDir& dir, const Keys& keys);
-
-// One record of a log as the file walker lists it: the record number, then the 12 fields.
-struct LogRow {
-  int number = 0;
-  std::vector<std::string> fields;  // call, section, sequence, numb, prec, chek, pnts, band,
-                                    // freq, date, on/off, number sent
+// One record of a log as the file walker lists it: the record number, then the 12 fields
+// (call, section, sequence, numb, prec, chek, pnts, band, freq, date, on/off, number sent).
+struct LogRow : DumpedRecord {
   const std::string& call() const { return fields[0]; }
   const std::string& section() const { return fields[1]; }
   const std::string& points() const { return fields[6]; }
@@ -104,10 +90,3 @@ std::string write_ss_log(const TempDir& dir, int count);
 // Puts the program-wide state that in-process tests change back to its start values, so that
 // the runs forked after them start as a fresh program does.
 void reset_program_state();
-
-// A screen row as text with trailing blanks cut.
-std::string row_trim(const ScenarioResult& r, int row);
-// True when `text` stands anywhere on the screen.
-bool screen_has(const ScenarioResult& r, const std::string& text);
-// Beeps of `freq` Hz in the run.
-int beeps_of(const ScenarioResult& r, int freq);
