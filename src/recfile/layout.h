@@ -59,6 +59,8 @@ struct FileHeader {
 void header_build(const FileHeader& h, std::uint8_t* out);
 // Parses the 28 header bytes; false when a signature letter is missing.
 bool header_parse(const std::uint8_t* in, FileHeader* h);
+// How many of the 8 signature letters the 28 header bytes hold in their places.
+int header_letters(const std::uint8_t* in);
 
 // Node fields.
 inline int node_level(const std::uint8_t* n) {
