@@ -150,6 +150,11 @@ int kf_salvage_count(const char* name, const FieldDesc* table, int* readable, in
 int kf_repair(const char* name, const char* bad_name, const FieldDesc* table, void* buffer,
               int capacity, int* kept, int* lost);
 
+// Empties the block cache shared by the open record files, as if the program had just started:
+// every block is read from the disk again at its next use. Blocks changed but not yet written
+// are dropped with it: for tests that make the next reads reach the disk, between operations.
+void kf_cache_reset();
+
 // Bytes of the program variable a table entry names ('S' and 'B': its length).
 int kf_field_bytes(const FieldDesc& field);
 

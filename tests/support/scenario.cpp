@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "platform/pcfile.h"
-#include "recfile/cache.h"
+#include "recfile/keyfile.h"
 
 namespace fs = std::filesystem;
 
@@ -260,11 +260,11 @@ void fault_at_key(HeadlessConsole& con, DiskFault fault, const std::string& key,
         pc_fault_sync(1);
         break;
       case DiskFault::kReadOnce:
-        cache_reset();  // the log's blocks out of memory, as after other work: the key reads
+        kf_cache_reset();  // the log's blocks out of memory, as after other work: the key reads
         pc_fault_read(1, false);
         break;
       case DiskFault::kReadAlways:
-        cache_reset();
+        kf_cache_reset();
         pc_fault_read_always(true);
         break;
       case DiskFault::kFlushAlways:
