@@ -94,8 +94,6 @@ void view_document(int /*title*/, int /*item*/) {
   const char* const manual_args[] = {"1", nullptr};
   const char* const results_args[] = {"4", nullptr};
   const char* const other_args[] = {"--printed", results, nullptr};
-  pc_run_program("view.pgm", manual              ? manual_args
-                             : printed_elsewhere ? other_args
-                                                 : results_args);
+  pc_run_program("view.pgm", manual ? manual_args : printed_elsewhere ? other_args : results_args);
   screen_back();
 }
