@@ -1,10 +1,13 @@
 # Checks the faces of the source folders: run with
 #   cmake -DSOURCE=<tree> -DFACES=<file> -P check_faces.cmake
 # FACES holds one line per folder, "folder: header header ...", the headers other places may
-# include, and lines "inner folder: place place ...", the places (directories of the tree)
-# that may include every header of the folder. Every #include in the .cpp and .h files under
-# src, tests, tools and bench (test fixtures aside) that names "folder/header" of a folder must
-# come from that folder, from one of its inner places, or name a header of its face; and no
+# include; lines "tests folder: header ...", the further headers the tests and benchmarks (the
+# files under tests and bench) may include; and lines "inner folder: place place ...", the
+# places (directories of the tree) that may include every header of the folder. Every #include
+# in the .cpp and .h files under src, tests, tools and bench (test fixtures aside) that names
+# "folder/header" of a folder must come from that folder, from one of its inner places, or name
+# a header of its face (or, from a test or a benchmark, of its tests' face); a header of a face
+# includes no header of its folder that is off that face; and no
 # include reaches a header of src by climbing out of a directory ("../"). Each one that does
 # not is told, and the check fails.
 cmake_minimum_required(VERSION 3.25)
@@ -19,6 +22,10 @@ foreach(line ${lines})
     set(folder ${CMAKE_MATCH_1})
     string(REGEX MATCHALL "[^ ]+" places "${CMAKE_MATCH_2}")
     list(APPEND inner_${folder} ${places})
+  elseif(line MATCHES "^tests ([a-z0-9_]+):(.*)$")
+    set(folder ${CMAKE_MATCH_1})
+    string(REGEX MATCHALL "[^ ]+" headers "${CMAKE_MATCH_2}")
+    set(tested_${folder} ${headers})
   elseif(line MATCHES "^([a-z0-9_]+):(.*)$")
     set(folder ${CMAKE_MATCH_1})
     string(REGEX MATCHALL "[^ ]+" headers "${CMAKE_MATCH_2}")
@@ -56,7 +63,24 @@ foreach(f ${files})
     if(NOT folder IN_LIST folders)
       continue()
     endif()
-    if(f MATCHES "^src/${folder}/" OR header IN_LIST face_${folder})
+    # A header of a face brings in what it includes: the folder's headers it names must be on
+    # the same face (on one of the two for a header kept for the tests).
+    if(f MATCHES "^src/${folder}/([^/]+)$")
+      set(own ${CMAKE_MATCH_1})
+      if(own IN_LIST face_${folder} AND NOT header IN_LIST face_${folder})
+        message("${f}: on the face of ${folder}, it includes \"${name}\", which is not")
+        math(EXPR faults "${faults} + 1")
+      elseif(own IN_LIST tested_${folder} AND NOT header IN_LIST face_${folder}
+             AND NOT header IN_LIST tested_${folder})
+        message("${f}: kept for the tests of ${folder}, it includes \"${name}\", which is not")
+        math(EXPR faults "${faults} + 1")
+      endif()
+      continue()
+    endif()
+    if(header IN_LIST face_${folder})
+      continue()
+    endif()
+    if(f MATCHES "^(tests|bench)/" AND header IN_LIST tested_${folder})
       continue()
     endif()
     set(inside FALSE)
@@ -67,7 +91,7 @@ foreach(f ${files})
     endforeach()
     if(NOT inside)
       message("${f}: #include \"${name}\" is not on the face of ${folder} "
-              "(the FACE list in src/${folder}/CMakeLists.txt)")
+              "(the FACE and FOR_TESTS lists in src/${folder}/CMakeLists.txt)")
       math(EXPR faults "${faults} + 1")
     endif()
   endforeach()

@@ -33,7 +33,7 @@ TEST(Faces, TheRecordFileEngineShowsOnlyItsOneHeader) {
   char line[4096];
   while (std::fgets(line, sizeof line, f)) faces += line;
   std::fclose(f);
-  EXPECT_NE(faces.find("\nrecfile: keyfile.h\n"), std::string::npos) << faces;
+  EXPECT_NE(faces.find("\nrecfile: keyfile.h\ntests recfile:\n"), std::string::npos) << faces;
   EXPECT_NE(faces.find("\ninner recfile: tests/recfile tests/fuzz\n"), std::string::npos) << faces;
 }
 
@@ -41,6 +41,7 @@ TEST(Faces, TheCheckTellsEachIncludeOffAFaceAndPassesTheOthers) {
   TempDir dir;
   dir.write("faces.txt",
             "alpha: open.h\n"
+            "tests alpha: tested.h test_too.h\n"
             "beta: shown.h\n"
             "inner alpha: tests/alpha\n");
   struct Case {
@@ -52,12 +53,20 @@ TEST(Faces, TheCheckTellsEachIncludeOffAFaceAndPassesTheOthers) {
       {"src/beta/user.cpp", "alpha/open.h", false},             // on the face
       {"src/beta/user.h", "alpha/inner.h", true},               // off the face, in a header
       {"src/alpha/own.cpp", "alpha/inner.h", false},            // the folder's own file
+      {"src/alpha/open.h", "alpha/inner.h", true},              // a face header reaching off it
+      {"src/alpha/tested.h", "alpha/open.h", false},            // a test header reaching the face
+      {"src/alpha/test_too.h", "alpha/inner.h", true},          // or reaching off both
+      {"src/alpha/inner.h", "alpha/tested.h", false},           // an inner header reaching anything
       {"src/alpha/up.cpp", "beta/hidden.h", true},              // the other way round
       {"tests/alpha/engine_test.cpp", "alpha/inner.h", false},  // an inner place
       {"tests/alphabet/x_test.cpp", "alpha/inner.h", true},     // not the inner place
       {"tests/beta/b_test.cpp", "alpha/inner.h", true},         // a test of another folder
       {"tools/tool/tool.cpp", "<alpha/inner.h>", true},         // angle brackets
       {"bench/b/b.cpp", "../src/alpha/inner.h", true},          // climbing out
+      {"tests/beta/tested_test.cpp", "alpha/tested.h", false},  // kept for the tests
+      {"bench/beta/tested.cpp", "alpha/tested.h", false},       // and the benchmarks
+      {"src/beta/tested.cpp", "alpha/tested.h", true},          // not for the programs
+      {"tools/tool/tested.cpp", "alpha/tested.h", true},        // nor the tools
       {"src/beta/climb.cpp", "../alpha/inner.h", true},
       {"tests/beta/helper_test.cpp", "../alpha/alpha_support.h", false},  // tests share helpers
       {"src/beta/local.cpp", "local.h", false},                           // no folder named
@@ -76,7 +85,7 @@ TEST(Faces, TheCheckTellsEachIncludeOffAFaceAndPassesTheOthers) {
   int told = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.include);
-    const bool seen = out.find(std::string(c.file) + ": #include") != std::string::npos;
+    const bool seen = out.find(std::string(c.file) + ": ") != std::string::npos;
     EXPECT_EQ(seen, c.told) << out;
     told += c.told;
   }
