@@ -20,7 +20,7 @@ constexpr int kSentLine = 8;  // the lines under EXCHANGE and SECTION
 // Page 1 on the printer, up to the column titles: product line, title, call used, and the
 // class and section sent.
 void first_page_header() {
-  const PrintCodes& c = print_codes;
+  const PrintCodes& c = print_codes();
   print_format("\r%sPellow-FD Software%s\n\n\n", c.condensed_on, c.condensed_off);
   print_format("\r\t\t\t %sA R R L   F I E L D   D A Y\n\n\n\rCALL USED: %s", c.emphasis_on,
                call_used);

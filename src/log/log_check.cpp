@@ -12,7 +12,7 @@
 
 #include "log/log_files.h"
 #include "platform/console.h"
-#include "recfile/walker.h"
+#include "recfile/keyfile.h"
 #include "screen/video.h"
 #include "screen/window.h"
 
@@ -214,11 +214,6 @@ void offer_rebuild(KeyFile* file, const char* name, const FieldDesc* table, cons
       " Press any key ");
 }
 
-// True when the walk could not read the file at all (not damage: the disk).
-bool unreadable_walk(const WalkReport& report) {
-  return report.fault.rfind("cannot read", 0) == 0;
-}
-
 }  // namespace
 
 void open_damaged_record_file(KeyFile* file, const char* name, const FieldDesc* table,
@@ -241,26 +236,22 @@ void open_damaged_record_file(KeyFile* file, const char* name, const FieldDesc* 
                   " start the program again.\n",
                   name, rc));
   }
-  std::vector<std::uint8_t> bytes;
-  if (!read_whole_file(name, &bytes)) leave_read_error(name, rc, "the file or its journal");
+  KfCheckReport report;
+  const bool sound = kf_check(name, table, &report);
+  if (report.unreadable) leave_read_error(name, rc, "the file or its journal");
   // A file too short for a header is a damaged log; a longer one is a record file when most
   // of its signature letters, or blocks of a tree, are still there.
-  if (bytes.size() >= static_cast<std::size_t>(kHeaderBytes)) {
-    static const int kLetterAt[] = {0, 3, 6, 9, 12, 15, 20, 23};
-    int letters = 0;
-    for (int i = 0; i < 8; i++) letters += bytes[kLetterAt[i]] == "VALIDATE"[i];
+  if (report.signature_letters >= 0 && report.signature_letters < 4) {
     int readable = 0, unreadable = 0;
     kf_salvage_count(name, table, &readable, &unreadable);
-    if (letters < 4 && readable + unreadable == 0) {
+    if (readable + unreadable == 0) {
       leave(
           formatted("\n %s is not a record file of this program; it was left as it is.\n"
                     " Move it away (or rename it) and start the program again.\n",
                     name));
     }
   }
-  WalkReport report;
-  if (walk_file(name, table, &report)) leave_read_error(name, rc, "the file or its journal");
-  if (unreadable_walk(report)) leave_read_error(name, rc, "the file or its journal");
+  if (sound) leave_read_error(name, rc, "the file or its journal");
   offer_rebuild(file, name, table, noun, report.fault, false);
 }
 
@@ -277,8 +268,8 @@ void check_record_file(KeyFile* file, const char* name, const FieldDesc* table, 
   if (!suspect && journal.empty() && size > kAlwaysWalkBytes && !reads_badly(file, table, size))
     return;
   c.walked = true;
-  WalkReport report;
-  if (walk_file(name, table, &report)) {
+  KfCheckReport report;
+  if (kf_check(name, table, &report)) {
     if (journal.empty()) return;
     std::vector<std::string> told = {
         formatted(" %s was not closed when the program last stopped.", name)};
@@ -287,7 +278,7 @@ void check_record_file(KeyFile* file, const char* name, const FieldDesc* table, 
     box(told, " Damaged journal ");
     return;
   }
-  if (unreadable_walk(report)) leave_read_error(name, KF_SHORT_READ, "the file");
+  if (report.unreadable) leave_read_error(name, KF_SHORT_READ, "the file");
   offer_rebuild(file, name, table, noun, report.fault, true);
 }
 
@@ -313,9 +304,9 @@ void log_startup_pass(KeyFile* file, const char* name, const FieldDesc* table, c
     if (c.kept_damaged) leave_damaged(name, what);
     if (c.walked) leave_read_error(name, rc, what);
     c.walked = true;
-    WalkReport report;
-    if (walk_file(name, table, &report)) leave_read_error(name, rc, what);
-    if (unreadable_walk(report)) leave_read_error(name, rc, what);
+    KfCheckReport report;
+    if (kf_check(name, table, &report)) leave_read_error(name, rc, what);
+    if (report.unreadable) leave_read_error(name, rc, what);
     offer_rebuild(file, name, table, noun, report.fault, true);
     if (c.kept_damaged) leave_damaged(name, what);
     // Rebuilt: the pass is made again over the new file.

@@ -10,7 +10,7 @@
 #include "log/log_files.h"
 #include "log/log_rules.h"
 #include "platform/console.h"
-#include "recfile/fields.h"
+#include "recfile/keyfile.h"
 #include "screen/form.h"
 #include "screen/help.h"
 #include "screen/notepad.h"
@@ -133,7 +133,7 @@ std::vector<unsigned char> variable_image() {
   std::vector<unsigned char> bytes;
   for (const FieldDesc* f = log_rules->qso_table; f && f->type != 'E'; ++f) {
     const auto* p = static_cast<const unsigned char*>(f->address);
-    if (p) bytes.insert(bytes.end(), p, p + variable_bytes(*f));
+    if (p) bytes.insert(bytes.end(), p, p + kf_field_bytes(*f));
   }
   return bytes;
 }

@@ -169,6 +169,10 @@ void cache_reset() {
   cache_init();
 }
 
+void kf_cache_reset() {
+  cache_reset();
+}
+
 void cache_drop(int handle) {
   if (!cache_head) cache_init();
   for (CacheBuffer& b : buffers) {

@@ -160,6 +160,10 @@ int variable_bytes(const FieldDesc& d) {
   return n ? n : d.length;
 }
 
+int kf_field_bytes(const FieldDesc& field) {
+  return variable_bytes(field);
+}
+
 int check_table(const FieldDesc* table, bool for_writing) {
   int count = table_count(table);
   if (count >= kMaxTableEntries) return KF_BAD_TYPE;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // One entry of a field table: describes one program variable of a record. A table is an array
 // of entries ended by one whose type letter is 'E'; a field's number is its 0-based position.
@@ -35,6 +36,9 @@ struct FieldDesc {
 
 // Size of the engine's private state inside a KeyFile.
 inline constexpr int kKeyFileStateBytes = 1024;
+// The format's block size, and the largest block number a record file can use.
+inline constexpr int KF_BLOCK_BYTES = 1024;
+inline constexpr int KF_MAX_BLOCK = 32767;
 
 // The handle of one record file. Storage belongs to the caller (usually a static object); its
 // contents are private to the engine. Unusable until kf_open or kf_create succeeds.
@@ -161,3 +165,37 @@ int kf_salvage_count(const char* name, const FieldDesc* table, int* readable, in
 // 0; -29 `bad_name` exists; -1, -4, -8 the new file could not be written (nothing is renamed).
 int kf_repair(const char* name, const char* bad_name, const FieldDesc* table, void* buffer,
               int capacity, int* kept, int* lost);
+
+// Empties the block cache shared by the open record files, as if the program had just started:
+// every block is read from the disk again at its next use. Blocks changed but not yet written
+// are dropped with it: for tests that make the next reads reach the disk, between operations.
+void kf_cache_reset();
+
+// Bytes of the program variable a table entry names ('S' and 'B': its length).
+int kf_field_bytes(const FieldDesc& field);
+
+// Indexes a record file can hold: 1..15 keys, 16..20 the engine's own.
+inline constexpr int kKfIndexes = 20;
+
+// What kf_check found in a record file.
+struct KfCheckReport {
+  std::string fault;           // the first fault met; empty for a sound file
+  bool unreadable = false;     // the file could not be read at all (the disk, not damage)
+  int signature_letters = -1;  // of the 8 signature letters of the header, those in place as
+                               // the file lies on the disk; -1 when it is shorter than a header
+  // The header's figures (after a journal beside the file was replayed in memory).
+  int root = 0, height = 0, next_block = 0, next_record = 0, blocks_present = 0;
+  std::uint32_t change_counter = 0;
+  int entries[kKfIndexes + 1] = {};  // chains (first chunks) per index
+  int chunks[kKfIndexes + 1] = {};   // entries per index
+};
+
+// Checks a record file that is not open against every rule of a file at rest (a journal
+// beside it is replayed in memory first, as the next kf_open would). With a table, also that
+// every record was written with it and that its key entries are those of its key fields; and
+// when `each` is given, reads each record into the table's variables in record-number order
+// and calls each(record number, read result, context) until it returns false. True for a sound
+// file; otherwise report->fault tells the first fault met.
+bool kf_check(const char* name, const FieldDesc* table, KfCheckReport* report,
+              bool (*each)(std::int32_t number, int read_result, void* context) = nullptr,
+              void* context = nullptr);

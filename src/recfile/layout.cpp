@@ -32,6 +32,13 @@ bool header_parse(const std::uint8_t* in, FileHeader* h) {
   return true;
 }
 
+int header_letters(const std::uint8_t* in) {
+  int letters = 0;
+  for (int i = 0; i < 8; i++)
+    letters += in[kSignatureAt[i]] == static_cast<std::uint8_t>(kSignature[i]);
+  return letters;
+}
+
 void node_init(std::uint8_t* n, int level, int leftmost) {
   std::memset(n, 0, kBlockBytes);
   set_node_level(n, level);

@@ -4,23 +4,25 @@
 
 #include <cstdint>
 
+#include "recfile/keyfile.h"
+
 // Sizes and limits of the format.
-inline constexpr int kBlockBytes = 1024;          // one block of the file
-inline constexpr int kHeaderBytes = 28;           // the defined part of the header block
-inline constexpr int kNodeHeaderBytes = 12;       // level, count, free, leftmost, right, left
-inline constexpr int kEntryAreaBytes = 1012;      // room for entries in a node
-inline constexpr int kWorkBytes = 1280;           // a node plus one overflowing entry
-inline constexpr int kMaxNodeEntries = 150;       // a node claiming more is damaged
-inline constexpr int kMaxKeyBytes = 99;           // key bytes after the index byte
-inline constexpr int kMaxPayload = 16318;         // longest payload of one entry chain
-inline constexpr int kMaxLevels = 20;             // tree height limit (descent path size)
-inline constexpr int kMaxIndex = 20;              // index numbers 1..20
-inline constexpr int kFreeIndex = 18;             // record numbers of deleted records
-inline constexpr int kBodyIndex = 19;             // record bodies
-inline constexpr int kSplitLimitInner = 520;      // split point of a node with a right neighbour
-inline constexpr int kSplitLimitLast = 1000;      // split point of the last node of a level
-inline constexpr int kMaxBlock = 32767;           // largest usable block number
-inline constexpr std::uint8_t kLastChunk = 0x80;  // sequence bit of a payload's last chunk
+inline constexpr int kBlockBytes = KF_BLOCK_BYTES;  // one block of the file
+inline constexpr int kHeaderBytes = 28;             // the defined part of the header block
+inline constexpr int kNodeHeaderBytes = 12;         // level, count, free, leftmost, right, left
+inline constexpr int kEntryAreaBytes = 1012;        // room for entries in a node
+inline constexpr int kWorkBytes = 1280;             // a node plus one overflowing entry
+inline constexpr int kMaxNodeEntries = 150;         // a node claiming more is damaged
+inline constexpr int kMaxKeyBytes = 99;             // key bytes after the index byte
+inline constexpr int kMaxPayload = 16318;           // longest payload of one entry chain
+inline constexpr int kMaxLevels = 20;               // tree height limit (descent path size)
+inline constexpr int kMaxIndex = 20;                // index numbers 1..20
+inline constexpr int kFreeIndex = 18;               // record numbers of deleted records
+inline constexpr int kBodyIndex = 19;               // record bodies
+inline constexpr int kSplitLimitInner = 520;        // split point of a node with a right neighbour
+inline constexpr int kSplitLimitLast = 1000;        // split point of the last node of a level
+inline constexpr int kMaxBlock = KF_MAX_BLOCK;      // largest usable block number
+inline constexpr std::uint8_t kLastChunk = 0x80;    // sequence bit of a payload's last chunk
 
 // Little-endian reading and writing.
 inline int le16s(const std::uint8_t* p) {
@@ -59,6 +61,8 @@ struct FileHeader {
 void header_build(const FileHeader& h, std::uint8_t* out);
 // Parses the 28 header bytes; false when a signature letter is missing.
 bool header_parse(const std::uint8_t* in, FileHeader* h);
+// How many of the 8 signature letters the 28 header bytes hold in their places.
+int header_letters(const std::uint8_t* in);
 
 // Node fields.
 inline int node_level(const std::uint8_t* n) {

@@ -4,8 +4,10 @@
 // records, and the cross references between key entries, bodies and free numbers.
 #include "recfile/walker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <tuple>
@@ -431,12 +433,23 @@ class Walker {
 }  // namespace
 
 namespace {
-bool walk(const std::string& path, const FieldDesc* table, bool records, WalkReport* report) {
+// What a walk saw of the file as it lies on the disk.
+struct DiskFacts {
+  bool unreadable = false;  // it could not be read
+  int letters = -1;         // signature letters in place; -1 when shorter than a header
+};
+
+bool walk(const std::string& path, const FieldDesc* table, bool records, WalkReport* report,
+          DiskFacts* facts = nullptr) {
   *report = WalkReport{};
   Bytes file;
   if (!read_whole_file(path, &file)) {
     report->fault = "cannot read " + path;
+    if (facts) facts->unreadable = true;
     return false;
+  }
+  if (facts && file.size() >= static_cast<std::size_t>(kHeaderBytes)) {
+    facts->letters = header_letters(file.data());
   }
   // A journal left beside the file (a program still running or stopped by a crash): the file
   // is walked as its next open will see it.
@@ -452,4 +465,33 @@ bool walk_file(const std::string& path, const FieldDesc* table, WalkReport* repo
 
 bool walk_tree(const std::string& path, WalkReport* report) {
   return walk(path, nullptr, false, report);
+}
+
+bool kf_check(const char* name, const FieldDesc* table, KfCheckReport* report,
+              bool (*each)(std::int32_t number, int read_result, void* context), void* context) {
+  static_assert(kKfIndexes == kMaxIndex);
+  *report = KfCheckReport{};
+  WalkReport walked;
+  DiskFacts facts;
+  const bool sound = walk(name, table, true, &walked, &facts);
+  report->fault = walked.fault;
+  report->unreadable = facts.unreadable;
+  report->signature_letters = facts.letters;
+  const FileHeader& h = walked.header;
+  report->root = h.root;
+  report->height = h.height;
+  report->next_block = h.next_block;
+  report->next_record = h.next_record;
+  report->blocks_present = h.blocks_present;
+  report->change_counter = h.change_counter;
+  std::copy(std::begin(walked.entries), std::end(walked.entries), report->entries);
+  std::copy(std::begin(walked.chunks), std::end(walked.chunks), report->chunks);
+  if (!sound || !table || !each) return sound;
+  for (const WalkRecord& rec : walked.records) {
+    std::uint8_t tag = 0;
+    const int rc =
+        unpack_record(rec.body.data(), static_cast<int>(rec.body.size()), table, &tag, nullptr);
+    if (!each(rec.number, rc, context)) break;
+  }
+  return sound;
 }

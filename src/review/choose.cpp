@@ -138,7 +138,7 @@ void print_chosen(Window* search, const ChooseField& field, char* buffer) {
   std::snprintf(typed, sizeof typed, "%s", buffer);
   win_close(search);
 
-  const bool to_file = print_to_file;
+  const bool to_file = print_goes_to_file();
   if (wait_printer_ready() == 27 || print_start_dialog() != 0) {
     pc_printer_close();
     return;
@@ -161,8 +161,7 @@ void print_chosen(Window* search, const ChooseField& field, char* buffer) {
     std::snprintf(text, sizeof text, "QSOs Printed: %i", count);
     show_message(text, 0, kNoBeep, kMessageShow);
   }
-  page_number = 1;
-  print_to_file = false;
+  print_finished();
 }
 
 }  // namespace

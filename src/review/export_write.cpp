@@ -15,7 +15,7 @@
 #include "log/log_files.h"
 #include "log/log_rules.h"
 #include "platform/pcfile.h"
-#include "recfile/fields.h"
+#include "recfile/keyfile.h"
 #include "review/export.h"
 #include "shell/startup.h"
 
@@ -431,7 +431,7 @@ int export_read_log(const ExportRules& rules, std::vector<ExportContact>* contac
 FieldSnapshot::FieldSnapshot(const FieldDesc* table) : table_(table) {
   for (const FieldDesc* f = table_; f && f->type != 'E'; ++f) {
     const auto* p = static_cast<const unsigned char*>(f->address);
-    saved_.emplace_back(p, p + (p ? variable_bytes(*f) : 0));
+    saved_.emplace_back(p, p + (p ? kf_field_bytes(*f) : 0));
   }
 }
 

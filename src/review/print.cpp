@@ -25,12 +25,12 @@
 #include "shell/message.h"
 #include "shell/options.h"
 
-bool print_to_file = false;
-std::int16_t page_number = 1;
-PrintCodes print_codes = {};
-Window* progress_window = nullptr;
-
 namespace {
+
+bool print_to_file = false;         // the output goes to the Choose QSOs file, not the printer
+std::int16_t page_number = 1;       // page of the sheet being printed; 1 between prints
+PrintCodes codes = {};              // the sequences of the piece being printed
+Window* progress_window = nullptr;  // "Press Esc to stop Printer." while a print runs
 
 constexpr int kHiddenRow = 26;
 constexpr char kEsc = 0x1B;
@@ -68,7 +68,7 @@ void build_codes() {
       targets[i][1] = printer_codes[i][0];
     }
   }
-  print_codes = c;
+  codes = c;
 }
 
 // The underline under the column titles: "\r" and the groups of 0xC4, two blanks apart.
@@ -106,21 +106,21 @@ void log_page_header() {
     print_text("\r\n\n\r");
     print_text(r.column_titles);
   } else {
-    print_format("\r%s\r", print_codes.emphasis_on);
+    print_format("\r%s\r", codes.emphasis_on);
     print_text(r.column_titles);
   }
   print_underline();
-  print_format(r.log_underline_end, print_codes.emphasis_off);
+  print_format(r.log_underline_end, codes.emphasis_off);
 }
 
 // Kind 3: the dupe sheet header; the first one ends the last page of the log sheet.
 void dupe_sheet_header() {
   if (page_number == 1) print_bytes(&kFormFeed, 1);
-  print_format("\n\r\t\t    %sD U P  S H E E T  -  Sorted by Station", print_codes.emphasis_on);
+  print_format("\n\r\t\t    %sD U P  S H E E T  -  Sorted by Station", codes.emphasis_on);
   print_text("\n\n\r");
   print_text(rules().column_titles);
   print_underline();
-  print_format("%s\n\n", print_codes.emphasis_off);
+  print_format("%s\n\n", codes.emphasis_off);
 }
 
 // Kinds 1 and 4: one contact line from the record variables.
@@ -191,6 +191,23 @@ void print_format(const char* pattern, ...) {
   if (n < 0) return;
   if (n >= static_cast<int>(sizeof buf)) n = sizeof buf - 1;
   print_bytes(buf, static_cast<std::size_t>(n));
+}
+
+bool print_goes_to_file() {
+  return print_to_file;
+}
+
+const PrintCodes& print_codes() {
+  return codes;
+}
+
+void print_set_page(std::int16_t page) {
+  page_number = page;
+}
+
+void print_finished() {
+  page_number = 1;
+  print_to_file = false;
 }
 
 bool print_open_file(const char* name) {

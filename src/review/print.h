@@ -8,8 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct Window;
-
 // One line of the Choose QSOs field list.
 struct ChooseField {
   const char* label;  // the label in the list ("Call"), also written " %s:" before the input
@@ -73,10 +71,14 @@ struct PrintCodes {
   char condensed_off[3];
 };
 
-extern bool print_to_file;        // the output goes to the Choose QSOs file, not the printer
-extern std::int16_t page_number;  // page of the sheet being printed; 1 between prints
-extern PrintCodes print_codes;    // the sequences of the piece being printed
-extern Window* progress_window;   // "Press Esc to stop Printer." while a print runs
+// True while the output goes to the Choose QSOs file, not the printer.
+bool print_goes_to_file();
+// The sequences of the piece being printed.
+const PrintCodes& print_codes();
+// Makes `page` the page of the sheet being printed (1 between prints).
+void print_set_page(std::int16_t page);
+// After a print: page 1 again, and the printer the output.
+void print_finished();
 
 // The printer check: 0 when the printer is ready (or the output goes to the file), 27 when
 // the operator pressed Esc at "Make PRINTER Ready." (any other key checks again).

@@ -18,7 +18,7 @@ constexpr char kLine = static_cast<char>(0xC4);
 constexpr int kUnderline[] = {4, 7, 6, 5, 4, 4, 4, 10, 2, 7, 6, 0};
 
 void first_page_header() {
-  const PrintCodes& c = print_codes;
+  const PrintCodes& c = print_codes();
   print_format("\r%sPellow-SS Software%s\n\n\n", c.condensed_on, c.condensed_off);
   print_format(
       "\r\t\t\t %sA R R L   S W E E P S T A K E S\n\n\n\rCALL USED: %s\t\t\t\t\t  ARRL SECTION: %s",

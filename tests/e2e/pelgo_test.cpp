@@ -198,10 +198,37 @@ TEST_F(Pelgo, UsageErrorsExitWithTwo) {
     EXPECT_EQ(pelgo(args, &out), 2) << args << "\n" << out;
     EXPECT_NE(out.find("usage: pelgo ss|fd"), std::string::npos) << args;
   }
+  // What each refusal says first, before the usage text.
+  const struct {
+    const char* args;
+    const char* told;
+  } refusals[] = {
+      {"", "pelgo: which logger: ss or fd?\n"},
+      {"ss --net localhost W1AW", "pelgo: --net is for the Field Day logger\n"},
+      {"ss --station A W1AW", "pelgo: --station is for the Field Day logger\n"},
+      {"xx W1AW", "pelgo: unknown logger 'xx'\n"},
+  };
+  for (const auto& r : refusals) {
+    std::string out;
+    EXPECT_EQ(pelgo(r.args, &out), 2) << r.args;
+    EXPECT_EQ(out.rfind(std::string(r.told) + "usage: pelgo ", 0), 0u) << r.args << "\n" << out;
+  }
   EXPECT_FALSE(fs::exists(root_.file("contest/started.txt")));
   std::string out;
   EXPECT_EQ(pelgo("--help", &out), 0);
-  EXPECT_NE(out.find("usage: pelgo ss|fd"), std::string::npos);
+  EXPECT_EQ(out.rfind("usage: pelgo ss|fd [CALL] [--dir DIR] [/s] [/m] [--net HOST[:PORT]] "
+                      "[--station NAME]\n"
+                      "  ss    Sweepstakes logger    fd    Field Day logger\n",
+                      0),
+            0u)
+      << out;
+  EXPECT_NE(out.find("without it the current directory\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  --net HOST[:PORT]  (fd) share the contacts through this MQTT broker"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  --station NAME     (fd) this station's name in the group"),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(Pelgo, NetAndStationReachTheFieldDayLoggerForThisRunOnly) {
@@ -352,7 +379,10 @@ TEST_F(InstalledPelgo, HelpAndVersionNameTheInstalledProgram) {
   EXPECT_EQ(out, "pellow (Pellow) " PELLOW_VERSION "\n");
   EXPECT_EQ(pellow("", "fd --help", &out), 0);
   EXPECT_EQ(out.rfind("usage: pellow ss|fd [CALL] [--dir DIR]", 0), 0u) << out;
-  EXPECT_NE(out.find("~/.local/share/pellow/ss"), std::string::npos) << out;
+  EXPECT_NE(out.find("without it $XDG_DATA_HOME/pellow/ss\n"
+                     "             (or .../fd; by default ~/.local/share/pellow/ss)\n"),
+            std::string::npos)
+      << out;
   EXPECT_EQ(pellow("", "xx", &out), 2);
   EXPECT_NE(out.find("pellow: unknown logger 'xx'"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(root_.file("home/.local"))) << "nothing made for a usage error";

@@ -22,8 +22,8 @@ char exchange[4] = "2A ";
 char section[26] = "JAPAN                    ";
 
 void header() {
-  print_format("\r%sPellow-FD Software%s\n\n\n", print_codes.condensed_on,
-               print_codes.condensed_off);
+  print_format("\r%sPellow-FD Software%s\n\n\n", print_codes().condensed_on,
+               print_codes().condensed_off);
 }
 
 void tail(int, bool first_worked) {
@@ -74,7 +74,7 @@ class PrintTable : public FreshDirTest {
     options_defaults();
     rules_ = table_log();
     log_rules = &rules_;
-    page_number = 1;
+    print_set_page(1);
   }
   void TearDown() override {
     pc_printer_drop_job();
@@ -95,12 +95,12 @@ std::string underline() {
 
 TEST_F(PrintTable, HeadersAndLinesOfTheTable) {
   print_item(0);
-  page_number = 2;
+  print_set_page(2);
   print_item(0);
   print_item(1);
   print_item(4);
   print_item(2);
-  page_number = 1;
+  print_set_page(1);
   print_item(3);
   ASSERT_EQ(pc_printer_close(), 0);
   const std::string line_head =
@@ -132,10 +132,11 @@ TEST_F(PrintTable, HeadersAndLinesOfTheTable) {
 
 TEST_F(PrintTable, TheFileGetsNoCodesAndCrLf) {
   ASSERT_TRUE(print_open_file("printfd.dat"));
+  EXPECT_TRUE(print_goes_to_file());
   print_item(0);
   print_item(1);
   ASSERT_TRUE(print_close_file());
-  EXPECT_FALSE(print_to_file);
+  EXPECT_FALSE(print_goes_to_file());
   const std::string expected = "\r\r" + kTitles.substr(0, kTitles.size() - 1) + "\r\n" +
                                underline() + "\r\n\r\n" +
                                "\r 40C  26Jun05   OFF    18:04  W1AW         2A    JAPAN"

@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "platform/pcfile.h"
-#include "recfile/cache.h"
+#include "recfile/keyfile.h"
 
 namespace fs = std::filesystem;
 
@@ -235,9 +235,9 @@ void use_every_block(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR);
   if (fd < 0) std::abort();
   // Next block to allocate (offset 13) and blocks present (offset 21), little-endian.
-  const std::uint8_t last[2] = {kMaxBlock & 0xFF, kMaxBlock >> 8};
+  const std::uint8_t last[2] = {KF_MAX_BLOCK & 0xFF, KF_MAX_BLOCK >> 8};
   if (::pwrite(fd, last, 2, 13) != 2 || ::pwrite(fd, last, 2, 21) != 2 ||
-      ::ftruncate(fd, static_cast<off_t>(kMaxBlock + 1) * kBlockBytes) != 0)
+      ::ftruncate(fd, static_cast<off_t>(KF_MAX_BLOCK + 1) * KF_BLOCK_BYTES) != 0)
     std::abort();
   ::close(fd);
 }
@@ -271,11 +271,11 @@ void fault_at_key(HeadlessConsole& con, DiskFault fault, const std::string& key,
         pc_fault_sync(1);
         break;
       case DiskFault::kReadOnce:
-        cache_reset();  // the log's blocks out of memory, as after other work: the key reads
+        kf_cache_reset();  // the log's blocks out of memory, as after other work: the key reads
         pc_fault_read(1, false);
         break;
       case DiskFault::kReadAlways:
-        cache_reset();
+        kf_cache_reset();
         pc_fault_read_always(true);
         break;
       case DiskFault::kFlushAlways:

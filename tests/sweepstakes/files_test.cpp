@@ -12,7 +12,6 @@
 #include <set>
 
 #include "platform/pcfile.h"
-#include "recfile/cache.h"
 #include "recfile/keyfile.h"
 #include "ss_support.h"
 #include "sweepstakes/qso_record.h"
@@ -296,7 +295,7 @@ std::set<std::string> readable_calls(const std::string& path,
   static std::uint8_t buffer[kRecordBufferBytes];
   std::set<std::string> out;
   KeyFile f;
-  cache_reset();
+  kf_cache_reset();
   if (kf_open(&f, path.c_str(), buffer, sizeof buffer) == 0) {
     for (const std::string& call : calls)
       if (kf_find(&f, 1, call.c_str(), 'S', KF_FIND_EXACT) == 0 && kf_read(&f, qso_table) == 0 &&
@@ -304,7 +303,7 @@ std::set<std::string> readable_calls(const std::string& path,
         out.insert(call);
     kf_close(&f);
   }
-  cache_reset();
+  kf_cache_reset();
   reset_program_state();
   return out;
 }

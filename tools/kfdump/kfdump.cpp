@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "recfile/fields.h"
-#include "recfile/walker.h"
+#include "recfile/keyfile.h"
 
 namespace {
 
@@ -104,33 +103,36 @@ void print_escaped(const char* s) {
   }
 }
 
-// Prints every record through the table whose variables are `vars`.
-int list_records(const WalkReport& report, const std::vector<FieldDesc>& table,
-                 const std::vector<std::vector<char>>& vars) {
-  for (const WalkRecord& rec : report.records) {
-    std::uint8_t tag = 0;
-    int rc = unpack_record(rec.body.data(), static_cast<int>(rec.body.size()), table.data(), &tag,
-                           nullptr);
-    if (rc != 0) {
-      std::fprintf(stderr, "kfdump: record %d cannot be read (%d)\n", rec.number, rc);
-      return 1;
-    }
-    std::printf("%d", rec.number);
-    for (const std::vector<char>& v : vars) {
-      std::fputc('\t', stdout);
-      print_escaped(v.data());
-    }
-    std::fputc('\n', stdout);
+// What the listing of the records goes through: the variables of the table the records are
+// read into, and the first record that could not be read.
+struct Listing {
+  const std::vector<std::vector<char>>* vars;
+  std::int32_t failed = 0;
+  int failed_rc = 0;
+};
+
+// Prints one record read into the listing's variables.
+bool list_record(std::int32_t number, int read_result, void* context) {
+  auto* listing = static_cast<Listing*>(context);
+  if (read_result != 0) {
+    listing->failed = number;
+    listing->failed_rc = read_result;
+    return false;
   }
-  return 0;
+  std::printf("%d", number);
+  for (const std::vector<char>& v : *listing->vars) {
+    std::fputc('\t', stdout);
+    print_escaped(v.data());
+  }
+  std::fputc('\n', stdout);
+  return true;
 }
 
-void print_figures(const WalkReport& r) {
-  const FileHeader& h = r.header;
-  std::printf("root %d\nheight %d\nnext block %d\nnext record %d\nblocks present %d\n", h.root,
-              h.height, h.next_block, h.next_record, h.blocks_present);
-  std::printf("change counter %u\n", h.change_counter);
-  for (int i = 1; i <= kMaxIndex; i++) {
+void print_figures(const KfCheckReport& r) {
+  std::printf("root %d\nheight %d\nnext block %d\nnext record %d\nblocks present %d\n", r.root,
+              r.height, r.next_block, r.next_record, r.blocks_present);
+  std::printf("change counter %u\n", r.change_counter);
+  for (int i = 1; i <= kKfIndexes; i++) {
     if (r.chunks[i] == 0) continue;
     if (r.chunks[i] != r.entries[i]) {
       std::printf("index %d: %d entries in %d chunks\n", i, r.entries[i], r.chunks[i]);
@@ -180,8 +182,10 @@ int main(int argc, char** argv) {
     }
     table.push_back(FieldDesc{'E', 'E', 'N', 0, 0, nullptr});
   }
-  WalkReport report;
-  if (!walk_file(path, layout ? table.data() : nullptr, &report)) {
+  KfCheckReport report;
+  Listing listing{&vars};
+  if (!kf_check(path, layout ? table.data() : nullptr, &report, layout ? list_record : nullptr,
+                &listing)) {
     std::fprintf(stderr, "kfdump: %s: %s\n", path, report.fault.c_str());
     return 1;
   }
@@ -189,5 +193,10 @@ int main(int argc, char** argv) {
     print_figures(report);
     return 0;
   }
-  return list_records(report, table, vars);
+  if (listing.failed_rc != 0) {
+    std::fprintf(stderr, "kfdump: record %d cannot be read (%d)\n", listing.failed,
+                 listing.failed_rc);
+    return 1;
+  }
+  return 0;
 }

@@ -1,10 +1,11 @@
-// pelgo: the launcher of the loggers, installed as `pellow`. `pelgo ss|fd [CALL] [--dir DIR]
-// [/s] [/m]` enters the contest directory (DIR; else, installed, the user's own directory of
-// that contest; else the current directory), asks for the station call sign when none is
-// given, copies the shipped data files that are missing into it, leaves the call in temp.$$$,
-// puts the directory of the programs first on PATH (where the companion programs and the
-// loggers live) and runs pellow-ss or pellow-fd from there with the marker argument "/@" and
-// the switches given. It waits for the logger and ends with its code.
+// pelgo: the launcher of the loggers, installed as `pellow`. `pelgo LOGGER [CALL] [--dir DIR]
+// [/s] [/m]` (LOGGER one of the table in loggers.h: ss or fd) enters the contest directory
+// (DIR; else, installed, the user's own directory of that logger; else the current directory),
+// asks for the station call sign when none is given, copies the shipped data files that are
+// missing into it, leaves the call in temp.$$$, puts the directory of the programs first on
+// PATH (where the companion programs and the loggers live) and runs the logger's program from
+// there with the marker argument "/@" and the switches given. It waits for the logger and ends
+// with its code.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "loggers.h"
 #include "places.h"
 #include "platform/handover.h"
 #include "platform/pcfile.h"
@@ -40,22 +42,52 @@ volatile sig_atomic_t logger_pid = 0;  // the running logger, for passing on SIG
 std::string program_name = "pelgo";  // the name the launcher was started by
 bool installed_launcher = false;     // started from an installation, not a build tree
 
+// The names of the loggers (of those with a network only, when `network`), each with `before`
+// and after it, joined by `between`.
+std::string logger_list(const char* between, bool network = false,
+                        const char* Logger::*field = &Logger::name, const char* before = "") {
+  std::string list;
+  for (const Logger& l : kLoggers) {
+    if (network && !l.network) continue;
+    if (!list.empty()) list += between;
+    list += before;
+    list += l.*field;
+  }
+  return list;
+}
+
 void usage(std::FILE* to) {
-  std::fprintf(
-      to,
-      "usage: %s ss|fd [CALL] [--dir DIR] [/s] [/m] [--net HOST[:PORT]] [--station NAME]\n"
-      "  ss    Sweepstakes logger    fd    Field Day logger\n"
-      "  CALL  station call sign (asked for when not given)\n"
-      "  --dir DIR  the contest directory, made when missing; without it %s\n"
-      "  /m    the loggers run the second companion program, pel2.pgm\n"
-      "  /s    accepted as on the PC (its display retrace wait); no change on a terminal\n"
-      "  --net HOST[:PORT]  (fd) share the contacts through this MQTT broker for this run\n"
-      "  --station NAME     (fd) this station's name in the group (A-Z 0-9 -, up to 8)\n"
-      "  --help  this text    --version  the version\n",
-      program_name.c_str(),
-      installed_launcher ? "$XDG_DATA_HOME/pellow/ss\n"
-                           "             (or .../fd; by default ~/.local/share/pellow/ss)"
-                         : "the current directory");
+  // "  ss    Sweepstakes logger    fd    Field Day logger"
+  std::string loggers;
+  for (const Logger& l : kLoggers) {
+    char line[80];
+    std::snprintf(line, sizeof line, "%s%-6s%s", loggers.empty() ? "  " : "    ", l.name, l.title);
+    loggers += line;
+  }
+  // Installed, the first logger's own directory and the others' after it.
+  std::string own_dir = std::string("$XDG_DATA_HOME/pellow/") + kLoggers[0].dir + "\n";
+  std::string others;
+  for (const Logger& l : kLoggers) {
+    if (&l == &kLoggers[0]) continue;
+    others += others.empty() ? ".../" : ", .../";
+    others += l.dir;
+  }
+  own_dir +=
+      "             (or " + others + "; by default ~/.local/share/pellow/" + kLoggers[0].dir + ")";
+  const std::string network = "(" + logger_list("|", true) + ")";
+  std::fprintf(to,
+               "usage: %s %s [CALL] [--dir DIR] [/s] [/m] [--net HOST[:PORT]] [--station NAME]\n"
+               "%s\n"
+               "  CALL  station call sign (asked for when not given)\n"
+               "  --dir DIR  the contest directory, made when missing; without it %s\n"
+               "  /m    the loggers run the second companion program, pel2.pgm\n"
+               "  /s    accepted as on the PC (its display retrace wait); no change on a terminal\n"
+               "  --net HOST[:PORT]  %s share the contacts through this MQTT broker for this run\n"
+               "  --station NAME     %s this station's name in the group (A-Z 0-9 -, up to 8)\n"
+               "  --help  this text    --version  the version\n",
+               program_name.c_str(), logger_list("|").c_str(), loggers.c_str(),
+               installed_launcher ? own_dir.c_str() : "the current directory", network.c_str(),
+               network.c_str());
 }
 
 [[noreturn]] void usage_error(const std::string& what) {
@@ -148,18 +180,12 @@ bool copy_new_file(const std::string& from, const std::string& to, std::string* 
   return true;
 }
 
-// The data files that belong to one program only: its help, key legends and the like (names
-// starting with its prefix) and the files only it reads. Everything else (section.dat, ...)
-// serves both programs.
-struct OwnFiles {
-  const char* contest;
-  const char* prefix;
-  std::initializer_list<const char*> only;
-};
-constexpr OwnFiles kOwnFiles[] = {
-    {"ss", "pelss.", {"prec.dat"}},
-    {"fd", "pelfd.", {}},
-};
+// The logger `name` chooses, or nullptr.
+const Logger* logger_named(const std::string& name) {
+  for (const Logger& l : kLoggers)
+    if (name == l.name) return &l;
+  return nullptr;
+}
 
 bool same_ignoring_case(const std::string& a, const char* b, std::size_t n) {
   if (a.size() < n || std::strlen(b) < n) return false;
@@ -170,10 +196,10 @@ bool same_ignoring_case(const std::string& a, const char* b, std::size_t n) {
   return true;
 }
 
-// True when the data file `name` is the other program's, not that of `contest`.
-bool other_programs_file(const std::string& name, const std::string& contest) {
-  for (const OwnFiles& own : kOwnFiles) {
-    if (contest == own.contest) continue;
+// True when the data file `name` belongs to another logger alone, not to `logger`.
+bool other_programs_file(const std::string& name, const Logger& logger) {
+  for (const Logger& own : kLoggers) {
+    if (&own == &logger) continue;
     if (same_ignoring_case(name, own.prefix, std::strlen(own.prefix))) return true;
     for (const char* only : own.only)
       if (name.size() == std::strlen(only) && same_ignoring_case(name, only, name.size()))
@@ -182,9 +208,9 @@ bool other_programs_file(const std::string& name, const std::string& contest) {
   return false;
 }
 
-// Copies every regular file of `dir` that the program of `contest` uses and the current
-// directory does not have yet.
-bool copy_data_files(const std::string& dir, const std::string& contest, std::string* error) {
+// Copies every regular file of `dir` that `logger` uses and the current directory does not
+// have yet.
+bool copy_data_files(const std::string& dir, const Logger& logger, std::string* error) {
   DIR* d = opendir(dir.c_str());
   if (!d) {
     *error = "cannot read the data directory " + dir + ": " + std::strerror(errno);
@@ -193,7 +219,7 @@ bool copy_data_files(const std::string& dir, const std::string& contest, std::st
   std::vector<std::string> names;
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
-    if (name == "." || name == ".." || other_programs_file(name, contest)) continue;
+    if (name == "." || name == ".." || other_programs_file(name, logger)) continue;
     struct stat st;
     std::string path = dir + "/" + name;
     if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
@@ -321,11 +347,13 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  if (argc < 2) usage_error("which logger: ss or fd?");
+  if (argc < 2) usage_error("which logger: " + logger_list(" or ") + "?");
   std::string contest = argv[1];
   std::transform(contest.begin(), contest.end(), contest.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (contest != "ss" && contest != "fd") usage_error("unknown logger '" + contest + "'");
+  const Logger* chosen = logger_named(contest);
+  if (!chosen) usage_error("unknown logger '" + contest + "'");
+  const Logger& logger = *chosen;
 
   std::string call, contest_dir;
   bool dir_given = false;
@@ -347,7 +375,8 @@ int main(int argc, char** argv) {
     }
     // The network of a Field Day group: handed to the logger in its environment.
     if (a == "--net" || a == "--station") {
-      if (contest != "fd") usage_error(a + " is for the Field Day logger");
+      if (!logger.network)
+        usage_error(a + " is for the " + logger_list(" or the ", true, &Logger::title));
       if (i + 1 >= argc || argv[i + 1][0] == '\0') usage_error(a + " needs a value");
       setenv(a == "--net" ? "PELLOW_NET" : "PELLOW_STATION", argv[++i], 1);
       continue;
@@ -373,7 +402,7 @@ int main(int argc, char** argv) {
   // else the current directory. The user's own is private to the user; it is named when the
   // launcher makes it.
   if (!dir_given && places.installed) {
-    contest_dir = user_contest_dir(contest, &error);
+    contest_dir = user_contest_dir(logger.dir, &error);
     if (contest_dir.empty()) {
       std::fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());
       return kFailure;
@@ -407,13 +436,13 @@ int main(int argc, char** argv) {
   if (data.empty()) {
     std::fprintf(stderr, "%s: warning: no data directory found (set PELLOW_DATA_DIR)\n",
                  program_name.c_str());
-  } else if (!copy_data_files(data, contest, &error)) {
+  } else if (!copy_data_files(data, logger, &error)) {
     std::fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());
     return kFailure;
   }
   // Data files made by the build (screens.scr) live beside the programs in the build tree.
   const std::string& built = places.built;
-  if (!built.empty() && !same_dir(built, data) && !copy_data_files(built, contest, &error)) {
+  if (!built.empty() && !same_dir(built, data) && !copy_data_files(built, logger, &error)) {
     std::fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());
     return kFailure;
   }
@@ -437,13 +466,13 @@ int main(int argc, char** argv) {
       places.programs + ":" + (path && *path ? path : "/usr/local/bin:/usr/bin:/bin");
   setenv("PATH", new_path.c_str(), 1);
 
-  const std::string name = "pellow-" + contest;
-  const std::string logger = places.programs + "/" + name;
-  if (access(logger.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "%s: cannot find the logger %s\n", program_name.c_str(), logger.c_str());
+  const std::string name = logger.program;
+  const std::string program = places.programs + "/" + name;
+  if (access(program.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "%s: cannot find the logger %s\n", program_name.c_str(), program.c_str());
     return kFailure;
   }
   std::vector<std::string> args = {name, "/@"};
   args.insert(args.end(), switches.begin(), switches.end());
-  return run_logger(logger, args);
+  return run_logger(program, args);
 }

@@ -1,0 +1,103 @@
+# Checks the faces of the source folders: run with
+#   cmake -DSOURCE=<tree> -DFACES=<file> -P check_faces.cmake
+# FACES holds one line per folder, "folder: header header ...", the headers other places may
+# include; lines "tests folder: header ...", the further headers the tests and benchmarks (the
+# files under tests and bench) may include; and lines "inner folder: place place ...", the
+# places (directories of the tree) that may include every header of the folder. Every #include
+# in the .cpp and .h files under src, tests, tools and bench (test fixtures aside) that names
+# "folder/header" of a folder must come from that folder, from one of its inner places, or name
+# a header of its face (or, from a test or a benchmark, of its tests' face); a header of a face
+# includes no header of its folder that is off that face; and no
+# include reaches a header of src by climbing out of a directory ("../"). Each one that does
+# not is told, and the check fails.
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE OR NOT FACES)
+  message(FATAL_ERROR "usage: cmake -DSOURCE=<tree> -DFACES=<file> -P check_faces.cmake")
+endif()
+
+set(folders)
+file(STRINGS "${FACES}" lines)
+foreach(line ${lines})
+  if(line MATCHES "^inner ([a-z0-9_]+):(.*)$")
+    set(folder ${CMAKE_MATCH_1})
+    string(REGEX MATCHALL "[^ ]+" places "${CMAKE_MATCH_2}")
+    list(APPEND inner_${folder} ${places})
+  elseif(line MATCHES "^tests ([a-z0-9_]+):(.*)$")
+    set(folder ${CMAKE_MATCH_1})
+    string(REGEX MATCHALL "[^ ]+" headers "${CMAKE_MATCH_2}")
+    set(tested_${folder} ${headers})
+  elseif(line MATCHES "^([a-z0-9_]+):(.*)$")
+    set(folder ${CMAKE_MATCH_1})
+    string(REGEX MATCHALL "[^ ]+" headers "${CMAKE_MATCH_2}")
+    list(APPEND folders ${folder})
+    set(face_${folder} ${headers})
+  endif()
+endforeach()
+if(NOT folders)
+  message(FATAL_ERROR "${FACES}: no face is listed")
+endif()
+
+set(files)
+foreach(top src tests tools bench)
+  file(GLOB_RECURSE found RELATIVE "${SOURCE}" "${SOURCE}/${top}/*.cpp" "${SOURCE}/${top}/*.h")
+  list(APPEND files ${found})
+endforeach()
+list(FILTER files EXCLUDE REGEX "^tests/fixtures/")
+list(SORT files)
+
+set(faults 0)
+foreach(f ${files})
+  file(STRINGS "${SOURCE}/${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*[\">]")
+  foreach(inc ${includes})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*$" "\\1" name "${inc}")
+    if(name MATCHES "(^|/)\\.\\./" AND (f MATCHES "^src/" OR name MATCHES "(^|/)src/"))
+      message("${f}: #include \"${name}\" climbs out of its directory into src")
+      math(EXPR faults "${faults} + 1")
+      continue()
+    endif()
+    if(NOT name MATCHES "^([a-z0-9_]+)/([^/]+)$")
+      continue()
+    endif()
+    set(folder ${CMAKE_MATCH_1})
+    set(header ${CMAKE_MATCH_2})
+    if(NOT folder IN_LIST folders)
+      continue()
+    endif()
+    # A header of a face brings in what it includes: the folder's headers it names must be on
+    # the same face (on one of the two for a header kept for the tests).
+    if(f MATCHES "^src/${folder}/([^/]+)$")
+      set(own ${CMAKE_MATCH_1})
+      if(own IN_LIST face_${folder} AND NOT header IN_LIST face_${folder})
+        message("${f}: on the face of ${folder}, it includes \"${name}\", which is not")
+        math(EXPR faults "${faults} + 1")
+      elseif(own IN_LIST tested_${folder} AND NOT header IN_LIST face_${folder}
+             AND NOT header IN_LIST tested_${folder})
+        message("${f}: kept for the tests of ${folder}, it includes \"${name}\", which is not")
+        math(EXPR faults "${faults} + 1")
+      endif()
+      continue()
+    endif()
+    if(header IN_LIST face_${folder})
+      continue()
+    endif()
+    if(f MATCHES "^(tests|bench)/" AND header IN_LIST tested_${folder})
+      continue()
+    endif()
+    set(inside FALSE)
+    foreach(place ${inner_${folder}})
+      if(f MATCHES "^${place}/")
+        set(inside TRUE)
+      endif()
+    endforeach()
+    if(NOT inside)
+      message("${f}: #include \"${name}\" is not on the face of ${folder} "
+              "(the FACE and FOR_TESTS lists in src/${folder}/CMakeLists.txt)")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} include(s) outside the faces of the folders")
+endif()
+list(LENGTH files count)
+message("faces kept by ${count} files")
