@@ -13,6 +13,7 @@
 #include "log/log_files.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
+#include "log/shown_contact.h"
 #include "net/net_hooks.h"
 #include "review/browse.h"
 #include "screen/form.h"

@@ -12,6 +12,7 @@
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
+#include "log/shown_contact.h"
 #include "net/net_hooks.h"
 #include "platform/console.h"
 #include "review/browse.h"

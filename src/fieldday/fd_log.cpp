@@ -125,9 +125,7 @@ const LogRules fieldday_log = {
     .page_up = previous_contact,
     .page_down = next_contact,
     .change_date_time = change_date_time,
-    .locate_saved_qso = ::locate_saved_qso,
     .on_off = qso.on_off,
-    .remember_shown = remember_shown_qso,
     .log_is_empty = log_is_empty,
     .reset_totals = nullptr,
     .rebuild_counts = rebuild_sections,
@@ -152,6 +150,7 @@ const LogRules fieldday_log = {
     .mine_screen = &mine_screen,
     .print = &fieldday_print,
     .change_stamped = change_stamped_qso,
+    .identity = &fieldday_identity,
     .browse = &fieldday_browse,
 };
 

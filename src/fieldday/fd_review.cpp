@@ -93,7 +93,7 @@ void erase_done() {
   write_qso_count_text();
 }
 
-const BrowseRules fieldday_browse = {
+const ContactIdentity fieldday_identity = {
     .shown_id = qso.date_time,
     .saved_id = saved_date_time,
     .id_length = kDateTimeChars,
@@ -101,6 +101,9 @@ const BrowseRules fieldday_browse = {
     .order_value = {nullptr, qso.call, qso.section, nullptr, qso.day_key},
     .begin_end_key = 0,  // the first and last contact of the browse order's key
     .date_time = qso.date_time,
+};
+
+const BrowseRules fieldday_browse = {
     .keep_stored = keep_stored_section,
     .change_check = change_checks,
     .stamp = stamp_changed,
@@ -109,7 +112,6 @@ const BrowseRules fieldday_browse = {
     .change_failed = change_done,
     .erase_prepare = erase_prepare,
     .erased = erase_done,
-    .erase_error_pattern = "ERROR %i.",
     .search_fields = {{2, qso.call, kCallChars, 1}, {4, qso.section, kSectionChars, 2}},
     .hit_columns = {{qso.call, kCallChars},
                     {qso.exchange, 3},

@@ -8,7 +8,8 @@
 
 namespace fieldday {
 
-extern const BrowseRules fieldday_browse;  // LogRules::browse of Pellow-FD
+extern const ContactIdentity fieldday_identity;  // LogRules::identity of Pellow-FD
+extern const BrowseRules fieldday_browse;        // LogRules::browse of Pellow-FD
 
 // Before a rewrite or delete, with the stored contact in the variables: its section text
 // becomes saved_section, which the recount after a change compares.

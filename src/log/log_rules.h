@@ -10,6 +10,7 @@ struct Window;
 struct MineScreen;
 struct PrintRules;
 struct BrowseRules;
+struct ContactIdentity;
 
 // One field of the QSO entry form, in cursor order.
 struct EntryField {
@@ -61,13 +62,9 @@ struct LogRules {
   void (*page_up)();            // PgUp
   void (*page_down)();          // PgDn
   void (*change_date_time)();   // Alt+F4
-  // Shows again the contact remembered by save_before_key / remember_shown in this order;
-  // 0 when found and shown, -1 when it is not in the log.
-  int (*locate_saved_qso)(int order);
 
   // --- Contest lifecycle ---
   char* on_off;              // the ON/OFF mark of the record variables (3 characters)
-  void (*remember_shown)();  // keeps what identifies the contact shown (before a stop)
   bool (*log_is_empty)();    // no contact logged yet: a start is a new contest
   void (*reset_totals)();    // a new contest starts: its totals back to zero
   void (*rebuild_counts)();  // recount the worked sections from the log (running only)
@@ -103,6 +100,8 @@ struct LogRules {
   // The stamped change of the shown contact: it takes the clock's date and time. nullptr: the
   // dialogue sets and puts back the clock and changes nothing.
   void (*change_stamped)();
+  // --- The contact shown: what identifies a contact and orders the log (log/shown_contact.h)
+  const ContactIdentity* identity;
   // --- Browse, change, erase and search (review/browse.h) ---
   const BrowseRules* browse;  // the contest's keys, identity, checks and bookkeeping
 };

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "log/lifecycle.h"
 #include "log/log_files.h"
@@ -25,66 +24,21 @@ constexpr int kSilent = 2;
 constexpr int kPagingOperation = 5;  // ... of a failed step while paging
 constexpr int kKeyValueBytes = 64;   // room for the value of any browse key
 
-// Bytes of the program variable a field table entry names: the log records are made of
-// strings (and byte blocks), whose table length is the variable's size.
-std::size_t field_bytes(const FieldDesc& d) {
-  return d.type == 'S' || d.type == 'B' ? d.length : 0;
-}
-
-}  // namespace
-
-RecordShadow::RecordShadow(const FieldDesc* table) : table_(table) {
-  for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
-    const auto* p = static_cast<const unsigned char*>(d->address);
-    bytes_.insert(bytes_.end(), p, p + field_bytes(*d));
-  }
-}
-
-bool RecordShadow::matches() const {
-  std::size_t at = 0;
-  for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
-    if (std::memcmp(d->address, bytes_.data() + at, field_bytes(*d)) != 0) return false;
-    at += field_bytes(*d);
-  }
-  return true;
-}
-
-void RecordShadow::restore() const {
-  std::size_t at = 0;
-  for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
-    std::memcpy(d->address, bytes_.data() + at, field_bytes(*d));
-    at += field_bytes(*d);
-  }
-}
-
-namespace {
-
 const FieldDesc* qso_fields() {
   return log_rules->qso_table;
-}
-
-// Copies at most n characters of src (to its terminator) into dst and terminates it.
-void copy_text(char* dst, const char* src, int n) {
-  int i = 0;
-  for (; i < n && src[i] != '\0'; ++i) dst[i] = src[i];
-  dst[i] = '\0';
-}
-
-bool same_id(const char* a, const char* b) {
-  return std::strncmp(a, b, static_cast<std::size_t>(browse_rules().id_length)) == 0;
 }
 
 // Puts the log's position back on the contact with this identity; 0, or the engine's result.
 // The variables are those of that contact afterwards. Of contacts sharing the identity (a log
 // whose identities are not unique), the one whose every field equals `stored` is taken.
 int find_contact(const char* id, const RecordShadow& stored) {
-  const BrowseRules& b = browse_rules();
+  const ContactIdentity& b = contact_identity();
   int rc = kf_find(&log_file, b.id_key, id, 'S', KF_FIND_EXACT);
   bool first = true;
   while (rc == 0) {
     rc = kf_read(&log_file, qso_fields());
     if (rc != 0) return rc;
-    if (!same_id(b.shown_id, id)) break;
+    if (!same_identity(b.shown_id, id)) break;
     if (stored.matches()) return 0;
     first = false;
     rc = kf_step(&log_file, b.id_key, KF_STEP_NEXT);
@@ -103,10 +57,10 @@ bool position_lost = false;
 // lost it; the form keeps what it shows. 0, or the engine's result.
 int regain_position() {
   if (!position_lost) return 0;
-  const BrowseRules& b = browse_rules();
+  const ContactIdentity& b = contact_identity();
   const RecordShadow shown(qso_fields());
   char id[kKeyValueBytes];
-  copy_text(id, b.shown_id, b.id_length);
+  copy_identity(id, b.shown_id);
   const int rc = find_contact(id, shown);
   shown.restore();
   if (rc == 0) position_lost = false;
@@ -142,7 +96,7 @@ void keep_stored_marks() {
   char stored[4] = {};
   const bool read = kf_read(&log_file, qso_fields()) == 0;
   if (read) {
-    if (on_off) copy_text(stored, on_off, 3);
+    if (on_off) std::snprintf(stored, sizeof stored, "%.3s", on_off);
     if (browse_rules().keep_stored) browse_rules().keep_stored();
   }
   edited.restore();
@@ -155,67 +109,6 @@ const BrowseRules& browse_rules() {
   return *log_rules->browse;
 }
 
-bool stored_contact_shown() {
-  const char c = browse_rules().date_time[0];
-  return c != ' ' && c != '\0';
-}
-
-void remember_shown_qso() {
-  const BrowseRules& b = browse_rules();
-  copy_text(b.saved_id, b.shown_id, b.id_length);
-}
-
-int locate_saved_qso(int order) {
-  const BrowseRules& b = browse_rules();
-  copy_text(b.shown_id, b.saved_id, b.id_length);
-  if (kf_find(&log_file, b.id_key, b.shown_id, 'S', KF_FIND_EXACT) != 0) return -1;
-  kf_read(&log_file, qso_fields());
-  // Of contacts sharing the identity (an older log's equal time stamps), the one the form
-  // showed last, else the first.
-  for (;;) {
-    if (variables_hold_last_shown()) break;
-    if (kf_step(&log_file, b.id_key, KF_STEP_NEXT) != 0 || kf_read(&log_file, qso_fields()) != 0 ||
-        !same_id(b.shown_id, b.saved_id)) {
-      kf_find(&log_file, b.id_key, b.saved_id, 'S', KF_FIND_EXACT);
-      kf_read(&log_file, qso_fields());
-      break;
-    }
-  }
-  const RecordShadow chosen(qso_fields());
-  const char* key = order >= 1 && order <= 4 ? b.order_value[order] : nullptr;
-  if (key) {
-    char value[kKeyValueBytes];
-    copy_text(value, key, kKeyValueBytes - 1);
-    // A key with duplicates lands on the first contact of that value: step on to this one.
-    if (kf_find(&log_file, order, value, 'S', KF_FIND_EXACT) == 0) {
-      for (;;) {
-        kf_read(&log_file, qso_fields());
-        if (chosen.matches()) break;
-        if (kf_step(&log_file, order, KF_STEP_NEXT) != 0) break;
-      }
-    }
-  }
-  show_record();
-  return 0;
-}
-
-ShownContactKept::ShownContactKept() : new_entry_(new_entry) {
-  if (new_entry_ == 0) remember_shown_qso();
-  for (const FieldDesc* d = qso_fields(); d->type != 'E'; ++d) {
-    const auto* p = static_cast<const unsigned char*>(d->address);
-    variables_.emplace_back(p, p + field_bytes(*d));
-  }
-}
-
-ShownContactKept::~ShownContactKept() {
-  if (new_entry_ == 0) locate_saved_qso(browse_order);
-  std::size_t i = 0;
-  for (const FieldDesc* d = qso_fields(); d->type != 'E'; ++d, ++i)
-    std::memcpy(d->address, variables_[i].data(), variables_[i].size());
-  new_entry = new_entry_;
-  redraw_entry_fields();
-}
-
 void next_contact() {
   page(KF_STEP_NEXT, KF_STEP_PREV, "End of log.", kLowBeep);
 }
@@ -225,7 +118,7 @@ void previous_contact() {
 }
 
 void begin_ending_qso(int /*title*/, int /*item*/) {
-  const BrowseRules& b = browse_rules();
+  const ContactIdentity& b = contact_identity();
   const int key = b.begin_end_key > 0 ? b.begin_end_key : browse_order;
   if (kf_step(&log_file, key, menu_result == 2 ? KF_STEP_FIRST : KF_STEP_LAST) != 0) {
     show_message("No QSOs in log.", kNormalBox, kLowBeep, kMessageShow);
@@ -246,6 +139,7 @@ void next_browse_order() {
 
 void change_qso(int stamp) {
   const BrowseRules& b = browse_rules();
+  const ContactIdentity& who = contact_identity();
   if (new_entry) {
     show_message("Use F3 to Add QSO.", kMessageError, kHighBeep, kMessageShow);
     return;
@@ -266,10 +160,10 @@ void change_qso(int stamp) {
     // contact keeps the identity it has in the log (a stamp may have given the form a new one,
     // which the stamped change gives again).
     char id[kKeyValueBytes];
-    copy_text(id, b.saved_id, b.id_length);
+    copy_identity(id, who.saved_id);
     position_lost = find_contact(id, edited) != 0;
     edited.restore();
-    copy_text(b.shown_id, id, b.id_length);
+    copy_identity(who.shown_id, id);
     redraw_entry_fields();
   } else {
     show_record();
@@ -302,6 +196,7 @@ void change_stamped_qso() {
 
 void erase_qso() {
   const BrowseRules& b = browse_rules();
+  const ContactIdentity& who = contact_identity();
   if (!stored_contact_shown()) {
     show_message("No QSO to Erase.", kNormalBox, kSilent, kMessageShow);
     return;
@@ -322,7 +217,7 @@ void erase_qso() {
   if (rc == 0) {
     const RecordShadow stored(qso_fields());
     char id[kKeyValueBytes];
-    copy_text(id, b.shown_id, b.id_length);
+    copy_identity(id, who.shown_id);
     if (b.keep_stored) b.keep_stored();
     if (b.erase_prepare) {
       rc = b.erase_prepare();
@@ -336,7 +231,7 @@ void erase_qso() {
     // F6 erases it once the fault is mended.
     shown.restore();
     char id[kKeyValueBytes];
-    copy_text(id, b.shown_id, b.id_length);
+    copy_identity(id, who.shown_id);
     position_lost = find_contact(id, shown) != 0;
     shown.restore();
     show_file_error(log_rules->log_name, rc, "The contact was NOT erased.");

@@ -40,7 +40,7 @@ void scored_erase() {
 
 }  // namespace
 
-const BrowseRules sweepstakes_browse = {
+const ContactIdentity sweepstakes_identity = {
     .shown_id = qso.sequence,
     .saved_id = saved_sequence,
     .id_length = kSequenceDigits,
@@ -48,6 +48,9 @@ const BrowseRules sweepstakes_browse = {
     .order_value = {nullptr, qso.call, qso.section, qso.sequence, nullptr},
     .begin_end_key = 3,
     .date_time = qso.date_time,
+};
+
+const BrowseRules sweepstakes_browse = {
     .keep_stored = ss_save_before_key,
     .change_check = validate_qso,
     .stamp = stamp_date_time,
@@ -56,7 +59,6 @@ const BrowseRules sweepstakes_browse = {
     .change_failed = nullptr,
     .erase_prepare = prepare_erase,
     .erased = scored_erase,
-    .erase_error_pattern = "Database ERROR %i.",
     .search_fields = {{2, qso.call, 12, 1}, {6, qso.section, 3, 2}},
     .hit_columns = {{qso.call, 12}, {qso.number_received, 4}, {qso.section, 3}, {qso.band, 3}},
 };

@@ -5,4 +5,5 @@
 
 #include "review/browse.h"
 
-extern const BrowseRules sweepstakes_browse;  // the browse rules of Pellow-SS
+extern const ContactIdentity sweepstakes_identity;  // what identifies a Pellow-SS contact
+extern const BrowseRules sweepstakes_browse;        // the browse rules of Pellow-SS

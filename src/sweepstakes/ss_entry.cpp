@@ -7,6 +7,7 @@
 
 #include "log/lifecycle.h"
 #include "log/qso_entry.h"
+#include "log/shown_contact.h"
 #include "platform/console.h"
 #include "review/browse.h"
 #include "review/export_format.h"

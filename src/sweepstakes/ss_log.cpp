@@ -115,9 +115,7 @@ const LogRules sweepstakes_log = {
     .page_up = previous_contact,
     .page_down = next_contact,
     .change_date_time = change_date_time,
-    .locate_saved_qso = locate_saved_qso,
     .on_off = qso.on_off,
-    .remember_shown = remember_shown_qso,
     .log_is_empty = log_is_empty,
     .reset_totals = reset_totals,
     .rebuild_counts = rebuild_sections,
@@ -142,6 +140,7 @@ const LogRules sweepstakes_log = {
     .mine_screen = &ss_mine_screen,
     .print = &ss_print_rules,
     .change_stamped = change_stamped_qso,
+    .identity = &sweepstakes_identity,
     .browse = &sweepstakes_browse,
 };
 
