@@ -12,6 +12,7 @@
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_review.h"
 #include "fieldday/fd_texts.h"
+#include "log/contact_flow.h"
 #include "log/lifecycle.h"
 #include "log/log_check.h"
 #include "log/log_files.h"
@@ -151,7 +152,8 @@ const LogRules fieldday_log = {
     .print = &fieldday_print,
     .change_stamped = change_stamped_qso,
     .identity = &fieldday_identity,
-    .browse = &fieldday_browse,
+    .contact = &fieldday_contact,
+    .search_table = &fieldday_search,
 };
 
 void open_files() {

@@ -103,7 +103,7 @@ const ContactIdentity fieldday_identity = {
     .date_time = qso.date_time,
 };
 
-const BrowseRules fieldday_browse = {
+const ContactRules fieldday_contact = {
     .keep_stored = keep_stored_section,
     .change_check = change_checks,
     .stamp = stamp_changed,
@@ -112,6 +112,9 @@ const BrowseRules fieldday_browse = {
     .change_failed = change_done,
     .erase_prepare = erase_prepare,
     .erased = erase_done,
+};
+
+const SearchRules fieldday_search = {
     .search_fields = {{2, qso.call, kCallChars, 1}, {4, qso.section, kSectionChars, 2}},
     .hit_columns = {{qso.call, kCallChars},
                     {qso.exchange, 3},

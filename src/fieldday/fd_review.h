@@ -4,12 +4,15 @@
 // change or an erase.
 #pragma once
 
-#include "review/browse.h"
+#include "log/contact_flow.h"
+#include "log/shown_contact.h"
+#include "review/search.h"
 
 namespace fieldday {
 
 extern const ContactIdentity fieldday_identity;  // LogRules::identity of Pellow-FD
-extern const BrowseRules fieldday_browse;        // LogRules::browse of Pellow-FD
+extern const ContactRules fieldday_contact;      // LogRules::contact of Pellow-FD
+extern const SearchRules fieldday_search;        // LogRules::search of Pellow-FD
 
 // Before a rewrite or delete, with the stored contact in the variables: its section text
 // becomes saved_section, which the recount after a change compares.

@@ -9,7 +9,8 @@
 struct Window;
 struct MineScreen;
 struct PrintRules;
-struct BrowseRules;
+struct ContactRules;
+struct SearchRules;
 struct ContactIdentity;
 
 // One field of the QSO entry form, in cursor order.
@@ -102,8 +103,10 @@ struct LogRules {
   void (*change_stamped)();
   // --- The contact shown: what identifies a contact and orders the log (log/shown_contact.h)
   const ContactIdentity* identity;
-  // --- Browse, change, erase and search (review/browse.h) ---
-  const BrowseRules* browse;  // the contest's keys, identity, checks and bookkeeping
+  // --- Change and erase (log/contact_flow.h) ---
+  const ContactRules* contact;  // the contest's checks and bookkeeping around them
+  // --- Search (review/search.h) ---
+  const SearchRules* search_table;  // the fields F5 accepts and the Find Results columns
 };
 
 extern const LogRules* log_rules;  // the running contest's table; set before start-up

@@ -38,7 +38,7 @@ Hit hits[kMaxHits];
 int hit_count = 0;
 
 const SearchField* search_field_at(int row) {
-  for (const SearchField& f : browse_rules().search_fields)
+  for (const SearchField& f : search_rules().search_fields)
     if (f.buffer && f.row == row) return &f;
   return nullptr;
 }
@@ -56,7 +56,7 @@ int search_length(const char* text) {
 }
 
 void add_hit() {
-  const BrowseRules& b = browse_rules();
+  const SearchRules& b = search_rules();
   Hit& h = hits[hit_count++];
   for (int c = 0; c < 4; ++c) {
     const HitColumn& col = b.hit_columns[c];
@@ -130,6 +130,10 @@ bool find_results() {
 }
 
 }  // namespace
+
+const SearchRules& search_rules() {
+  return *log_rules->search_table;
+}
 
 void search_log() {
   const ContactIdentity& b = contact_identity();

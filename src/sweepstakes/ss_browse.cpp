@@ -50,7 +50,7 @@ const ContactIdentity sweepstakes_identity = {
     .date_time = qso.date_time,
 };
 
-const BrowseRules sweepstakes_browse = {
+const ContactRules sweepstakes_contact = {
     .keep_stored = ss_save_before_key,
     .change_check = validate_qso,
     .stamp = stamp_date_time,
@@ -59,6 +59,9 @@ const BrowseRules sweepstakes_browse = {
     .change_failed = nullptr,
     .erase_prepare = prepare_erase,
     .erased = scored_erase,
+};
+
+const SearchRules sweepstakes_search = {
     .search_fields = {{2, qso.call, 12, 1}, {6, qso.section, 3, 2}},
     .hit_columns = {{qso.call, 12}, {qso.number_received, 4}, {qso.section, 3}, {qso.band, 3}},
 };

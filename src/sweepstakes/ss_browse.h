@@ -3,7 +3,10 @@
 // score and sections bookkeeping after a change or an erase.
 #pragma once
 
-#include "review/browse.h"
+#include "log/contact_flow.h"
+#include "log/shown_contact.h"
+#include "review/search.h"
 
 extern const ContactIdentity sweepstakes_identity;  // what identifies a Pellow-SS contact
-extern const BrowseRules sweepstakes_browse;        // the browse rules of Pellow-SS
+extern const ContactRules sweepstakes_contact;      // the change and erase rules of Pellow-SS
+extern const SearchRules sweepstakes_search;        // the search rules of Pellow-SS

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "log/contact_flow.h"
 #include "log/lifecycle.h"
 #include "log/log_check.h"
 #include "log/log_settings.h"
@@ -141,7 +142,8 @@ const LogRules sweepstakes_log = {
     .print = &ss_print_rules,
     .change_stamped = change_stamped_qso,
     .identity = &sweepstakes_identity,
-    .browse = &sweepstakes_browse,
+    .contact = &sweepstakes_contact,
+    .search_table = &sweepstakes_search,
 };
 
 void ss_open_log_files() {

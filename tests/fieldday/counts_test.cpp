@@ -15,6 +15,7 @@
 #include "fieldday/fd_log.h"
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_review.h"
+#include "log/contact_flow.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/qso_entry.h"
