@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "log/contact_flow.h"
 #include "log/lifecycle.h"
 #include "log/qso_entry.h"
 #include "platform/console.h"
@@ -211,7 +212,7 @@ void BM_AddQsoToFrame(benchmark::State& state) {
     fill_contact(n++);
     con.arm();
     const auto start = Clock::now();
-    add_qso();
+    add_contact();
     if (!con.shown()) {
       state.SkipWithError("no frame with \"QSO Added.\"");
       break;

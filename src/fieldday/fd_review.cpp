@@ -104,6 +104,18 @@ const ContactIdentity fieldday_identity = {
 };
 
 const ContactRules fieldday_contact = {
+    // F3 is Field Day's own add (fd_entry.cpp).
+    .validate = nullptr,
+    .stamp_new = nullptr,
+    .duplicate = nullptr,
+    .period_mark_always = true,
+    .before_store = nullptr,
+    .retry_store = nullptr,
+    .duplicate_refused = nullptr,
+    .add_failed = nullptr,
+    .stored = nullptr,
+    .added = nullptr,
+    .show_add_figure = nullptr,
     .keep_stored = keep_stored_section,
     .change_check = change_checks,
     .stamp = stamp_changed,

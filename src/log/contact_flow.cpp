@@ -1,5 +1,5 @@
-// Changing and erasing the contact shown. A contact is found again by its identity; the
-// contest's own checks and bookkeeping come from its ContactRules.
+// Adding a contact, changing and erasing the contact shown. A contact is found again by its
+// identity; the contest's own checks and bookkeeping come from its ContactRules.
 #include "log/contact_flow.h"
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/shown_contact.h"
+#include "platform/console.h"
 #include "shell/file_error.h"
 #include "shell/message.h"
 #include "shell/startup.h"
@@ -85,6 +86,44 @@ void keep_stored_marks() {
 
 const ContactRules& contact_rules() {
   return *log_rules->contact;
+}
+
+void add_contact() {
+  const ContactRules& r = contact_rules();
+  const int position = r.validate();
+  if (position < 0) return;
+  r.stamp_new();
+  if (r.duplicate && r.duplicate() < 0) {
+    redraw_entry_fields();
+    return;
+  }
+  if (period_first)
+    std::memcpy(log_rules->on_off, "ON ", 4);
+  else if (r.period_mark_always)
+    std::memcpy(log_rules->on_off, "   ", 4);
+  if (r.before_store) r.before_store();
+  browse_order = 1;
+  draw_order_pointer();
+
+  int result = kf_add(&log_file, qso_fields());
+  if (r.retry_store) result = r.retry_store(result);
+  if (result == KF_DUPLICATE && r.duplicate_refused)
+    r.duplicate_refused();
+  else if (result != 0)
+    show_file_error(log_rules->log_name, result, "The contact was NOT saved.");
+  if (result != 0) {
+    if (r.add_failed) r.add_failed();  // nothing was stored: what was counted for it goes
+  } else {
+    show_record();
+    if (r.stored) r.stored();
+    show_message("QSO Added.", kNormalBox, kSilent, kMessageShow);
+    if (r.added) r.added(position);
+    // The totals and the operating time on disk follow the log contact by contact.
+    save_progress();
+  }
+  if (r.show_add_figure) r.show_add_figure();
+  redraw_entry_fields();
+  if (pc_timer_tick_high() < date_tick_mark) draw_title_line(1);
 }
 
 void change_qso(int stamp) {

@@ -1,10 +1,38 @@
-// Changing and erasing the contact the QSO entry form shows, the same for every contest: the
-// log's position kept on the contact shown, the rewrite or delete, the messages, and the
-// contest's own checks and bookkeeping around them from its ContactRules.
+// Adding a contact and changing and erasing the contact the QSO entry form shows, the same for
+// every contest: the period mark, the store, the log's position kept on the contact shown, the
+// rewrite or delete, the messages, and the contest's own checks, stamps and bookkeeping around
+// them from its ContactRules.
 #pragma once
 
-// What a change or an erase of a contact asks of the running contest (LogRules::contact).
+// What adding, changing and erasing a contact ask of the running contest (LogRules::contact).
 struct ContactRules {
+  // --- Add (F3) ---
+  // Checks the new contact in the form: its section's cell in the grid (or 0), or < 0 after a
+  // message (nothing else happens then).
+  int (*validate)();
+  void (*stamp_new)();  // the new contact's date and time (and whatever numbers it)
+  // The contest's own duplicate rule before the store: 0 stores, < 0 refuses after its
+  // message with the form as typed. nullptr: the log's unique keys are the only rule.
+  int (*duplicate)();
+  // false: the period mark "ON " is written only on the first contact of an operating period
+  // (the form's mark stays otherwise); true: every other contact is marked "   ".
+  bool period_mark_always;
+  void (*before_store)();  // last values the record takes before the store; or nullptr
+  // Given the engine's result of the store, may store again (another number); returns the
+  // last result. nullptr: none.
+  int (*retry_store)(int result);
+  // The store met a taken unique key: the contest's message. nullptr: an error like any other
+  // ("The contact was NOT saved.").
+  void (*duplicate_refused)();
+  void (*add_failed)();  // after any refusal of the store: takes back what was counted
+  // The contact is stored and shown from the log, before "QSO Added.": the values a clean form
+  // carries on are kept.
+  void (*stored)();
+  // After "QSO Added." (validate's result): the section marked, the counts, the score, the
+  // period mark.
+  void (*added)(int position);
+  void (*show_add_figure)();  // rewrites the figure an add changes, after every store tried
+
   // Called with the stored contact in the variables just before it is rewritten or deleted:
   // keeps what the bookkeeping compares (points, section), so that it counts what the log
   // held, whatever the form showed when the key was pressed.
@@ -30,8 +58,10 @@ struct ContactRules {
   void (*erased)();  // after "QSO Erased.": marks, clearing the form, score
 };
 
-// The running contest's rules of a change and an erase (from log_rules).
+// The running contest's rules of an add, a change and an erase (from log_rules).
 const ContactRules& contact_rules();
+// The F3 action: checks, stamps and stores the contact in the form, then counts it.
+void add_contact();
 // Change the shown contact: checks, (stamp 1: the present date and time), rewrite, read back,
 // messages and score bookkeeping. F4 passes 0; the date/time dialogue passes 1 after setting
 // the clock.

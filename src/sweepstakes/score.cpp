@@ -15,7 +15,7 @@
 #include "screen/window.h"
 #include "shell/file_error.h"
 #include "shell/options.h"
-#include "sweepstakes/ss_entry.h"
+#include "sweepstakes/ss_sections.h"
 
 double points_total = 0.0;
 char score_text[9] = "        ";

@@ -51,6 +51,17 @@ const ContactIdentity sweepstakes_identity = {
 };
 
 const ContactRules sweepstakes_contact = {
+    .validate = validate_qso,
+    .stamp_new = stamp_new_contact,
+    .duplicate = nullptr,  // the call is a unique key of the log
+    .period_mark_always = false,
+    .before_store = number_new_contact,
+    .retry_store = retry_taken_number,
+    .duplicate_refused = duplicate_call_refused,
+    .add_failed = number_taken_back,
+    .stored = keep_band_and_frequency,
+    .added = contact_scored,
+    .show_add_figure = write_next_serial_text,
     .keep_stored = ss_save_before_key,
     .change_check = validate_qso,
     .stamp = stamp_date_time,
