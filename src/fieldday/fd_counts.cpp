@@ -6,11 +6,12 @@
 #include <climits>
 #include <cstring>
 
-#include "fieldday/fd_entry.h"
 #include "fieldday/fd_record.h"
+#include "fieldday/fd_sections.h"
 #include "log/lifecycle.h"
 #include "log/log_check.h"
 #include "log/log_files.h"
+#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "log/shown_contact.h"

@@ -24,7 +24,6 @@
 namespace fieldday {
 
 char saved_date_time[kDateTimeChars + 1] = "";
-char saved_section[kSectionChars + 1] = "";
 char last_band[kBandChars + 1] = "      ";
 char last_frequency[9] = "        ";
 char last_operator[kCallChars + 1] = "            ";
@@ -37,7 +36,6 @@ constexpr const char* kMask8 = "________";
 constexpr const char* kMask12 = "____________";
 constexpr const char* kMask16 = "________________";
 constexpr const char* kMask25 = "_________________________";
-constexpr int kSectionProbe = 5;  // characters of a text looked at to tell a section
 
 bool blank_char(char c) {
   return c == ' ' || c == '\0';
@@ -120,26 +118,6 @@ int validate_qso() {
     return -1;
   }
   return 0;
-}
-
-int section_text_position(const char* text) {
-  // The first five characters, a short text padded with blanks.
-  char probe[kSectionProbe];
-  bool ended = false;
-  for (int i = 0; i < kSectionProbe; ++i) {
-    if (!ended && text[i] == '\0') ended = true;
-    probe[i] = ended ? ' ' : text[i];
-  }
-  if (probe[0] == ' ' || probe[3] != ' ' || probe[4] != ' ') return -1;
-  const char* table = &section_table[0][0];
-  for (int p = kSectionFirstCell; p <= kSectionLastCell; p += 4)
-    if (std::memcmp(table + p, probe, 3) == 0) return p;
-  return -1;
-}
-
-int section_position(int mode) {
-  const char* text = mode == 3 ? saved_section : mode == 4 ? record_shadow.section : qso.section;
-  return section_text_position(text);
 }
 
 namespace {
@@ -242,35 +220,24 @@ void stamp_unique(bool changing) {
   if (changing) kf_find(&log_file, 3, saved_date_time, 'S', KF_FIND_EXACT);
 }
 
-void add_qso() {
-  if (validate_qso() < 0) return;
+void stamp_new_contact() {
   stamp_unique(false);
-  if (fd_duplicate_check(0) < 0) {
-    redraw_entry_fields();
-    return;
-  }
-  std::memcpy(qso.on_off, period_first ? "ON " : "   ", 4);
-  browse_order = 1;
-  draw_order_pointer();
+}
 
-  const int result = kf_add(&log_file, qso_table);
-  if (result != 0) {
-    show_file_error(log_rules->log_name, result, "The contact was NOT saved.");
-    uncount_new_section();  // nothing was stored: what was counted for it goes again
-  } else {
-    show_record();
-    net::net_contact_added(qso_table);  // network: the group hears of it at once
-    keep_carried_values();
-    show_message("QSO Added.", 0, 2, kMessageShow);
-    const int position = section_position(1);
-    if (position >= 0) mark_section(position, 1);
-    count_after_add();
-    period_first = 0;
-    save_progress();
-  }
-  write_qso_count_text();
-  redraw_entry_fields();
-  if (pc_timer_tick_high() < date_tick_mark) draw_title_line(1);
+int new_contact_duplicate() {
+  return fd_duplicate_check(0);
+}
+
+void contact_stored() {
+  net::net_contact_added(qso_table);  // network: the group hears of it at once
+  keep_carried_values();
+}
+
+void contact_counted(int /*position*/) {
+  const int position = section_position(1);
+  if (position >= 0) mark_section(position, 1);
+  count_after_add();
+  period_first = 0;
 }
 
 void clear_entry() {

@@ -104,18 +104,17 @@ const ContactIdentity fieldday_identity = {
 };
 
 const ContactRules fieldday_contact = {
-    // F3 is Field Day's own add (fd_entry.cpp).
-    .validate = nullptr,
-    .stamp_new = nullptr,
-    .duplicate = nullptr,
+    .validate = validate_qso,
+    .stamp_new = stamp_new_contact,
+    .duplicate = new_contact_duplicate,
     .period_mark_always = true,
     .before_store = nullptr,
     .retry_store = nullptr,
-    .duplicate_refused = nullptr,
-    .add_failed = nullptr,
-    .stored = nullptr,
-    .added = nullptr,
-    .show_add_figure = nullptr,
+    .duplicate_refused = nullptr,  // no unique key but the time text, which is kept unique
+    .add_failed = uncount_new_section,
+    .stored = contact_stored,
+    .added = contact_counted,
+    .show_add_figure = write_qso_count_text,
     .keep_stored = keep_stored_section,
     .change_check = change_checks,
     .stamp = stamp_changed,

@@ -86,7 +86,7 @@ class FdLog : public ::testing::Test {
     fill(call, section, band);
     save_before_key();
     con_.advance_ms(1000);
-    add_qso();
+    add_contact();
   }
 
   // Brings a logged contact into the form as paging would, and keeps what the entry loop
@@ -366,12 +366,12 @@ TEST_F(FdLog, ContactsOfOneSecondTakeTheNextFreeSeconds) {
   con_.set_host_time(jun2026(27, 18, 59, 59));
   for (const char* call : {"K1AAA", "K1BBB", "K1CCC"}) {
     fill(call, "CT", "20");
-    add_qso();
+    add_contact();
   }
   con_.set_host_time(jun2026(27, 23, 59, 59));
   for (const char* call : {"K1DDD", "K1EEE"}) {
     fill(call, "CT", "20");
-    add_qso();
+    add_contact();
   }
   std::vector<std::string> stamps;
   for (int r = kf_step(&log_file, 4, KF_STEP_FIRST); r == 0;
