@@ -18,6 +18,7 @@
 #include "log/log_files.h"
 #include "log/log_settings.h"
 #include "log/qso_entry.h"
+#include "log/section_marks.h"
 #include "net/net_hooks.h"
 #include "review/browse.h"
 #include "review/search.h"
@@ -148,6 +149,9 @@ const LogRules fieldday_log = {
     .log_recreated = "DOS Error 2: new log made.",
     .log_lost = "DOS Error 2: ERROR FIELD.DAT",
     .write_sections_figure = write_sections_text,
+    .cell_worked = section_worked,
+    .write_counted_figures = write_sections_text,
+    .count_failed_text = "The sections could not be counted.",
     .mine_screen = &mine_screen,
     .print = &fieldday_print,
     .change_stamped = change_stamped_qso,

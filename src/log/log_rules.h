@@ -91,6 +91,12 @@ struct LogRules {
 
   // --- Sections worked (log/section_marks) ---
   void (*write_sections_figure)();  // rewrites the sections figure from sections_count
+  // The recount of the marks from the log (rebuild_sections): whether the log holds a contact
+  // that works the section of a grid cell (its three characters, blank-padded); a read of the
+  // log that failed leaves its engine code in *failed.
+  bool (*cell_worked)(const char* name, int* failed);
+  void (*write_counted_figures)();  // after the recount: the figures that follow the marks
+  const char* count_failed_text;    // the error box's line when a read failed in the recount
 
   // --- Mine entry screen (" Mine Entry " item and F8 next_mine) ---
   const MineScreen* mine_screen;  // its window, fields and texts (log/mine_entry.h)
