@@ -1,6 +1,6 @@
 // The Field Day figures shown in place of a score: contacts logged, QSOs per hour, sections
 // worked and countries worked; how adding, changing and erasing a contact count its section
-// or country; the rebuild of the sections-worked marks from the log; and the recount of the
+// or country; when the recount of the marks takes a section as worked; and the recount of the
 // contacts and countries from the log at start-up.
 #pragma once
 

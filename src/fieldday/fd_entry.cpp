@@ -1,6 +1,6 @@
-// The Field Day QSO window: its form and labels, the checks of a contact, the section or
-// country a text names, the duplicate rule of the same call on the same band, adding a contact
-// with its time stamp, day key and period mark, clearing the form, and the browse orders.
+// The Field Day QSO window: its form and labels, the checks of a contact, the duplicate rule of
+// the same call on the same band, the steps of an add that are its own (time stamp and day
+// key, the counts), clearing the form, and the browse orders.
 #include "fieldday/fd_entry.h"
 
 #include <cstring>

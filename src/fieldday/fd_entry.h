@@ -1,7 +1,7 @@
 // The Field Day entry form and its rules: the fields and labels of the QSO window, the checks
-// of a contact, the section-or-country lookup, the duplicate rule (the same call on the same
-// band), adding a contact, clearing the form with band, frequency and operator carried over,
-// and the order after each browse order.
+// of a contact, the duplicate rule (the same call on the same band), the steps of an add that
+// are its own, clearing the form with band, frequency and operator carried over, and the order
+// after each browse order.
 #pragma once
 
 #include "fieldday/fd_record.h"

@@ -1,7 +1,7 @@
-// Field Day's browse table and the bookkeeping of the counts around the shared change and
-// erase: the stored section kept before a rewrite, the duplicate rule and the count of the new
-// text before it, the recount of the old text after it; the erased contact's text looked up
-// before the delete and uncounted after it.
+// Field Day's identity, add, change, erase and search tables and the bookkeeping of the counts
+// around the shared change and erase: the stored section kept before a rewrite, the duplicate rule
+// and the count of the new text before it, the recount of the old text after it; the erased
+// contact's text looked up before the delete and uncounted after it.
 #include "fieldday/fd_review.h"
 
 #include <cstring>

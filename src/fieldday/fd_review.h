@@ -1,7 +1,7 @@
-// What the shared browse, change, erase and search routines take from Field Day: its browse
-// table (the contact identified by its date_time, the orders by call, section and day, the
-// search fields and the Find Results columns), and the bookkeeping of the counts around a
-// change or an erase.
+// What the shared add, change, erase, browse and search routines take from Field Day: the
+// contact identified by its date_time, the orders by call, section and day, the steps of an
+// add, the search fields and the Find Results columns, and the bookkeeping of the counts
+// around a change or an erase.
 #pragma once
 
 #include "log/contact_flow.h"

@@ -1,6 +1,7 @@
-// The browse rules of Pellow-SS: key 1 call, key 2 section, key 3 the entry number (which also
-// identifies a contact), the change checked as an add is, and the points and sections kept
-// right when a contact is changed or erased.
+// How Pellow-SS identifies, adds, changes, erases and searches a contact: key 1 call, key 2
+// section, key 3 the entry number (which also identifies a contact), the add's own steps, the
+// change checked as an add is, and the points and sections kept right when a contact is
+// changed or erased.
 #include "sweepstakes/ss_browse.h"
 
 #include <cstring>

@@ -1,6 +1,7 @@
-// The Sweepstakes log as browse, change, erase and search see it: contacts identified by
-// their entry number, the three orders (call, section, entry), the checks of a change and the
-// score and sections bookkeeping after a change or an erase.
+// The Sweepstakes log as the shared add, change, erase, browse and search see it: contacts
+// identified by their entry number, the three orders (call, section, entry), the steps of an
+// add, the checks of a change and the score and sections bookkeeping after a change or an
+// erase.
 #pragma once
 
 #include "log/contact_flow.h"

@@ -1,6 +1,6 @@
-// The Sweepstakes QSO window: its form and labels, the checks of a contact, the section lookup
-// in section_table, the duplicate warning when the call field is left, adding a contact with
-// its entry number, time stamp and period mark, and clearing the form.
+// The Sweepstakes QSO window: its form and labels, the checks of a contact, the duplicate
+// warning when the call field is left, the steps of an add that are its own (entry number,
+// time stamp, the taken-number retry, "Duplicate CALL.", scoring), and clearing the form.
 #include "sweepstakes/ss_entry.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // The Sweepstakes entry form and its rules: the 20 fields and labels of the QSO window, the
-// checks of a contact before it is stored, the section lookup, the duplicate warning on
-// leaving the call field, adding a contact and clearing the form for the next one.
+// checks of a contact before it is stored, the duplicate warning on leaving the call field,
+// the steps of an add that are its own and clearing the form for the next one.
 #pragma once
 
 #include "log/log_rules.h"
