@@ -15,7 +15,6 @@
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "log/shown_contact.h"
-#include "net/net_hooks.h"
 #include "review/browse.h"
 #include "screen/form.h"
 #include "shell/file_error.h"
@@ -100,7 +99,6 @@ void show_figures() {
 }
 
 void reset_counts() {
-  net::net_log_cleared();  // network: the group forgets the old log
   qso_count = 0;
   countries_count = 0;
   clear_section_marks();

@@ -9,11 +9,11 @@
 #include "fieldday/fd_counts.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
+#include "log/log_listener.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "log/shown_contact.h"
-#include "net/net_hooks.h"
 #include "platform/console.h"
 #include "review/browse.h"
 #include "review/export_format.h"
@@ -163,8 +163,8 @@ int fd_duplicate_check(int flag) {
   const std::string typed = std::string(record_shadow.call) + "|" + record_shadow.band + "|" +
                             record_shadow.exchange + "|" + record_shadow.section + "|" +
                             record_shadow.frequency + "|" + record_shadow.operator_;
-  if (!same_call_and_band && net::net_duplicate_check(record_shadow.call, record_shadow.band,
-                                                      flag == 1 ? "F4" : "F3", typed) < 0) {
+  if (!same_call_and_band &&
+      listener_vet(record_shadow.call, record_shadow.band, flag == 1 ? "F4" : "F3", typed) < 0) {
     locate_saved_qso(browse_order);
     copy_but_on_off(qso, record_shadow);  // the form keeps the contact as typed
     return -1;
@@ -228,11 +228,6 @@ int new_contact_duplicate() {
   return fd_duplicate_check(0);
 }
 
-void contact_stored() {
-  net::net_contact_added(qso_table);  // network: the group hears of it at once
-  keep_carried_values();
-}
-
 void contact_counted(int /*position*/) {
   const int position = section_position(1);
   if (position >= 0) mark_section(position, 1);
@@ -241,7 +236,7 @@ void contact_counted(int /*position*/) {
 }
 
 void clear_entry() {
-  net::net_form_cleared();  // network: a group duplicate let through no longer stands
+  listener_form_cleared();  // network: a group duplicate let through no longer stands
   blank_existing(qso.call, kCallChars);
   blank_existing(qso.exchange, 3);
   blank_existing(qso.section, kSectionChars);

@@ -44,8 +44,6 @@ void stamp_unique(bool changing);
 void stamp_new_contact();
 // The duplicate rule for a new contact (fd_duplicate_check(0)).
 int new_contact_duplicate();
-// The contact is stored: the group hears of it, band, frequency and operator are kept.
-void contact_stored();
 // After "QSO Added.": its section marked, qso_count, operating time and rate counted, the
 // period's first contact closed.
 void contact_counted(int position);

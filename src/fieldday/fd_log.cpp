@@ -16,6 +16,7 @@
 #include "log/lifecycle.h"
 #include "log/log_check.h"
 #include "log/log_files.h"
+#include "log/log_listener.h"
 #include "log/log_settings.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
@@ -157,6 +158,7 @@ const LogRules fieldday_log = {
     .change_stamped = change_stamped_qso,
     .identity = &fieldday_identity,
     .contact = &fieldday_contact,
+    .listener = &net::log_listener,
     .search_table = &fieldday_search,
 };
 
@@ -181,7 +183,7 @@ void build_screen() {
   // is never taken for an empty log (start-up tries again, or tells it).
   log_startup_pass(&log_file, fieldday_log.log_name, qso_table, "contacts", "the counts",
                    recount_from_log);
-  net::net_start(qso_table, &log_file, call_used);  // network: off unless turned on
+  listener_start(qso_table, &log_file, call_used);  // network: off unless turned on
   kf_step(&log_file, 4, KF_STEP_LAST);
   show_figures();
 }

@@ -10,7 +10,6 @@
 #include "fieldday/fd_entry.h"
 #include "log/log_files.h"
 #include "log/qso_entry.h"
-#include "net/net_hooks.h"
 #include "shell/file_error.h"
 
 namespace fieldday {
@@ -19,9 +18,6 @@ namespace {
 
 // The erased contact's section text is still held by another contact of the log.
 bool erased_text_stays = false;
-// The time stamp of the contact being changed, as it was before the change (the network
-// clears the contact under that stamp).
-char changed_from[kDateTimeChars + 1] = "";
 
 void copy_chars(char* to, const char* from, std::size_t chars) {
   std::size_t i = 0;
@@ -58,14 +54,12 @@ void keep_stored_section() {
 
 int change_checks() {
   copy_chars(saved_date_time, qso.date_time, kDateTimeChars);
-  copy_chars(changed_from, qso.date_time, kDateTimeChars);
   if (validate_qso() < 0) return -1;
   return fd_duplicate_check(1);
 }
 
 void change_done(int result) {
   if (result == 0) {
-    net::net_contact_changed(changed_from, qso_table);  // network
     count_after_change();
   } else if (last_counted) {
     uncount_new_section();  // the new text was counted for nothing
@@ -87,7 +81,6 @@ int erase_prepare() {
 }
 
 void erase_done() {
-  net::net_contact_erased(record_shadow.date_time);  // network: the group forgets it
   count_after_erase(erased_text_stays);
   clear_entry();
   write_qso_count_text();
@@ -112,7 +105,7 @@ const ContactRules fieldday_contact = {
     .retry_store = nullptr,
     .duplicate_refused = nullptr,  // no unique key but the time text, which is kept unique
     .add_failed = uncount_new_section,
-    .stored = contact_stored,
+    .stored = keep_carried_values,
     .added = contact_counted,
     .show_add_figure = write_qso_count_text,
     .keep_stored = keep_stored_section,

@@ -7,6 +7,7 @@
 
 #include "log/lifecycle.h"
 #include "log/log_files.h"
+#include "log/log_listener.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/shown_contact.h"
@@ -115,6 +116,7 @@ void add_contact() {
     if (r.add_failed) r.add_failed();  // nothing was stored: what was counted for it goes
   } else {
     show_record();
+    listener_added();  // the group network hears of it at once
     if (r.stored) r.stored();
     show_message("QSO Added.", kNormalBox, kSilent, kMessageShow);
     if (r.added) r.added(position);
@@ -137,6 +139,8 @@ void change_qso(int stamp) {
     show_file_error(log_rules->log_name, lost, "The change was NOT saved.");
     return;
   }
+  char old_id[kKeyValueBytes];  // the listener hears of the change under the old identity
+  copy_identity(old_id, who.shown_id);
   const int check = b.change_check ? b.change_check() : 0;
   if (check < 0) return;
   if (stamp && b.stamp) b.stamp();
@@ -160,6 +164,7 @@ void change_qso(int stamp) {
   remember_shown_qso();
   if (rc == 0) {
     show_message("QSO entry Changed.", kNormalBox, kLowBeep, kMessageShow);
+    listener_changed(old_id);
     if (b.changed) b.changed(check);
     save_progress();
     return;
@@ -202,11 +207,13 @@ void erase_qso() {
   // position: afterwards PgDn goes on to the contact that followed the erased one and PgUp to
   // the one before it, in every order.
   const RecordShadow shown(qso_fields());
+  char erased_id[kKeyValueBytes] = "";  // the stored contact's identity, for the listener
   int rc = kf_read(&log_file, qso_fields());
   if (rc == 0) {
     const RecordShadow stored(qso_fields());
     char id[kKeyValueBytes];
     copy_identity(id, who.shown_id);
+    copy_identity(erased_id, who.shown_id);
     if (b.keep_stored) b.keep_stored();
     if (b.erase_prepare) {
       rc = b.erase_prepare();
@@ -227,6 +234,7 @@ void erase_qso() {
     return;
   }
   show_message("QSO Erased.", kNormalBox, kSilent, kMessageShow);
+  listener_erased(erased_id);  // the group network forgets it
   if (b.erased) b.erased();
   redraw_entry_fields();
   save_progress();

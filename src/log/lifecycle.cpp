@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "log/log_files.h"
+#include "log/log_listener.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/shown_contact.h"
@@ -75,6 +76,7 @@ void show_stopped() {
 void reset_screen_for_new_log() {
   const LogRules& r = *log_rules;
   call(r.clear_entry);
+  listener_cleared();  // the group network forgets the old log
   call(r.new_log_reset);
   op_seconds = 0.0;
   write_total_time();

@@ -10,6 +10,7 @@ struct Window;
 struct MineScreen;
 struct PrintRules;
 struct ContactRules;
+struct LogListener;
 struct SearchRules;
 struct ContactIdentity;
 
@@ -111,6 +112,8 @@ struct LogRules {
   const ContactIdentity* identity;
   // --- Change and erase (log/contact_flow.h) ---
   const ContactRules* contact;  // the contest's checks and bookkeeping around them
+  // --- Who hears of what the log acknowledged (log/log_listener.h); nullptr: nobody ---
+  const LogListener* listener;
   // --- Search (review/search.h) ---
   const SearchRules* search_table;  // the fields F5 accepts and the Find Results columns
 };

@@ -146,6 +146,7 @@ const LogRules sweepstakes_log = {
     .change_stamped = change_stamped_qso,
     .identity = &sweepstakes_identity,
     .contact = &sweepstakes_contact,
+    .listener = nullptr,
     .search_table = &sweepstakes_search,
 };
 
