@@ -18,6 +18,7 @@
 #include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/qso_entry.h"
+#include "log/shown_contact.h"
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/pcfile.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../support/startup.h"
+#include "log/contact_flow.h"
 #include "log/lifecycle.h"
 #include "log/qso_entry.h"
 #include "platform/console.h"
@@ -196,7 +197,7 @@ void BM_AddQsoToFrame(benchmark::State& state) {
     fill_contact(n++);
     con.arm();
     const auto start = Clock::now();
-    add_qso();
+    add_contact();
     if (!con.shown()) {
       state.SkipWithError("no frame with \"QSO Added.\"");
       break;

@@ -6,14 +6,15 @@
 #include <climits>
 #include <cstring>
 
-#include "fieldday/fd_entry.h"
 #include "fieldday/fd_record.h"
+#include "fieldday/fd_sections.h"
 #include "log/lifecycle.h"
 #include "log/log_check.h"
 #include "log/log_files.h"
+#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
-#include "net/net_hooks.h"
+#include "log/shown_contact.h"
 #include "review/browse.h"
 #include "screen/form.h"
 #include "shell/file_error.h"
@@ -98,7 +99,6 @@ void show_figures() {
 }
 
 void reset_counts() {
-  net::net_log_cleared();  // network: the group forgets the old log
   qso_count = 0;
   countries_count = 0;
   clear_section_marks();
@@ -163,36 +163,16 @@ void count_after_add() {
   write_qso_count_text();
 }
 
-void rebuild_sections() {
-  // The scan reads contacts into the variables; the contact in the form is put back after it.
-  const FieldDayQso kept = qso;
-  sections_count = 0;
-  int failed = 0;  // a read of the log that failed: a section may be missing from the count
-  const char* table = &section_table[0][0];
-  for (int i = 0; i < kSectionCells; ++i) {
-    const int p = kSectionFirstCell + 4 * i;
-    sections_marks[i] = '0';
-    if (table[p] == ' ') continue;
-    paint_section_cell(p, attr_window);
-    const char key[kSectionKeyChars + 1] = {table[p], table[p + 1], table[p + 2], ' ', ' ', '\0'};
-    const int result = kf_find(&log_file, 2, key, 'S', KF_FIND_AT_OR_AFTER);
-    if (result != 0 && result != KF_FOUND_GREATER) {
-      if (result != KF_NOT_FOUND) failed = result;
-      continue;
-    }
-    const int read = kf_read(&log_file, qso_table);
-    if (read != 0 && !file_error_damaged_record(read)) failed = read;
-    if (read == 0 && std::strncmp(qso.section, key, kSectionKeyChars) == 0) mark_section(p, 1);
+bool section_worked(const char* name, int* failed) {
+  const char key[kSectionKeyChars + 1] = {name[0], name[1], name[2], ' ', ' ', '\0'};
+  const int result = kf_find(&log_file, 2, key, 'S', KF_FIND_AT_OR_AFTER);
+  if (result != 0 && result != KF_FOUND_GREATER) {
+    if (result != KF_NOT_FOUND) *failed = result;
+    return false;
   }
-  qso = kept;
-  // The log's current record is the contact shown again.
-  if (!new_entry) kf_find(&log_file, 3, qso.date_time, 'S', KF_FIND_EXACT);
-  write_sections_text();
-  redraw_entry_fields();
-  // A count made without every section is never shown as though it were right.
-  if (failed != 0 && log_rules) {
-    show_file_error(log_rules->log_name, failed, "The sections could not be counted.");
-  }
+  const int read = kf_read(&log_file, qso_table);
+  if (read != 0 && !file_error_damaged_record(read)) *failed = read;
+  return read == 0 && std::strncmp(qso.section, key, kSectionKeyChars) == 0;
 }
 
 int recount_from_log() {

@@ -1,6 +1,6 @@
 // The Field Day figures shown in place of a score: contacts logged, QSOs per hour, sections
 // worked and countries worked; how adding, changing and erasing a contact count its section
-// or country; the rebuild of the sections-worked marks from the log; and the recount of the
+// or country; when the recount of the marks takes a section as worked; and the recount of the
 // contacts and countries from the log at start-up.
 #pragma once
 
@@ -46,8 +46,10 @@ void count_after_erase(bool text_stays);
 // and QSOs per hour are brought up to date.
 void count_after_add();
 
-// Recounts the sections-worked marks from the log and repaints the grid.
-void rebuild_sections();
+// The recount of the marks (rebuild_sections): a section is worked when the first contact of
+// the log at or after its name has that section text (a read that failed otherwise leaves its
+// code in *failed; a damaged contact counts as no contact).
+bool section_worked(const char* name, int* failed);
 // Counts qso_count and countries_count from the log (at start-up, so that counts above 255,
 // which the options file cannot hold, are right after a restart). 0, or the code of a read that
 // failed (the disk, or a damaged contact the start-up check has not told): the counts are then

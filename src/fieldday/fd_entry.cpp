@@ -1,6 +1,6 @@
-// The Field Day QSO window: its form and labels, the checks of a contact, the section or
-// country a text names, the duplicate rule of the same call on the same band, adding a contact
-// with its time stamp, day key and period mark, clearing the form, and the browse orders.
+// The Field Day QSO window: its form and labels, the checks of a contact, the duplicate rule of
+// the same call on the same band, the steps of an add that are its own (time stamp and day
+// key, the counts), clearing the form, and the browse orders.
 #include "fieldday/fd_entry.h"
 
 #include <cstring>
@@ -9,10 +9,11 @@
 #include "fieldday/fd_counts.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
+#include "log/log_listener.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
-#include "net/net_hooks.h"
+#include "log/shown_contact.h"
 #include "platform/console.h"
 #include "review/browse.h"
 #include "review/export_format.h"
@@ -23,7 +24,6 @@
 namespace fieldday {
 
 char saved_date_time[kDateTimeChars + 1] = "";
-char saved_section[kSectionChars + 1] = "";
 char last_band[kBandChars + 1] = "      ";
 char last_frequency[9] = "        ";
 char last_operator[kCallChars + 1] = "            ";
@@ -36,7 +36,6 @@ constexpr const char* kMask8 = "________";
 constexpr const char* kMask12 = "____________";
 constexpr const char* kMask16 = "________________";
 constexpr const char* kMask25 = "_________________________";
-constexpr int kSectionProbe = 5;  // characters of a text looked at to tell a section
 
 bool blank_char(char c) {
   return c == ' ' || c == '\0';
@@ -121,26 +120,6 @@ int validate_qso() {
   return 0;
 }
 
-int section_text_position(const char* text) {
-  // The first five characters, a short text padded with blanks.
-  char probe[kSectionProbe];
-  bool ended = false;
-  for (int i = 0; i < kSectionProbe; ++i) {
-    if (!ended && text[i] == '\0') ended = true;
-    probe[i] = ended ? ' ' : text[i];
-  }
-  if (probe[0] == ' ' || probe[3] != ' ' || probe[4] != ' ') return -1;
-  const char* table = &section_table[0][0];
-  for (int p = kSectionFirstCell; p <= kSectionLastCell; p += 4)
-    if (std::memcmp(table + p, probe, 3) == 0) return p;
-  return -1;
-}
-
-int section_position(int mode) {
-  const char* text = mode == 3 ? saved_section : mode == 4 ? record_shadow.section : qso.section;
-  return section_text_position(text);
-}
-
 namespace {
 // A lookup of the duplicate rule could not read the log: the contact is not stored, the form
 // keeps it as typed, and the box says so.
@@ -184,8 +163,8 @@ int fd_duplicate_check(int flag) {
   const std::string typed = std::string(record_shadow.call) + "|" + record_shadow.band + "|" +
                             record_shadow.exchange + "|" + record_shadow.section + "|" +
                             record_shadow.frequency + "|" + record_shadow.operator_;
-  if (!same_call_and_band && net::net_duplicate_check(record_shadow.call, record_shadow.band,
-                                                      flag == 1 ? "F4" : "F3", typed) < 0) {
+  if (!same_call_and_band &&
+      listener_vet(record_shadow.call, record_shadow.band, flag == 1 ? "F4" : "F3", typed) < 0) {
     locate_saved_qso(browse_order);
     copy_but_on_off(qso, record_shadow);  // the form keeps the contact as typed
     return -1;
@@ -241,39 +220,23 @@ void stamp_unique(bool changing) {
   if (changing) kf_find(&log_file, 3, saved_date_time, 'S', KF_FIND_EXACT);
 }
 
-void add_qso() {
-  if (validate_qso() < 0) return;
+void stamp_new_contact() {
   stamp_unique(false);
-  if (fd_duplicate_check(0) < 0) {
-    redraw_entry_fields();
-    return;
-  }
-  std::memcpy(qso.on_off, period_first ? "ON " : "   ", 4);
-  browse_order = 1;
-  draw_order_pointer();
+}
 
-  const int result = kf_add(&log_file, qso_table);
-  if (result != 0) {
-    show_file_error(log_rules->log_name, result, "The contact was NOT saved.");
-    uncount_new_section();  // nothing was stored: what was counted for it goes again
-  } else {
-    show_record();
-    net::net_contact_added(qso_table);  // network: the group hears of it at once
-    keep_carried_values();
-    show_message("QSO Added.", 0, 2, kMessageShow);
-    const int position = section_position(1);
-    if (position >= 0) mark_section(position, 1);
-    count_after_add();
-    period_first = 0;
-    save_progress();
-  }
-  write_qso_count_text();
-  redraw_entry_fields();
-  if (pc_timer_tick_high() < date_tick_mark) draw_title_line(1);
+int new_contact_duplicate() {
+  return fd_duplicate_check(0);
+}
+
+void contact_counted(int /*position*/) {
+  const int position = section_position(1);
+  if (position >= 0) mark_section(position, 1);
+  count_after_add();
+  period_first = 0;
 }
 
 void clear_entry() {
-  net::net_form_cleared();  // network: a group duplicate let through no longer stands
+  listener_form_cleared();  // network: a group duplicate let through no longer stands
   blank_existing(qso.call, kCallChars);
   blank_existing(qso.exchange, 3);
   blank_existing(qso.section, kSectionChars);

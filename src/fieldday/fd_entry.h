@@ -1,17 +1,17 @@
 // The Field Day entry form and its rules: the fields and labels of the QSO window, the checks
-// of a contact, the section-or-country lookup, the duplicate rule (the same call on the same
-// band), adding a contact, clearing the form with band, frequency and operator carried over,
-// and the order after each browse order.
+// of a contact, the duplicate rule (the same call on the same band), the steps of an add that
+// are its own, clearing the form with band, frequency and operator carried over, and the order
+// after each browse order.
 #pragma once
 
 #include "fieldday/fd_record.h"
+#include "fieldday/fd_sections.h"
 #include "log/log_rules.h"
 #include "screen/window.h"
 
 namespace fieldday {
 
 extern char saved_date_time[kDateTimeChars + 1];  // date_time of the contact shown
-extern char saved_section[kSectionChars + 1];     // section before each key of the loop
 // Band, frequency and operator a clean form takes, all from one source: the last contact
 // added, the new contact typed into the form when it was left, or at start-up the last contact
 // of the log.
@@ -28,11 +28,6 @@ void write_labels(Window* w);
 // "Blank SECT field." or "Blank BAND field.", or after "Freq not in BAND." (a frequency
 // outside the band typed, the cursor then on the frequency).
 int validate_qso();
-// The cell position (44..524) of a section text, or -1 (a country, or blank), silently:
-// modes 0 and 1 look at qso.section, 3 at saved_section, 4 at the record shadow's section.
-int section_position(int mode);
-// The cell position of the first five characters of `text` read as a section, or -1.
-int section_text_position(const char* text);
 // The duplicate rule: 0, or -1 after "Duplicate Contact." with the variables holding the
 // earlier contact on that band (adding) or the contact being changed as stored, shown again
 // (changing), or after the error box when a lookup could not read the log (the form keeps the
@@ -44,8 +39,14 @@ int fd_duplicate_check(int flag);
 // identifies a contact, stays unique. `changing`: the contact of saved_date_time is made the log's
 // current record again afterwards.
 void stamp_unique(bool changing);
-// The F3 action: checks, stamps, applies the duplicate rule, stores and counts the contact.
-void add_qso();
+// --- The steps of the shared add (F3) that are Field Day's own ---
+// The new contact's time text, unique in the log (stamp_unique).
+void stamp_new_contact();
+// The duplicate rule for a new contact (fd_duplicate_check(0)).
+int new_contact_duplicate();
+// After "QSO Added.": its section marked, qso_count, operating time and rate counted, the
+// period's first contact closed.
+void contact_counted(int position);
 // Band, frequency and operator of the contact in the variables become last_band,
 // last_frequency and last_operator, blank or not.
 void keep_carried_values();

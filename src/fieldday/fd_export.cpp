@@ -9,6 +9,7 @@
 
 #include "fieldday/fd_record.h"
 #include "log/log_files.h"
+#include "log/record_shadow.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void read_sent(ExportSettings* s) {
   using fieldday::mine;
   fieldday::FieldDayMine shown = mine;
   if (export_text_of(mine.my_call).empty()) {
-    const FieldSnapshot keep(fieldday::mine_table);
+    const RecordKept keep(fieldday::mine_table);
     if (kf_step(&mine_file, 1, KF_STEP_FIRST) == 0 &&
         kf_read(&mine_file, fieldday::mine_table) == 0)
       shown = mine;

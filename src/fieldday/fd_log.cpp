@@ -12,11 +12,14 @@
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_review.h"
 #include "fieldday/fd_texts.h"
+#include "log/contact_flow.h"
 #include "log/lifecycle.h"
 #include "log/log_check.h"
 #include "log/log_files.h"
+#include "log/log_listener.h"
 #include "log/log_settings.h"
 #include "log/qso_entry.h"
+#include "log/section_marks.h"
 #include "net/net_hooks.h"
 #include "review/browse.h"
 #include "review/search.h"
@@ -115,7 +118,7 @@ const LogRules fieldday_log = {
     .load_data_files = nullptr,
     .show_next_number = show_figures,
     .save_before_key = save_before_key,
-    .add_qso = add_qso,
+    .add_qso = add_contact,
     .clear_entry = clear_entry,
     .change_qso = change_shown_qso,
     .search = search_log,
@@ -125,9 +128,7 @@ const LogRules fieldday_log = {
     .page_up = previous_contact,
     .page_down = next_contact,
     .change_date_time = change_date_time,
-    .locate_saved_qso = ::locate_saved_qso,
     .on_off = qso.on_off,
-    .remember_shown = remember_shown_qso,
     .log_is_empty = log_is_empty,
     .reset_totals = nullptr,
     .rebuild_counts = rebuild_sections,
@@ -149,10 +150,16 @@ const LogRules fieldday_log = {
     .log_recreated = "DOS Error 2: new log made.",
     .log_lost = "DOS Error 2: ERROR FIELD.DAT",
     .write_sections_figure = write_sections_text,
+    .cell_worked = section_worked,
+    .write_counted_figures = write_sections_text,
+    .count_failed_text = "The sections could not be counted.",
     .mine_screen = &mine_screen,
     .print = &fieldday_print,
     .change_stamped = change_stamped_qso,
-    .browse = &fieldday_browse,
+    .identity = &fieldday_identity,
+    .contact = &fieldday_contact,
+    .listener = &net::log_listener,
+    .search_table = &fieldday_search,
 };
 
 void open_files() {
@@ -176,7 +183,7 @@ void build_screen() {
   // is never taken for an empty log (start-up tries again, or tells it).
   log_startup_pass(&log_file, fieldday_log.log_name, qso_table, "contacts", "the counts",
                    recount_from_log);
-  net::net_start(qso_table, &log_file, call_used);  // network: off unless turned on
+  listener_start(qso_table, &log_file, call_used);  // network: off unless turned on
   kf_step(&log_file, 4, KF_STEP_LAST);
   show_figures();
 }

@@ -1,7 +1,7 @@
-// Field Day's browse table and the bookkeeping of the counts around the shared change and
-// erase: the stored section kept before a rewrite, the duplicate rule and the count of the new
-// text before it, the recount of the old text after it; the erased contact's text looked up
-// before the delete and uncounted after it.
+// Field Day's identity, add, change, erase and search tables and the bookkeeping of the counts
+// around the shared change and erase: the stored section kept before a rewrite, the duplicate rule
+// and the count of the new text before it, the recount of the old text after it; the erased
+// contact's text looked up before the delete and uncounted after it.
 #include "fieldday/fd_review.h"
 
 #include <cstring>
@@ -10,7 +10,6 @@
 #include "fieldday/fd_entry.h"
 #include "log/log_files.h"
 #include "log/qso_entry.h"
-#include "net/net_hooks.h"
 #include "shell/file_error.h"
 
 namespace fieldday {
@@ -19,9 +18,6 @@ namespace {
 
 // The erased contact's section text is still held by another contact of the log.
 bool erased_text_stays = false;
-// The time stamp of the contact being changed, as it was before the change (the network
-// clears the contact under that stamp).
-char changed_from[kDateTimeChars + 1] = "";
 
 void copy_chars(char* to, const char* from, std::size_t chars) {
   std::size_t i = 0;
@@ -58,14 +54,12 @@ void keep_stored_section() {
 
 int change_checks() {
   copy_chars(saved_date_time, qso.date_time, kDateTimeChars);
-  copy_chars(changed_from, qso.date_time, kDateTimeChars);
   if (validate_qso() < 0) return -1;
   return fd_duplicate_check(1);
 }
 
 void change_done(int result) {
   if (result == 0) {
-    net::net_contact_changed(changed_from, qso_table);  // network
     count_after_change();
   } else if (last_counted) {
     uncount_new_section();  // the new text was counted for nothing
@@ -87,13 +81,12 @@ int erase_prepare() {
 }
 
 void erase_done() {
-  net::net_contact_erased(record_shadow.date_time);  // network: the group forgets it
   count_after_erase(erased_text_stays);
   clear_entry();
   write_qso_count_text();
 }
 
-const BrowseRules fieldday_browse = {
+const ContactIdentity fieldday_identity = {
     .shown_id = qso.date_time,
     .saved_id = saved_date_time,
     .id_length = kDateTimeChars,
@@ -101,6 +94,20 @@ const BrowseRules fieldday_browse = {
     .order_value = {nullptr, qso.call, qso.section, nullptr, qso.day_key},
     .begin_end_key = 0,  // the first and last contact of the browse order's key
     .date_time = qso.date_time,
+};
+
+const ContactRules fieldday_contact = {
+    .validate = validate_qso,
+    .stamp_new = stamp_new_contact,
+    .duplicate = new_contact_duplicate,
+    .period_mark_always = true,
+    .before_store = nullptr,
+    .retry_store = nullptr,
+    .duplicate_refused = nullptr,  // no unique key but the time text, which is kept unique
+    .add_failed = uncount_new_section,
+    .stored = keep_carried_values,
+    .added = contact_counted,
+    .show_add_figure = write_qso_count_text,
     .keep_stored = keep_stored_section,
     .change_check = change_checks,
     .stamp = stamp_changed,
@@ -109,7 +116,9 @@ const BrowseRules fieldday_browse = {
     .change_failed = change_done,
     .erase_prepare = erase_prepare,
     .erased = erase_done,
-    .erase_error_pattern = "ERROR %i.",
+};
+
+const SearchRules fieldday_search = {
     .search_fields = {{2, qso.call, kCallChars, 1}, {4, qso.section, kSectionChars, 2}},
     .hit_columns = {{qso.call, kCallChars},
                     {qso.exchange, 3},

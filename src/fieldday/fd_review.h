@@ -1,14 +1,18 @@
-// What the shared browse, change, erase and search routines take from Field Day: its browse
-// table (the contact identified by its date_time, the orders by call, section and day, the
-// search fields and the Find Results columns), and the bookkeeping of the counts around a
-// change or an erase.
+// What the shared add, change, erase, browse and search routines take from Field Day: the
+// contact identified by its date_time, the orders by call, section and day, the steps of an
+// add, the search fields and the Find Results columns, and the bookkeeping of the counts
+// around a change or an erase.
 #pragma once
 
-#include "review/browse.h"
+#include "log/contact_flow.h"
+#include "log/shown_contact.h"
+#include "review/search.h"
 
 namespace fieldday {
 
-extern const BrowseRules fieldday_browse;  // LogRules::browse of Pellow-FD
+extern const ContactIdentity fieldday_identity;  // LogRules::identity of Pellow-FD
+extern const ContactRules fieldday_contact;      // LogRules::contact of Pellow-FD
+extern const SearchRules fieldday_search;        // LogRules::search of Pellow-FD
 
 // Before a rewrite or delete, with the stored contact in the variables: its section text
 // becomes saved_section, which the recount after a change compares.

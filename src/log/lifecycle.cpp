@@ -9,8 +9,10 @@
 #include <cstring>
 
 #include "log/log_files.h"
+#include "log/log_listener.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
+#include "log/shown_contact.h"
 #include "platform/console.h"
 #include "platform/programs.h"
 #include "screen/help.h"
@@ -74,6 +76,7 @@ void show_stopped() {
 void reset_screen_for_new_log() {
   const LogRules& r = *log_rules;
   call(r.clear_entry);
+  listener_cleared();  // the group network forgets the old log
   call(r.new_log_reset);
   op_seconds = 0.0;
   write_total_time();
@@ -141,7 +144,7 @@ int start_stop_contest(int running) {
 
 void stop_contest(int kind) {
   const LogRules& r = *log_rules;
-  call(r.remember_shown);
+  remember_shown_qso();
   now_time = pc_time();
   contest_running = 0;
   period_first = 0;
@@ -165,7 +168,7 @@ void stop_contest(int kind) {
 
   if (kind != 3) {
     kf_read(&log_file, r.qso_table);
-    if (r.locate_saved_qso) r.locate_saved_qso(browse_order);
+    locate_saved_qso(browse_order);
     std::memcpy(r.on_off, "   ", 3);
     write_total_time();
   }

@@ -9,7 +9,10 @@
 struct Window;
 struct MineScreen;
 struct PrintRules;
-struct BrowseRules;
+struct ContactRules;
+struct LogListener;
+struct SearchRules;
+struct ContactIdentity;
 
 // One field of the QSO entry form, in cursor order.
 struct EntryField {
@@ -61,13 +64,9 @@ struct LogRules {
   void (*page_up)();            // PgUp
   void (*page_down)();          // PgDn
   void (*change_date_time)();   // Alt+F4
-  // Shows again the contact remembered by save_before_key / remember_shown in this order;
-  // 0 when found and shown, -1 when it is not in the log.
-  int (*locate_saved_qso)(int order);
 
   // --- Contest lifecycle ---
   char* on_off;              // the ON/OFF mark of the record variables (3 characters)
-  void (*remember_shown)();  // keeps what identifies the contact shown (before a stop)
   bool (*log_is_empty)();    // no contact logged yet: a start is a new contest
   void (*reset_totals)();    // a new contest starts: its totals back to zero
   void (*rebuild_counts)();  // recount the worked sections from the log (running only)
@@ -93,6 +92,12 @@ struct LogRules {
 
   // --- Sections worked (log/section_marks) ---
   void (*write_sections_figure)();  // rewrites the sections figure from sections_count
+  // The recount of the marks from the log (rebuild_sections): whether the log holds a contact
+  // that works the section of a grid cell (its three characters, blank-padded); a read of the
+  // log that failed leaves its engine code in *failed.
+  bool (*cell_worked)(const char* name, int* failed);
+  void (*write_counted_figures)();  // after the recount: the figures that follow the marks
+  const char* count_failed_text;    // the error box's line when a read failed in the recount
 
   // --- Mine entry screen (" Mine Entry " item and F8 next_mine) ---
   const MineScreen* mine_screen;  // its window, fields and texts (log/mine_entry.h)
@@ -103,8 +108,14 @@ struct LogRules {
   // The stamped change of the shown contact: it takes the clock's date and time. nullptr: the
   // dialogue sets and puts back the clock and changes nothing.
   void (*change_stamped)();
-  // --- Browse, change, erase and search (review/browse.h) ---
-  const BrowseRules* browse;  // the contest's keys, identity, checks and bookkeeping
+  // --- The contact shown: what identifies a contact and orders the log (log/shown_contact.h)
+  const ContactIdentity* identity;
+  // --- Change and erase (log/contact_flow.h) ---
+  const ContactRules* contact;  // the contest's checks and bookkeeping around them
+  // --- Who hears of what the log acknowledged (log/log_listener.h); nullptr: nobody ---
+  const LogListener* listener;
+  // --- Search (review/search.h) ---
+  const SearchRules* search_table;  // the fields F5 accepts and the Find Results columns
 };
 
 extern const LogRules* log_rules;  // the running contest's table; set before start-up

@@ -4,7 +4,6 @@
 #include "log/qso_entry.h"
 
 #include <cstring>
-#include <vector>
 
 #include "log/lifecycle.h"
 #include "log/log_files.h"
@@ -125,29 +124,6 @@ void build_main_screen() {
   cursor_goto(0, kHiddenRow);
 }
 
-namespace {
-std::vector<unsigned char> last_shown;  // the variables' bytes after show_record read them
-
-// The bytes of every record variable of the log's field table, one after the other.
-std::vector<unsigned char> variable_image() {
-  std::vector<unsigned char> bytes;
-  for (const FieldDesc* f = log_rules->qso_table; f && f->type != 'E'; ++f) {
-    const auto* p = static_cast<const unsigned char*>(f->address);
-    if (p) bytes.insert(bytes.end(), p, p + kf_field_bytes(*f));
-  }
-  return bytes;
-}
-}  // namespace
-
-void show_record() {
-  if (kf_read(&log_file, log_rules->qso_table) == 0)
-    last_shown = variable_image();
-  else
-    last_shown.clear();
-  redraw_entry_fields();
-  new_entry = 0;
-}
-
 void entry_resume_at(const char* buffer) {
   if (!qso_window) return;
   for (FormField* f = qso_window->first_field; f; f = f->next) {
@@ -157,10 +133,6 @@ void entry_resume_at(const char* buffer) {
     form_last_row = f->row;
     return;
   }
-}
-
-bool variables_hold_last_shown() {
-  return !last_shown.empty() && variable_image() == last_shown;
 }
 
 void draw_order_pointer() {

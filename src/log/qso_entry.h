@@ -16,15 +16,10 @@ void build_main_screen();
 // The QSO entry activity: runs the form and acts on the key that ended it until Esc
 // (screen_mode 0) or F10 (screen_mode 'C').
 void qso_entry();
-// Reads the log's current record into the variables and redraws the form; clears new_entry.
-void show_record();
 // The next run of the entry form starts in the field that edits `buffer` (a check that refuses
 // a contact puts the cursor on the field to correct).
 void entry_resume_at(const char* buffer);
 
-// True when the record variables hold exactly the stored contact show_record last read (it
-// tells the contact shown from another one of the same identity in an older log).
-bool variables_hold_last_shown();
 // Draws the browse-order pointer on the QSO window's left border.
 void draw_order_pointer();
 // Redraws every field of the QSO window (values and figures).

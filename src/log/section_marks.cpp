@@ -7,7 +7,10 @@
 #include "log/lifecycle.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
+#include "log/record_shadow.h"
+#include "log/shown_contact.h"
 #include "screen/window.h"
+#include "shell/file_error.h"
 #include "shell/options.h"
 
 char sections_marks[kSectionMarks];
@@ -66,4 +69,30 @@ void mark_section(int position, int on) {
   }
   if (contest_running && log_rules && log_rules->write_sections_figure)
     log_rules->write_sections_figure();
+}
+
+void rebuild_sections() {
+  if (!contest_running || !log_rules) return;
+  const LogRules& r = *log_rules;
+  // The scan reads contacts into the variables; the contact in the form is put back after it.
+  const RecordShadow kept(r.qso_table);
+  sections_count = 0;
+  int failed = 0;  // a read of the log that failed: a section may be missing from the count
+  const char* table = &section_table[0][0];
+  for (int i = 0; i < kSectionCells; ++i) {
+    const int p = kSectionFirstCell + 4 * i;
+    sections_marks[i] = '0';
+    if (table[p] == ' ') continue;
+    paint_section_cell(p, attr_window);
+    const char name[4] = {table[p], table[p + 1], table[p + 2], '\0'};
+    if (r.cell_worked(name, &failed)) mark_section(p, 1);
+  }
+  kept.restore();
+  // The log's current record is the contact shown again.
+  const ContactIdentity& who = contact_identity();
+  if (!new_entry) kf_find(&log_file, who.id_key, who.shown_id, 'S', KF_FIND_EXACT);
+  if (r.write_counted_figures) r.write_counted_figures();
+  redraw_entry_fields();
+  // A count made without every section is never shown as though it were right.
+  if (failed != 0) show_file_error(r.log_name, failed, r.count_failed_text);
 }

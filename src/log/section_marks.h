@@ -21,6 +21,10 @@ void mark_section(int position, int on);
 void paint_section_cell(int position, int attr);
 // Sets every mark to '0' and the count to 0 (a new log).
 void clear_section_marks();
+// Recounts the marks from the log while the contest runs (the contest tells which cells are
+// worked), repaints the grid and rewrites the figures; the contact in the form and the log's
+// position on it are put back. A read that failed is told in an error box.
+void rebuild_sections();
 // Blanks `width` characters of a figure and writes `value` in decimal from its start (cut to
 // the width); `text` holds width + 1 bytes.
 void write_figure(char* text, int width, long value);

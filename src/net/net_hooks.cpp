@@ -405,4 +405,14 @@ long net_refused(Refusal why) {
   return i >= 0 && i < kRefusalKinds ? refused[i] : 0;
 }
 
+const LogListener log_listener = {
+    .start = net_start,
+    .added = net_contact_added,
+    .changed = net_contact_changed,
+    .erased = net_contact_erased,
+    .cleared = net_log_cleared,
+    .vet = net_duplicate_check,
+    .form_cleared = net_form_cleared,
+};
+
 }  // namespace net

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "log/log_listener.h"
 #include "net/contact_text.h"
 #include "recfile/keyfile.h"
 
@@ -49,6 +50,10 @@ void net_form_cleared();
 // Empties fieldnet.dat and fills it again from what the broker holds; false (nothing
 // changed) while not connected.
 bool net_rebuild_group();
+
+// The network as a listener of Pellow-FD's log: start, added, changed, erased, cleared, the
+// group's duplicate rule as the vet, and the cleared form.
+extern const LogListener log_listener;
 
 // The idle work: stores what arrived, drops and counts what does not pass the checks, and
 // redraws the group line when something changed.

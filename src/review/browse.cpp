@@ -1,18 +1,11 @@
-// Browsing, changing and erasing the log from the QSO entry screen. Paging follows the key of
-// browse_order; a contact is found again by its identity (the entry number in Pellow-SS). The
-// contest's own checks and bookkeeping come from its BrowseRules.
+// Browsing the log from the QSO entry screen. Paging follows the key of browse_order; a
+// contact is found again by its identity (the entry number in Pellow-SS).
 #include "review/browse.h"
 
-#include <cstdio>
-#include <cstring>
-#include <vector>
-
-#include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "platform/console.h"
-#include "shell/file_error.h"
 #include "shell/message.h"
 #include "shell/startup.h"
 
@@ -21,96 +14,10 @@ namespace {
 constexpr int kNormalBox = 0;
 constexpr int kLowBeep = 0;
 constexpr int kHighBeep = 1;
-constexpr int kSilent = 2;
 constexpr int kPagingOperation = 5;  // ... of a failed step while paging
-constexpr int kKeyValueBytes = 64;   // room for the value of any browse key
-
-// Bytes of the program variable a field table entry names: the log records are made of
-// strings (and byte blocks), whose table length is the variable's size.
-std::size_t field_bytes(const FieldDesc& d) {
-  return d.type == 'S' || d.type == 'B' ? d.length : 0;
-}
-
-}  // namespace
-
-RecordShadow::RecordShadow(const FieldDesc* table) : table_(table) {
-  for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
-    const auto* p = static_cast<const unsigned char*>(d->address);
-    bytes_.insert(bytes_.end(), p, p + field_bytes(*d));
-  }
-}
-
-bool RecordShadow::matches() const {
-  std::size_t at = 0;
-  for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
-    if (std::memcmp(d->address, bytes_.data() + at, field_bytes(*d)) != 0) return false;
-    at += field_bytes(*d);
-  }
-  return true;
-}
-
-void RecordShadow::restore() const {
-  std::size_t at = 0;
-  for (const FieldDesc* d = table_; d->type != 'E'; ++d) {
-    std::memcpy(d->address, bytes_.data() + at, field_bytes(*d));
-    at += field_bytes(*d);
-  }
-}
-
-namespace {
 
 const FieldDesc* qso_fields() {
   return log_rules->qso_table;
-}
-
-// Copies at most n characters of src (to its terminator) into dst and terminates it.
-void copy_text(char* dst, const char* src, int n) {
-  int i = 0;
-  for (; i < n && src[i] != '\0'; ++i) dst[i] = src[i];
-  dst[i] = '\0';
-}
-
-bool same_id(const char* a, const char* b) {
-  return std::strncmp(a, b, static_cast<std::size_t>(browse_rules().id_length)) == 0;
-}
-
-// Puts the log's position back on the contact with this identity; 0, or the engine's result.
-// The variables are those of that contact afterwards. Of contacts sharing the identity (a log
-// whose identities are not unique), the one whose every field equals `stored` is taken.
-int find_contact(const char* id, const RecordShadow& stored) {
-  const BrowseRules& b = browse_rules();
-  int rc = kf_find(&log_file, b.id_key, id, 'S', KF_FIND_EXACT);
-  bool first = true;
-  while (rc == 0) {
-    rc = kf_read(&log_file, qso_fields());
-    if (rc != 0) return rc;
-    if (!same_id(b.shown_id, id)) break;
-    if (stored.matches()) return 0;
-    first = false;
-    rc = kf_step(&log_file, b.id_key, KF_STEP_NEXT);
-  }
-  if (first) return rc == 0 ? KF_NOT_FOUND : rc;
-  // No contact equals it in every field: the first of that identity, as it always was.
-  rc = kf_find(&log_file, b.id_key, id, 'S', KF_FIND_EXACT);
-  return rc == 0 ? kf_read(&log_file, qso_fields()) : rc;
-}
-
-// A failed change or erase whose return to the contact could not read the log either (a disk
-// that fails every read): the next change or erase finds the contact shown first.
-bool position_lost = false;
-
-// Before a change or an erase: the log's position back on the contact shown where a failure
-// lost it; the form keeps what it shows. 0, or the engine's result.
-int regain_position() {
-  if (!position_lost) return 0;
-  const BrowseRules& b = browse_rules();
-  const RecordShadow shown(qso_fields());
-  char id[kKeyValueBytes];
-  copy_text(id, b.shown_id, b.id_length);
-  const int rc = find_contact(id, shown);
-  shown.restore();
-  if (rc == 0) position_lost = false;
-  return rc;
 }
 
 // One step of paging: `way` in the key of browse_order; at the end of the log `back` puts the
@@ -133,88 +40,7 @@ void page(int way, int back, const char* edge, int edge_beep) {
   show_record();
 }
 
-// Before a rewrite: the stored contact's values for the bookkeeping, and the fields the form
-// does not edit kept as stored (the ON/OFF mark stays as the contest clock wrote it, whatever
-// the variables hold).
-void keep_stored_marks() {
-  char* on_off = log_rules->on_off;
-  const RecordShadow edited(qso_fields());
-  char stored[4] = {};
-  const bool read = kf_read(&log_file, qso_fields()) == 0;
-  if (read) {
-    if (on_off) copy_text(stored, on_off, 3);
-    if (browse_rules().keep_stored) browse_rules().keep_stored();
-  }
-  edited.restore();
-  if (read && on_off) std::memcpy(on_off, stored, std::strlen(stored) + 1);
-}
-
 }  // namespace
-
-const BrowseRules& browse_rules() {
-  return *log_rules->browse;
-}
-
-bool stored_contact_shown() {
-  const char c = browse_rules().date_time[0];
-  return c != ' ' && c != '\0';
-}
-
-void remember_shown_qso() {
-  const BrowseRules& b = browse_rules();
-  copy_text(b.saved_id, b.shown_id, b.id_length);
-}
-
-int locate_saved_qso(int order) {
-  const BrowseRules& b = browse_rules();
-  copy_text(b.shown_id, b.saved_id, b.id_length);
-  if (kf_find(&log_file, b.id_key, b.shown_id, 'S', KF_FIND_EXACT) != 0) return -1;
-  kf_read(&log_file, qso_fields());
-  // Of contacts sharing the identity (an older log's equal time stamps), the one the form
-  // showed last, else the first.
-  for (;;) {
-    if (variables_hold_last_shown()) break;
-    if (kf_step(&log_file, b.id_key, KF_STEP_NEXT) != 0 || kf_read(&log_file, qso_fields()) != 0 ||
-        !same_id(b.shown_id, b.saved_id)) {
-      kf_find(&log_file, b.id_key, b.saved_id, 'S', KF_FIND_EXACT);
-      kf_read(&log_file, qso_fields());
-      break;
-    }
-  }
-  const RecordShadow chosen(qso_fields());
-  const char* key = order >= 1 && order <= 4 ? b.order_value[order] : nullptr;
-  if (key) {
-    char value[kKeyValueBytes];
-    copy_text(value, key, kKeyValueBytes - 1);
-    // A key with duplicates lands on the first contact of that value: step on to this one.
-    if (kf_find(&log_file, order, value, 'S', KF_FIND_EXACT) == 0) {
-      for (;;) {
-        kf_read(&log_file, qso_fields());
-        if (chosen.matches()) break;
-        if (kf_step(&log_file, order, KF_STEP_NEXT) != 0) break;
-      }
-    }
-  }
-  show_record();
-  return 0;
-}
-
-ShownContactKept::ShownContactKept() : new_entry_(new_entry) {
-  if (new_entry_ == 0) remember_shown_qso();
-  for (const FieldDesc* d = qso_fields(); d->type != 'E'; ++d) {
-    const auto* p = static_cast<const unsigned char*>(d->address);
-    variables_.emplace_back(p, p + field_bytes(*d));
-  }
-}
-
-ShownContactKept::~ShownContactKept() {
-  if (new_entry_ == 0) locate_saved_qso(browse_order);
-  std::size_t i = 0;
-  for (const FieldDesc* d = qso_fields(); d->type != 'E'; ++d, ++i)
-    std::memcpy(d->address, variables_[i].data(), variables_[i].size());
-  new_entry = new_entry_;
-  redraw_entry_fields();
-}
 
 void next_contact() {
   page(KF_STEP_NEXT, KF_STEP_PREV, "End of log.", kLowBeep);
@@ -225,7 +51,7 @@ void previous_contact() {
 }
 
 void begin_ending_qso(int /*title*/, int /*item*/) {
-  const BrowseRules& b = browse_rules();
+  const ContactIdentity& b = contact_identity();
   const int key = b.begin_end_key > 0 ? b.begin_end_key : browse_order;
   if (kf_step(&log_file, key, menu_result == 2 ? KF_STEP_FIRST : KF_STEP_LAST) != 0) {
     show_message("No QSOs in log.", kNormalBox, kLowBeep, kMessageShow);
@@ -242,108 +68,4 @@ void next_browse_order() {
   draw_order_pointer();
   // Also when the form holds a new entry: the contact last shown comes back in the new order.
   locate_saved_qso(browse_order);
-}
-
-void change_qso(int stamp) {
-  const BrowseRules& b = browse_rules();
-  if (new_entry) {
-    show_message("Use F3 to Add QSO.", kMessageError, kHighBeep, kMessageShow);
-    return;
-  }
-  if (const int lost = regain_position(); lost != 0) {
-    show_file_error(log_rules->log_name, lost, "The change was NOT saved.");
-    return;
-  }
-  const int check = b.change_check ? b.change_check() : 0;
-  if (check < 0) return;
-  if (stamp && b.stamp) b.stamp();
-  keep_stored_marks();
-  const RecordShadow edited(qso_fields());
-  const int rc = kf_rewrite(&log_file, qso_fields());
-  if (rc != 0 && rc != KF_DUPLICATE && rc != KF_NO_CURRENT) {
-    // The failed operation was undone: the log's position goes back on the stored contact and
-    // the form keeps the change as typed, so that F4 stores it once the fault is mended. The
-    // contact keeps the identity it has in the log (a stamp may have given the form a new one,
-    // which the stamped change gives again).
-    char id[kKeyValueBytes];
-    copy_text(id, b.saved_id, b.id_length);
-    position_lost = find_contact(id, edited) != 0;
-    edited.restore();
-    copy_text(b.shown_id, id, b.id_length);
-    redraw_entry_fields();
-  } else {
-    show_record();
-  }
-  remember_shown_qso();
-  if (rc == 0) {
-    show_message("QSO entry Changed.", kNormalBox, kLowBeep, kMessageShow);
-    if (b.changed) b.changed(check);
-    save_progress();
-    return;
-  }
-  if (b.change_failed) b.change_failed(rc);
-  if (rc == KF_NO_CURRENT) {
-    show_message("Use F3 to Add QSO.", kMessageError, kHighBeep, kMessageShow);
-  } else if (rc == KF_DUPLICATE && b.duplicate_text) {
-    show_message(b.duplicate_text, kMessageError, kHighBeep, kMessageShow);
-  } else {
-    show_message(nullptr, kNormalBox, -1, kMessageShow);
-    show_file_error(log_rules->log_name, rc, "The change was NOT saved.");
-  }
-}
-
-void change_shown_qso() {
-  change_qso(0);
-}
-
-void change_stamped_qso() {
-  change_qso(1);
-}
-
-void erase_qso() {
-  const BrowseRules& b = browse_rules();
-  if (!stored_contact_shown()) {
-    show_message("No QSO to Erase.", kNormalBox, kSilent, kMessageShow);
-    return;
-  }
-  std::snprintf(prompt_text, sizeof prompt_text, "%s", "  Erase current QSO.");
-  if (!confirm_action(1)) return;
-  if (const int lost = regain_position(); lost != 0) {
-    show_file_error(log_rules->log_name, lost, "The contact was NOT erased.");
-    return;
-  }
-
-  // The contest's bookkeeping looks at the stored contact and at the other contacts while
-  // this one is still in the log, so that the delete is the last thing to move the log's
-  // position: afterwards PgDn goes on to the contact that followed the erased one and PgUp to
-  // the one before it, in every order.
-  const RecordShadow shown(qso_fields());
-  int rc = kf_read(&log_file, qso_fields());
-  if (rc == 0) {
-    const RecordShadow stored(qso_fields());
-    char id[kKeyValueBytes];
-    copy_text(id, b.shown_id, b.id_length);
-    if (b.keep_stored) b.keep_stored();
-    if (b.erase_prepare) {
-      rc = b.erase_prepare();
-      if (rc == 0) rc = find_contact(id, stored);
-    }
-  }
-  shown.restore();
-  if (rc == 0) rc = kf_delete(&log_file, qso_fields());
-  if (rc != 0) {
-    // A failed delete was undone: the log's position goes back on the contact shown, so that
-    // F6 erases it once the fault is mended.
-    shown.restore();
-    char id[kKeyValueBytes];
-    copy_text(id, b.shown_id, b.id_length);
-    position_lost = find_contact(id, shown) != 0;
-    shown.restore();
-    show_file_error(log_rules->log_name, rc, "The contact was NOT erased.");
-    return;
-  }
-  show_message("QSO Erased.", kNormalBox, kSilent, kMessageShow);
-  if (b.erased) b.erased();
-  redraw_entry_fields();
-  save_progress();
 }

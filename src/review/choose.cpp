@@ -14,6 +14,8 @@
 #include "log/log_files.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
+#include "log/record_shadow.h"
+#include "log/shown_contact.h"
 #include "platform/console.h"
 #include "platform/printer.h"
 #include "review/browse.h"
@@ -226,7 +228,7 @@ void choose_and_print() {
     draw_key_legend(3);
     {
       // The next search starts again from the value in the form, not the last one printed.
-      const FieldSnapshot form(log_rules->qso_table);
+      const RecordKept form(log_rules->qso_table);
       print_chosen(search, field, buffer);
     }
 

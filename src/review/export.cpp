@@ -12,6 +12,8 @@
 #include "log/log_files.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
+#include "log/record_shadow.h"
+#include "log/shown_contact.h"
 #include "platform/console.h"
 #include "screen/form.h"
 #include "screen/help.h"
@@ -247,13 +249,13 @@ bool run_dialogue(const ExportRules& rules) {
 void export_qsos(const ExportRules& rules) {
   if (!log_rules) return;
   const bool shown_in_log = new_entry == 0;
-  if (log_rules->remember_shown) log_rules->remember_shown();
+  remember_shown_qso();
   bool opened = false;
   {
-    const FieldSnapshot form(log_rules->qso_table);
+    const RecordKept form(log_rules->qso_table);
     opened = run_dialogue(rules);
     // The export moved the log's position: back to the contact shown, for paging on from it.
-    if (shown_in_log && log_rules->locate_saved_qso) log_rules->locate_saved_qso(browse_order);
+    if (shown_in_log) locate_saved_qso(browse_order);
   }
   redraw_entry_fields();
   // Once the dialogue was open the operator goes on logging: QSO entry, not the menu bar.

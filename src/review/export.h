@@ -178,17 +178,3 @@ bool export_write_file(const char* name, const std::string& bytes);
 // Reads every contact of the log in order of entry through the log's field table; 0, or the
 // engine's code when a record cannot be read. The record variables are put back afterwards.
 int export_read_log(const ExportRules& rules, std::vector<ExportContact>* contacts);
-
-// Keeps the values of a field table's variables and puts them back when it goes (reading
-// records into the program variables must not change what a form shows).
-class FieldSnapshot {
- public:
-  explicit FieldSnapshot(const FieldDesc* table);
-  ~FieldSnapshot();
-  FieldSnapshot(const FieldSnapshot&) = delete;
-  FieldSnapshot& operator=(const FieldSnapshot&) = delete;
-
- private:
-  const FieldDesc* table_;
-  std::vector<std::vector<unsigned char>> saved_;
-};

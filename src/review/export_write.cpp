@@ -14,6 +14,7 @@
 
 #include "log/log_files.h"
 #include "log/log_rules.h"
+#include "log/record_shadow.h"
 #include "platform/pcfile.h"
 #include "recfile/keyfile.h"
 #include "review/export.h"
@@ -414,7 +415,7 @@ bool export_write_file(const char* name, const std::string& bytes) {
 int export_read_log(const ExportRules& rules, std::vector<ExportContact>* contacts) {
   contacts->clear();
   if (!log_rules || !rules.read_contact) return KF_NOT_OPEN;
-  const FieldSnapshot keep(log_rules->qso_table);
+  const RecordKept keep(log_rules->qso_table);
   const int key = log_rules->entry_order_key;
   int step = kf_step(&log_file, key, KF_STEP_FIRST);
   while (step == 0) {
@@ -426,17 +427,4 @@ int export_read_log(const ExportRules& rules, std::vector<ExportContact>* contac
     step = kf_step(&log_file, key, KF_STEP_NEXT);
   }
   return step == KF_NOT_FOUND ? 0 : step;
-}
-
-FieldSnapshot::FieldSnapshot(const FieldDesc* table) : table_(table) {
-  for (const FieldDesc* f = table_; f && f->type != 'E'; ++f) {
-    const auto* p = static_cast<const unsigned char*>(f->address);
-    saved_.emplace_back(p, p + (p ? kf_field_bytes(*f) : 0));
-  }
-}
-
-FieldSnapshot::~FieldSnapshot() {
-  std::size_t i = 0;
-  for (const FieldDesc* f = table_; f && f->type != 'E'; ++f, ++i)
-    if (f->address) std::memcpy(f->address, saved_[i].data(), saved_[i].size());
 }

@@ -16,6 +16,7 @@
 #include "log/log_files.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
+#include "log/shown_contact.h"
 #include "platform/console.h"
 #include "platform/pcfile.h"
 #include "platform/printer.h"

@@ -8,6 +8,7 @@
 #include "log/log_files.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
+#include "log/shown_contact.h"
 #include "platform/console.h"
 #include "review/browse.h"
 #include "screen/form.h"
@@ -37,7 +38,7 @@ Hit hits[kMaxHits];
 int hit_count = 0;
 
 const SearchField* search_field_at(int row) {
-  for (const SearchField& f : browse_rules().search_fields)
+  for (const SearchField& f : search_rules().search_fields)
     if (f.buffer && f.row == row) return &f;
   return nullptr;
 }
@@ -55,14 +56,15 @@ int search_length(const char* text) {
 }
 
 void add_hit() {
-  const BrowseRules& b = browse_rules();
+  const SearchRules& b = search_rules();
   Hit& h = hits[hit_count++];
   for (int c = 0; c < 4; ++c) {
     const HitColumn& col = b.hit_columns[c];
     h.columns[c][0] = '\0';
     if (col.value) copy_text(h.columns[c], col.value, col.width < 12 ? col.width : 12);
   }
-  copy_text(h.id, b.shown_id, b.id_length < kIdBytes - 1 ? b.id_length : kIdBytes - 1);
+  const ContactIdentity& who = contact_identity();
+  copy_text(h.id, who.shown_id, who.id_length < kIdBytes - 1 ? who.id_length : kIdBytes - 1);
 }
 
 // The scan from the first key not less than the search text: the contacts whose field begins
@@ -115,7 +117,8 @@ bool find_results() {
       line = 1;  // Left and Right: back to the first line
       continue;
     }
-    std::memcpy(browse_rules().saved_id, hits[choice - 1].id, std::strlen(hits[choice - 1].id) + 1);
+    std::memcpy(contact_identity().saved_id, hits[choice - 1].id,
+                std::strlen(hits[choice - 1].id) + 1);
     locate_saved_qso(browse_order);
     cursor_goto(0, kHiddenRow);
     ++picks;
@@ -128,8 +131,12 @@ bool find_results() {
 
 }  // namespace
 
+const SearchRules& search_rules() {
+  return *log_rules->search_table;
+}
+
 void search_log() {
-  const BrowseRules& b = browse_rules();
+  const ContactIdentity& b = contact_identity();
   const SearchField* f = search_field_at(form_last_field ? form_last_field->row : -1);
   if (!f) {
     show_message("Not a search field.", kNormalBox, kLowBeep, kMessageShow);

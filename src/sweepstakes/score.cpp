@@ -11,10 +11,11 @@
 #include "log/log_check.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
+#include "log/shown_contact.h"
 #include "screen/window.h"
 #include "shell/file_error.h"
 #include "shell/options.h"
-#include "sweepstakes/ss_entry.h"
+#include "sweepstakes/ss_sections.h"
 
 double points_total = 0.0;
 char score_text[9] = "        ";
@@ -40,7 +41,7 @@ bool same_section(const char* a, const char* section) {
 
 // Shows again the contact whose entry number is in saved_sequence.
 void locate_saved() {
-  if (log_rules && log_rules->locate_saved_qso) log_rules->locate_saved_qso(browse_order);
+  if (log_rules) locate_saved_qso(browse_order);
 }
 
 }  // namespace
@@ -134,47 +135,27 @@ void update_score(int kind, int position) {
   redraw_entry_fields();
 }
 
-void rebuild_sections() {
-  if (!contest_running) return;
-  // The scan reads contacts into the variables; the contact in the form is put back after it.
-  const QsoRecord kept = qso;
-  sections_count = 0;
-  int failed = 0;  // a read of the log that failed: a section may be missing from the count
-  const char* table = &section_table[0][0];
-  for (int i = 0; i < kSectionCells; ++i) {
-    const int p = kSectionFirstCell + 4 * i;
-    sections_marks[i] = '0';
-    if (table[p] == ' ') continue;
-    paint_section_cell(p, attr_window);
-    char name[4] = {table[p], table[p + 1], table[p + 2], '\0'};
-    int result = kf_find(&log_file, 2, name, 'S', KF_FIND_EXACT);
-    while (result == 0) {
-      // A contact that cannot be read says nothing of its section: the next one may.
-      const int read = kf_read(&log_file, qso_table);
-      if (read != 0) {
-        if (!file_error_damaged_record(read)) failed = read;
-        result = kf_step(&log_file, 2, KF_STEP_NEXT);
-        continue;
-      }
-      if (std::strncmp(qso.section, name, 3) != 0) break;
-      if (qso.points[0] != '0') {
-        mark_section(p, 1);
-        break;
-      }
+bool section_worked(const char* name, int* failed) {
+  int result = kf_find(&log_file, 2, name, 'S', KF_FIND_EXACT);
+  while (result == 0) {
+    // A contact that cannot be read says nothing of its section: the next one may.
+    const int read = kf_read(&log_file, qso_table);
+    if (read != 0) {
+      if (!file_error_damaged_record(read)) *failed = read;
       result = kf_step(&log_file, 2, KF_STEP_NEXT);
+      continue;
     }
-    if (result != 0 && result != KF_NOT_FOUND) failed = result;
+    if (std::strncmp(qso.section, name, 3) != 0) break;
+    if (qso.points[0] != '0') return true;
+    result = kf_step(&log_file, 2, KF_STEP_NEXT);
   }
-  qso = kept;
-  // The log's current record is the contact shown again.
-  if (!new_entry) kf_find(&log_file, 3, qso.sequence, 'S', KF_FIND_EXACT);
+  if (result != 0 && result != KF_NOT_FOUND) *failed = result;
+  return false;
+}
+
+void write_counted_figures() {
   write_figure(score_text, 8, score_value());
   write_figure(sections_text, 4, sections_count);
-  redraw_entry_fields();
-  // A score counted without every section is never shown as though it were right.
-  if (failed != 0 && log_rules) {
-    show_file_error(log_rules->log_name, failed, "The score could not be counted.");
-  }
 }
 
 int count_log_points(double* points) {

@@ -31,8 +31,12 @@ bool section_none_left(int result);
 // (position: the changed contact's section position; saved_points and saved_section hold the
 // values before the change).
 void update_score(int kind, int position);
-// Recounts the worked sections from the log and repaints the grid (running only).
-void rebuild_sections();
+// The recount of the marks (rebuild_sections): a section is worked when a contact of it with
+// points stands in the log; a contact that cannot be read is passed over (a read that failed
+// otherwise leaves its code in *failed).
+bool section_worked(const char* name, int* failed);
+// After the recount: the score and the sections figure.
+void write_counted_figures();
 // Counts the points of every contact of the log in entry order into *points. 0, or the code of
 // a read that failed: the disk, or a damaged contact the start-up check has not told (a
 // damaged log the operator chose to keep is counted from the contacts that can be read). The

@@ -1,6 +1,7 @@
-// The browse rules of Pellow-SS: key 1 call, key 2 section, key 3 the entry number (which also
-// identifies a contact), the change checked as an add is, and the points and sections kept
-// right when a contact is changed or erased.
+// How Pellow-SS identifies, adds, changes, erases and searches a contact: key 1 call, key 2
+// section, key 3 the entry number (which also identifies a contact), the add's own steps, the
+// change checked as an add is, and the points and sections kept right when a contact is
+// changed or erased.
 #include "sweepstakes/ss_browse.h"
 
 #include <cstring>
@@ -40,7 +41,7 @@ void scored_erase() {
 
 }  // namespace
 
-const BrowseRules sweepstakes_browse = {
+const ContactIdentity sweepstakes_identity = {
     .shown_id = qso.sequence,
     .saved_id = saved_sequence,
     .id_length = kSequenceDigits,
@@ -48,6 +49,20 @@ const BrowseRules sweepstakes_browse = {
     .order_value = {nullptr, qso.call, qso.section, qso.sequence, nullptr},
     .begin_end_key = 3,
     .date_time = qso.date_time,
+};
+
+const ContactRules sweepstakes_contact = {
+    .validate = validate_qso,
+    .stamp_new = stamp_new_contact,
+    .duplicate = nullptr,  // the call is a unique key of the log
+    .period_mark_always = false,
+    .before_store = number_new_contact,
+    .retry_store = retry_taken_number,
+    .duplicate_refused = duplicate_call_refused,
+    .add_failed = number_taken_back,
+    .stored = keep_band_and_frequency,
+    .added = contact_scored,
+    .show_add_figure = write_next_serial_text,
     .keep_stored = ss_save_before_key,
     .change_check = validate_qso,
     .stamp = stamp_date_time,
@@ -56,7 +71,9 @@ const BrowseRules sweepstakes_browse = {
     .change_failed = nullptr,
     .erase_prepare = prepare_erase,
     .erased = scored_erase,
-    .erase_error_pattern = "Database ERROR %i.",
+};
+
+const SearchRules sweepstakes_search = {
     .search_fields = {{2, qso.call, 12, 1}, {6, qso.section, 3, 2}},
     .hit_columns = {{qso.call, 12}, {qso.number_received, 4}, {qso.section, 3}, {qso.band, 3}},
 };

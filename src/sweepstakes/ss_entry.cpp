@@ -1,12 +1,13 @@
-// The Sweepstakes QSO window: its form and labels, the checks of a contact, the section lookup
-// in section_table, the duplicate warning when the call field is left, adding a contact with
-// its entry number, time stamp and period mark, and clearing the form.
+// The Sweepstakes QSO window: its form and labels, the checks of a contact, the duplicate
+// warning when the call field is left, the steps of an add that are its own (entry number,
+// time stamp, the taken-number retry, "Duplicate CALL.", scoring), and clearing the form.
 #include "sweepstakes/ss_entry.h"
 
 #include <cstring>
 
 #include "log/lifecycle.h"
 #include "log/qso_entry.h"
+#include "log/shown_contact.h"
 #include "platform/console.h"
 #include "review/browse.h"
 #include "review/export_format.h"
@@ -20,8 +21,6 @@
 char last_band[4] = "   ";
 char last_frequency[8] = "       ";
 char saved_sequence[kSavedSequenceBytes] = "";
-char saved_points[2] = "";
-char saved_section[4] = "";
 
 namespace {
 
@@ -134,23 +133,6 @@ void ss_write_labels(Window* w) {
   win_printf(w, "Total Time:  %.2f hrs", op_seconds / 3600.0);
 }
 
-int section_position(int mode) {
-  const char* source = mode == 3 ? saved_section : qso.section;
-  char name[4] = {};
-  copy_upto(name, source, 3);
-  if (name[0] == '\0' || (mode != 3 && name[0] == ' ')) {
-    if (mode != 2) show_message("Invalid SECTION name.", kMessageError, 0, kMessageShow);
-    return -1;
-  }
-  std::size_t n = std::strlen(name) + 1;
-  if (n > 3) n = 3;
-  const char* table = &section_table[0][0];
-  for (int p = kSectionFirstCell; p <= kSectionLastCell; p += 4)
-    if (std::memcmp(table + p, name, n) == 0) return p;
-  if (mode != 2) show_message("Invalid SECTION name.", kMessageError, 0, kMessageShow);
-  return -1;
-}
-
 int validate_qso() {
   const char* refusal = nullptr;
   if (blank_char(qso.call[0]))
@@ -212,19 +194,22 @@ int dupe_check(char* buffer) {
   return 0;
 }
 
-void add_qso() {
-  const int position = validate_qso();
-  if (position < 0) return;
+namespace {
+std::int32_t serial_before = 0;  // next_serial before the new contact took its number
+}  // namespace
+
+void stamp_new_contact() {
   stamp_date_time();
-  const std::int32_t serial_before = next_serial;
+  serial_before = next_serial;
   stamp_sequence();
-  if (period_first) std::memcpy(qso.on_off, "ON ", 4);
+}
+
+void number_new_contact() {
   std::memcpy(qso.number_sent, next_serial_text, 4);
   qso.number_sent[4] = '\0';
-  browse_order = 1;
-  draw_order_pointer();
+}
 
-  int result = kf_add(&log_file, qso_table);
+int retry_taken_number(int result) {
   // A refusal for a call that is not in the log can only be the entry number: one taken by a
   // contact whose record could not be read at start-up. Go on to the next free number.
   for (int tries = 0; result == KF_DUPLICATE && tries < kSequenceRetries &&
@@ -233,38 +218,32 @@ void add_qso() {
     stamp_sequence();
     result = kf_add(&log_file, qso_table);
   }
+  return result;
+}
 
-  if (result == KF_DUPLICATE) {
-    // The form's last field was the call while the contest runs: dupe_check has said it
-    // (unless it passed over the contact being corrected, whose own call this is).
-    const bool told = contest_running && dupe_said && form_last_field &&
-                      form_last_field == (qso_window ? qso_window->first_field : nullptr);
-    if (!told) show_message("Duplicate CALL.", kMessageError, 1, kMessageShow);
-    // Show the earlier contact with this call.
-    if (kf_find(&log_file, 1, qso.call, 'S', KF_FIND_EXACT) == 0) show_record();
-    next_serial = serial_before;
-  } else if (result != 0) {
-    show_file_error(log_rules->log_name, result, "The contact was NOT saved.");
-    next_serial = serial_before;
-  } else {
-    show_record();
-    keep_pair(qso.band, qso.frequency);
-    show_message("QSO Added.", 0, 2, kMessageShow);
-    if (qso.points[0] != '0') {
-      mark_section(position, 1);
-      add_operating_time();
-      update_score(1, 0);
-      if (period_first) {
-        std::memcpy(qso.on_off, "   ", 3);
-        period_first = 0;
-      }
-    }
-    // The totals and the operating time on disk follow the log contact by contact.
-    save_progress();
+void duplicate_call_refused() {
+  // The form's last field was the call while the contest runs: dupe_check has said it
+  // (unless it passed over the contact being corrected, whose own call this is).
+  const bool told = contest_running && dupe_said && form_last_field &&
+                    form_last_field == (qso_window ? qso_window->first_field : nullptr);
+  if (!told) show_message("Duplicate CALL.", kMessageError, 1, kMessageShow);
+  // Show the earlier contact with this call.
+  if (kf_find(&log_file, 1, qso.call, 'S', KF_FIND_EXACT) == 0) show_record();
+}
+
+void number_taken_back() {
+  next_serial = serial_before;
+}
+
+void contact_scored(int position) {
+  if (qso.points[0] == '0') return;
+  mark_section(position, 1);
+  add_operating_time();
+  update_score(1, 0);
+  if (period_first) {
+    std::memcpy(qso.on_off, "   ", 3);
+    period_first = 0;
   }
-  write_next_serial_text();
-  redraw_entry_fields();
-  if (pc_timer_tick_high() < date_tick_mark) draw_title_line(1);
 }
 
 void keep_band_and_frequency() {

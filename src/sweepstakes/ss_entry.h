@@ -1,11 +1,12 @@
 // The Sweepstakes entry form and its rules: the 20 fields and labels of the QSO window, the
-// checks of a contact before it is stored, the section lookup, the duplicate warning on
-// leaving the call field, adding a contact and clearing the form for the next one.
+// checks of a contact before it is stored, the duplicate warning on leaving the call field,
+// the steps of an add that are its own and clearing the form for the next one.
 #pragma once
 
 #include "log/log_rules.h"
 #include "log/mine_entry.h"
 #include "screen/window.h"
+#include "sweepstakes/ss_sections.h"
 
 inline constexpr int kSavedSequenceBytes = 26;
 
@@ -14,8 +15,6 @@ inline constexpr int kSavedSequenceBytes = 26;
 extern char last_band[4];
 extern char last_frequency[8];
 extern char saved_sequence[kSavedSequenceBytes];  // entry number of the contact shown
-extern char saved_points[2];                      // first character of points before each key
-extern char saved_section[4];                     // section before each key, when it was valid
 
 extern const EntryField ss_entry_fields[];  // the QSO window's form, in cursor order
 extern const int ss_entry_field_count;
@@ -23,14 +22,24 @@ extern const MineScreen ss_mine_screen;  // the mine entry screen: six fields an
 
 // Writes the heading, the labels, the score line and the total-time line into the window.
 void ss_write_labels(Window* w);
-// The F3 action: checks, stamps and stores the contact, then scores it.
-void add_qso();
+// --- The steps of the shared add (F3) that are Sweepstakes' own ---
+// The date and time, then the next entry number (the number before it is kept).
+void stamp_new_contact();
+// The number sent: the entry number the contact took.
+void number_new_contact();
+// After a store refused for a taken key: while the call is not in the log the entry number
+// was taken (by a contact unreadable at start-up) and the next ones are tried, up to 100.
+int retry_taken_number(int result);
+// "Duplicate CALL." (unless leaving the call field said it) and the earlier contact shown.
+void duplicate_call_refused();
+// After a refused store: the entry number goes back to what it was.
+void number_taken_back();
+// After "QSO Added.": a contact with points marks its section, counts the operating time and
+// the score, and closes the period's first contact.
+void contact_scored(int position);
 // Checks the contact in the form; the section's position (44..524), or -1 after a message
 // (the last check: a frequency outside the band typed, "Freq not in BAND.").
 int validate_qso();
-// Position of `section` (modes 0-2) or of saved_section (mode 3) in section_table, or -1;
-// mode 2 is silent, the others show "Invalid SECTION name." when it is not found.
-int section_position(int mode);
 // Leave routine of the call field: shows an earlier contact with the same call; while a stored
 // contact is corrected, only says "Duplicate CALL." when another contact has the call. Always 0.
 int dupe_check(char* buffer);

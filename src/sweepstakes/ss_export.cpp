@@ -10,6 +10,7 @@
 #include <string>
 
 #include "log/log_files.h"
+#include "log/record_shadow.h"
 #include "shell/startup.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/score.h"
@@ -58,7 +59,7 @@ void read_contact(ExportContact* c) {
 void read_sent(ExportSettings* s) {
   MineEntry shown = mine;
   if (export_text_of(mine.my_call).empty()) {
-    const FieldSnapshot keep(mine_table);
+    const RecordKept keep(mine_table);
     if (kf_step(&mine_file, 1, KF_STEP_FIRST) == 0 && kf_read(&mine_file, mine_table) == 0)
       shown = mine;
   }

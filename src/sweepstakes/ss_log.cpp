@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "log/contact_flow.h"
 #include "log/lifecycle.h"
 #include "log/log_check.h"
 #include "log/log_settings.h"
@@ -105,7 +106,7 @@ const LogRules sweepstakes_log = {
     .load_data_files = load_precedences,
     .show_next_number = write_next_serial_text,
     .save_before_key = ss_save_before_key,
-    .add_qso = add_qso,
+    .add_qso = add_contact,
     .clear_entry = clear_entry,
     .change_qso = change_shown_qso,
     .search = search_log,
@@ -115,9 +116,7 @@ const LogRules sweepstakes_log = {
     .page_up = previous_contact,
     .page_down = next_contact,
     .change_date_time = change_date_time,
-    .locate_saved_qso = locate_saved_qso,
     .on_off = qso.on_off,
-    .remember_shown = remember_shown_qso,
     .log_is_empty = log_is_empty,
     .reset_totals = reset_totals,
     .rebuild_counts = rebuild_sections,
@@ -139,10 +138,16 @@ const LogRules sweepstakes_log = {
     .log_recreated = "DOS Error 2: new log made.",
     .log_lost = "DOS Error 2: ERROR SWEEP.DAT",
     .write_sections_figure = write_sections_text,
+    .cell_worked = section_worked,
+    .write_counted_figures = write_counted_figures,
+    .count_failed_text = "The score could not be counted.",
     .mine_screen = &ss_mine_screen,
     .print = &ss_print_rules,
     .change_stamped = change_stamped_qso,
-    .browse = &sweepstakes_browse,
+    .identity = &sweepstakes_identity,
+    .contact = &sweepstakes_contact,
+    .listener = nullptr,
+    .search_table = &sweepstakes_search,
 };
 
 void ss_open_log_files() {

@@ -15,8 +15,11 @@
 #include "fieldday/fd_log.h"
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_review.h"
+#include "log/contact_flow.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
+#include "log/log_listener.h"
+#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "platform/headless.h"
@@ -85,7 +88,7 @@ class FdLog : public ::testing::Test {
     fill(call, section, band);
     save_before_key();
     con_.advance_ms(1000);
-    add_qso();
+    add_contact();
   }
 
   // Brings a logged contact into the form as paging would, and keeps what the entry loop
@@ -365,12 +368,12 @@ TEST_F(FdLog, ContactsOfOneSecondTakeTheNextFreeSeconds) {
   con_.set_host_time(jun2026(27, 18, 59, 59));
   for (const char* call : {"K1AAA", "K1BBB", "K1CCC"}) {
     fill(call, "CT", "20");
-    add_qso();
+    add_contact();
   }
   con_.set_host_time(jun2026(27, 23, 59, 59));
   for (const char* call : {"K1DDD", "K1EEE"}) {
     fill(call, "CT", "20");
-    add_qso();
+    add_contact();
   }
   std::vector<std::string> stamps;
   for (int r = kf_step(&log_file, 4, KF_STEP_FIRST); r == 0;
@@ -431,6 +434,60 @@ TEST(FdOptions, NineteenBytesWithTheCountsInOneByteEach) {
   EXPECT_EQ(countries_count, 0);
   EXPECT_DOUBLE_EQ(op_seconds, 0.0);
   EXPECT_EQ(fieldday_options.size, 19);
+}
+
+// What the log tells its listener, one line per call, in order.
+std::vector<std::string> heard;
+
+std::string text_of(const char* s) {
+  std::string t = s;
+  t.erase(t.find_last_not_of(" \n") + 1);
+  return t;
+}
+
+const LogListener kRecordingListener = {
+    .start = nullptr,
+    .added =
+        [](const FieldDesc*) {
+          heard.push_back("added " + text_of(qso.call) + " " + text_of(qso.band));
+        },
+    .changed =
+        [](const char* old_id, const FieldDesc*) {
+          heard.push_back("changed " + text_of(old_id) + " to " + text_of(qso.band));
+        },
+    .erased = [](const char* id) { heard.push_back("erased " + text_of(id)); },
+    .cleared = [] { heard.push_back("cleared"); },
+    .vet =
+        [](const char* call, const char* band, const char* key, const std::string&) {
+          heard.push_back(std::string("vet ") + key + " " + text_of(call) + " " + text_of(band));
+          return text_of(call) == "W9NO" ? -1 : 0;  // the listener refuses this one
+        },
+    .form_cleared = nullptr,
+};
+
+TEST_F(FdLog, TheLogTellsItsListenerWhatItAcknowledged) {
+  static LogRules rules = fieldday_log;
+  rules.listener = &kRecordingListener;
+  log_rules = &rules;
+  heard.clear();
+  add("K1ABC", "CT", "20");
+  const std::string stamp = text_of(qso.date_time);
+  ASSERT_FALSE(stamp.empty());
+  add("K1ABC", "CT", "20");  // the own log's duplicate: the listener is not asked
+  add("W9NO", "EMA", "20");  // refused by the listener: not stored, nothing added
+  EXPECT_EQ(dump_count(), 1u);
+  EXPECT_FALSE(marked("EMA")) << "nothing counted for the refused contact";
+  EXPECT_EQ(change("K1ABC", "20", "ENY", ""), 0);  // call and band kept: not asked
+  EXPECT_EQ(change("K1ABC", "20", "", "40"), 0);
+  erase("K1ABC", "40");
+  const std::vector<std::string> expected = {
+      "vet F3 K1ABC 20", "added K1ABC 20",
+      "vet F3 W9NO 20",  "changed " + stamp + " to 20",
+      "vet F4 K1ABC 40", "changed " + stamp + " to 40",
+      "erased " + stamp,
+  };
+  EXPECT_EQ(heard, expected);
+  log_rules = &fieldday_log;
 }
 
 }  // namespace

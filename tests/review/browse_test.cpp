@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "log/contact_flow.h"
+#include "log/log_rules.h"
 #include "platform/console.h"
 #include "review_support.h"
 #include "shell/startup.h"

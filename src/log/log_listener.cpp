@@ -1,0 +1,40 @@
+// Telling the running contest's listener what the log acknowledged.
+#include "log/log_listener.h"
+
+#include "log/log_rules.h"
+
+namespace {
+const LogListener* listener() {
+  return log_rules ? log_rules->listener : nullptr;
+}
+}  // namespace
+
+void listener_start(const FieldDesc* record_table, KeyFile* log, const char* call) {
+  if (const LogListener* l = listener(); l && l->start) l->start(record_table, log, call);
+}
+
+void listener_added() {
+  if (const LogListener* l = listener(); l && l->added) l->added(log_rules->qso_table);
+}
+
+void listener_changed(const char* old_id) {
+  if (const LogListener* l = listener(); l && l->changed) l->changed(old_id, log_rules->qso_table);
+}
+
+void listener_erased(const char* id) {
+  if (const LogListener* l = listener(); l && l->erased) l->erased(id);
+}
+
+void listener_cleared() {
+  if (const LogListener* l = listener(); l && l->cleared) l->cleared();
+}
+
+int listener_vet(const char* call, const char* band, const char* key_name,
+                 const std::string& typed) {
+  const LogListener* l = listener();
+  return l && l->vet ? l->vet(call, band, key_name, typed) : 0;
+}
+
+void listener_form_cleared() {
+  if (const LogListener* l = listener(); l && l->form_cleared) l->form_cleared();
+}

@@ -1,0 +1,28 @@
+// Looking a section name up in the sections grid.
+#include "sweepstakes/ss_sections.h"
+
+#include <cstring>
+
+#include "log/log_files.h"
+#include "shell/message.h"
+#include "sweepstakes/qso_record.h"
+
+char saved_points[2] = "";
+char saved_section[4] = "";
+
+int section_position(int mode) {
+  const char* source = mode == 3 ? saved_section : qso.section;
+  char name[4] = {};
+  for (int i = 0; i < 3 && source[i] != '\0'; ++i) name[i] = source[i];
+  if (name[0] == '\0' || (mode != 3 && name[0] == ' ')) {
+    if (mode != 2) show_message("Invalid SECTION name.", kMessageError, 0, kMessageShow);
+    return -1;
+  }
+  std::size_t n = std::strlen(name) + 1;
+  if (n > 3) n = 3;
+  const char* table = &section_table[0][0];
+  for (int p = kSectionFirstCell; p <= kSectionLastCell; p += 4)
+    if (std::memcmp(table + p, name, n) == 0) return p;
+  if (mode != 2) show_message("Invalid SECTION name.", kMessageError, 0, kMessageShow);
+  return -1;
+}
