@@ -259,7 +259,7 @@ void open_damaged_record_file(KeyFile* file, const char* name, const FieldDesc* 
     }
   }
   WalkReport report;
-  if (walk_file(name, table, &report)) leave_read_error(name, rc, "the file or its journal");
+  if (walk_check(name, table, &report)) leave_read_error(name, rc, "the file or its journal");
   if (unreadable_walk(report)) leave_read_error(name, rc, "the file or its journal");
   offer_rebuild(file, name, table, noun, report.fault, false);
 }
@@ -278,7 +278,7 @@ void check_record_file(KeyFile* file, const char* name, const FieldDesc* table, 
     return;
   c.walked = true;
   WalkReport report;
-  if (walk_file(name, table, &report)) {
+  if (walk_check(name, table, &report)) {
     if (journal.empty()) return;
     std::vector<std::string> told = {
         formatted(" %s was not closed when the program last stopped.", name)};
@@ -314,7 +314,7 @@ void log_startup_pass(KeyFile* file, const char* name, const FieldDesc* table, c
     if (c.walked) leave_read_error(name, rc, what);
     c.walked = true;
     WalkReport report;
-    if (walk_file(name, table, &report)) leave_read_error(name, rc, what);
+    if (walk_check(name, table, &report)) leave_read_error(name, rc, what);
     if (unreadable_walk(report)) leave_read_error(name, rc, what);
     offer_rebuild(file, name, table, noun, report.fault, true);
     if (c.kept_damaged) leave_damaged(name, what);

@@ -1017,35 +1017,55 @@ void journal_drop(KeyFileState& f) {
   f.journal = -1;
 }
 
-bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file) {
+int journal_replay_images(const std::string& name, const std::uint8_t* disk_header,
+                          const std::function<bool(int, std::uint8_t*)>& read_base,
+                          std::map<int, std::array<std::uint8_t, kBlockBytes>>* images,
+                          std::uint8_t* header) {
   char path[64];
   std::vector<std::uint8_t> bytes;
   FileHeader on_disk;
   if (!journal_name(name.c_str(), path, sizeof path) || !read_journal(path, &bytes) ||
-      file->size() < static_cast<std::size_t>(kHeaderBytes) ||
-      !header_parse(file->data(), &on_disk)) {
-    return false;
+      !header_parse(disk_header, &on_disk)) {
+    return 0;
   }
   Replay r;
   bool replayed = parse_records(
                       bytes.data(), bytes.size(),
-                      [file](int block, Image* out) {
+                      [&read_base](int block, Image* out) {
                         out->fill(0);
-                        std::size_t at = static_cast<std::size_t>(block_offset(block));
-                        if (at >= file->size()) return true;
-                        std::size_t n = std::min<std::size_t>(kBlockBytes, file->size() - at);
-                        std::memcpy(out->data(), file->data() + at, n);
-                        return true;
+                        return read_base(block, out->data());
                       },
                       on_disk, &r) &&
                   replay_matches(r, on_disk.change_counter);
+  if (!replayed) return 1;
+  *images = std::move(r.images);
+  std::memcpy(header, r.header, kHeaderBytes);
+  return 2;
+}
+
+bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file) {
+  if (file->size() < static_cast<std::size_t>(kHeaderBytes)) return false;
+  std::map<int, Image> images;
+  std::uint8_t header[kHeaderBytes];
+  const int found = journal_replay_images(
+      name, file->data(),
+      [file](int block, std::uint8_t* out) {
+        std::size_t at = static_cast<std::size_t>(block_offset(block));
+        if (at >= file->size()) return true;
+        std::size_t n = std::min<std::size_t>(kBlockBytes, file->size() - at);
+        std::memcpy(out, file->data() + at, n);
+        return true;
+      },
+      &images, header);
+  if (found == 0) return false;
+  const bool replayed = found == 2;
   if (replayed) {
-    for (const auto& [block, image] : r.images) {
+    for (const auto& [block, image] : images) {
       std::size_t at = static_cast<std::size_t>(block_offset(block));
       if (file->size() < at + kBlockBytes) file->resize(at + kBlockBytes, 0);
       std::memcpy(file->data() + at, image.data(), kBlockBytes);
     }
-    std::memcpy(file->data(), r.header, kHeaderBytes);
+    std::memcpy(file->data(), header, kHeaderBytes);
   }
   // As the open does: a replay adds the zero blocks its header counts, and zero blocks the
   // header does not count are cut off.
