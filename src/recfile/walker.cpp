@@ -161,12 +161,15 @@ struct NodeSummary {
   std::int16_t left;
 };
 
-// An index entry's identity (index, key bytes, record number) folded into 64 bits: the key
-// entries of the tree and the keys the records' fields call for are matched by these.
+// An index entry's identity (index, key bytes of at most 99, record number) as 64 bits of a
+// hash of all its bytes: the key entries of the tree and the keys the records' fields call for
+// are matched by these.
 std::uint64_t key_print(int index, const std::uint8_t* key, int len, std::int32_t record) {
-  const std::uint64_t seed =
-      (static_cast<std::uint64_t>(index) << 32) | static_cast<std::uint32_t>(record);
-  return XXH3_64bits_withSeed(key, static_cast<std::size_t>(len), seed);
+  std::uint8_t bytes[5 + kMaxKeyBytes];
+  bytes[0] = static_cast<std::uint8_t>(index);
+  put32(bytes + 1, record);
+  std::memcpy(bytes + 5, key, static_cast<std::size_t>(len));
+  return XXH3_64bits(bytes, static_cast<std::size_t>(len) + 5);
 }
 
 // A key a record's fields call for: (index, key bytes, record number), ordered as the tree
@@ -605,14 +608,16 @@ class Walker {
       const FieldDesc& d = table_[sf.number];
       if (d.key == 'N') continue;
       const int key_len = stored_key_length(sf);
-      const std::uint64_t print = key_print(d.key_number, sf.value, key_len, number);
-      auto it = std::lower_bound(sorted_prints_.begin(), sorted_prints_.end(), print);
-      std::size_t at = static_cast<std::size_t>(it - sorted_prints_.begin());
-      while (at < sorted_prints_.size() && sorted_prints_[at] == print && matched_[at]) at++;
-      if (at < sorted_prints_.size() && sorted_prints_[at] == print) {
-        matched_[at] = true;
-        matched_count_++;
-        continue;
+      if (key_len <= kMaxKeyBytes) {  // a longer one has no entry: keys hold at most 99 bytes
+        const std::uint64_t print = key_print(d.key_number, sf.value, key_len, number);
+        auto it = std::lower_bound(sorted_prints_.begin(), sorted_prints_.end(), print);
+        std::size_t at = static_cast<std::size_t>(it - sorted_prints_.begin());
+        while (at < sorted_prints_.size() && sorted_prints_[at] == print && matched_[at]) at++;
+        if (at < sorted_prints_.size() && sorted_prints_[at] == print) {
+          matched_[at] = true;
+          matched_count_++;
+          continue;
+        }
       }
       Key k(d.key_number,
             std::string(reinterpret_cast<const char*>(sf.value), static_cast<std::size_t>(key_len)),
