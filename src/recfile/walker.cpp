@@ -282,6 +282,7 @@ class Walker {
       summary_[static_cast<std::size_t>(b)] =
           NodeSummary{static_cast<std::int8_t>(level), static_cast<std::int16_t>(node_right(n)),
                       static_cast<std::int16_t>(node_left(n))};
+      if (level == 0) leaf_entries_ += static_cast<std::size_t>(count);
       if (level > 0) {
         interior_of_[static_cast<std::size_t>(b)] = static_cast<int>(interior_.size());
         interior_.emplace_back();
@@ -437,6 +438,13 @@ class Walker {
   // payload chains and records. The faults are told in that order of precedence whatever their
   // places: the first of a kind stops only the checks of its kind (an order fault stops all).
   bool leaves() {
+    if (records_) {
+      // Room for the key entries at once (they are fewer than the leaf entries): no vector
+      // grows by doubling while the whole file's keys are in it.
+      key_records_.reserve(leaf_entries_);
+      key_indexes_.reserve(leaf_entries_);
+      sorted_prints_.reserve(leaf_entries_);
+    }
     Image leaf;
     std::uint8_t prev[256];
     bool have_prev = false;
@@ -538,7 +546,7 @@ class Walker {
       } else if (index >= 1 && index <= 15) {
         key_records_.push_back(v.record);
         key_indexes_.push_back(static_cast<std::uint8_t>(index));
-        prints_.push_back(key_print(index, v.key + 1, v.key_len - 1, v.record));
+        sorted_prints_.push_back(key_print(index, v.key + 1, v.key_len - 1, v.record));
       }
       return true;
     }
@@ -594,12 +602,7 @@ class Walker {
   // The keys a record's fields call for, each matched with a key entry of the tree not yet
   // matched; the smallest one without its entry is kept for the report.
   void expect_keys(std::int32_t number, const std::vector<std::uint8_t>& body) {
-    if (!sorted_) {
-      sorted_ = true;
-      sorted_prints_ = prints_;
-      std::sort(sorted_prints_.begin(), sorted_prints_.end());
-      matched_.assign(sorted_prints_.size(), false);
-    }
+    sort_prints();
     int pos = 0;
     StoredField sf;
     const std::uint8_t* b = body.data();
@@ -626,6 +629,15 @@ class Walker {
     }
   }
 
+  // The key entries' hashes put in order (once every key entry has been met: they come before
+  // the bodies along the leaves), for the keys of the records to be looked up.
+  void sort_prints() {
+    if (sorted_) return;
+    sorted_ = true;
+    std::sort(sorted_prints_.begin(), sorted_prints_.end());
+    matched_.assign(sorted_prints_.size(), false);
+  }
+
   // Key entries name stored records; free numbers have no record; with a table, each record's
   // key fields are exactly its key entries.
   bool cross_check() {
@@ -646,20 +658,27 @@ class Walker {
       return fail(format("record %ld: key entry of index %ld missing", std::get<2>(*missing_),
                          std::get<0>(*missing_)));
     }
-    if (matched_count_ == prints_.size()) return true;
-    if (!sorted_) {
-      sorted_prints_ = prints_;
-      std::sort(sorted_prints_.begin(), sorted_prints_.end());
-      matched_.assign(sorted_prints_.size(), false);
-    }
-    // The first key entry, in the tree's order, that no record's field called for.
-    for (std::size_t i = 0; i < prints_.size(); i++) {
-      auto it = std::lower_bound(sorted_prints_.begin(), sorted_prints_.end(), prints_[i]);
-      for (std::size_t at = static_cast<std::size_t>(it - sorted_prints_.begin());
-           at < sorted_prints_.size() && sorted_prints_[at] == prints_[i]; at++) {
-        if (!matched_[at]) {
-          return fail(format("index %ld: entry for record %ld is not one of its keys",
-                             key_indexes_[i], key_records_[i]));
+    if (matched_count_ == sorted_prints_.size()) return true;
+    sort_prints();
+    // The first key entry, in the tree's order, that no record's field called for: the leaves
+    // are read once more (a damaged file only).
+    for (int b : chains_[0]) {
+      Image leaf;
+      std::memcpy(leaf.data(), block(b), kBlockBytes);
+      int off = kNodeHeaderBytes;
+      for (int i = 0; i < node_count(leaf.data()); i++) {
+        EntryView v = entry_view(leaf.data() + off);
+        off += leaf[static_cast<std::size_t>(off)] + 1;
+        const int index = v.key[0];
+        if (index < 1 || index > 15) continue;
+        const std::uint64_t print = key_print(index, v.key + 1, v.key_len - 1, v.record);
+        auto it = std::lower_bound(sorted_prints_.begin(), sorted_prints_.end(), print);
+        for (std::size_t at = static_cast<std::size_t>(it - sorted_prints_.begin());
+             at < sorted_prints_.size() && sorted_prints_[at] == print; at++) {
+          if (!matched_[at]) {
+            return fail(
+                format("index %ld: entry for record %ld is not one of its keys", index, v.record));
+          }
         }
       }
     }
@@ -684,6 +703,7 @@ class Walker {
   std::vector<int> interior_of_;  // interior nodes: their place in interior_, else -1
   std::vector<Image> interior_;
   std::vector<std::vector<int>> chains_;
+  std::size_t leaf_entries_ = 0;  // entries of all leaves
   Chain chain_;
   std::string search_fault_, chain_fault_;
   std::vector<std::int32_t> bodies_;  // record numbers of the bodies, ascending
@@ -691,9 +711,8 @@ class Walker {
   // The key entries of indexes 1..15 in the tree's order: record, index, identity.
   std::vector<std::int32_t> key_records_;
   std::vector<std::uint8_t> key_indexes_;
-  std::vector<std::uint64_t> prints_;
-  bool sorted_ = false;
-  std::vector<std::uint64_t> sorted_prints_;
+  bool sorted_ = false;                       // sorted_prints_ is in order
+  std::vector<std::uint64_t> sorted_prints_;  // their hashes (key_print)
   std::vector<bool> matched_;
   std::size_t matched_count_ = 0;
   std::optional<Key> missing_;
