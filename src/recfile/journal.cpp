@@ -613,15 +613,55 @@ int encode_changes(const std::uint8_t* was, const std::uint8_t* now, std::uint8_
     std::memcpy(&b, now + at, 8);
     return a == b;
   };
+  auto word = [](const std::uint8_t* p, int at) {
+    std::uint64_t v;
+    std::memcpy(&v, p + at, 8);
+    return v;
+  };
+  // Four words at a time while they are all equal.
+  auto four_equal = [&](int at) {
+    return ((word(was, at) ^ word(now, at)) | (word(was, at + 8) ^ word(now, at + 8)) |
+            (word(was, at + 16) ^ word(now, at + 16)) |
+            (word(was, at + 24) ^ word(now, at + 24))) == 0;
+  };
   int first = 0;
+  while (first + 32 <= kBlockBytes && four_equal(first)) first += 32;
   while (first + 8 <= kBlockBytes && word_equal(first)) first += 8;
   while (first < kBlockBytes && was[first] == now[first]) first++;
   if (first == kBlockBytes) return 0;
   int end = kBlockBytes;  // one past the last byte that differs
+  while (end - 32 >= first && four_equal(end - 32)) end -= 32;
   while (end - 8 >= first && word_equal(end - 8)) end -= 8;
   while (end > first && was[end - 1] == now[end - 1]) end--;
   int gap_at = 0, gap_len = 0;
-  for (int w = (first + 8) & ~7, run = 0; w + 8 <= end; w += 8) {
+  int w = (first + 8) & ~7, run = 0;
+  // Runs of equal words, four words at a time where they are all equal or all different.
+  for (; w + 32 <= end; w += 32) {
+    const bool e0 = word(was, w) == word(now, w), e1 = word(was, w + 8) == word(now, w + 8),
+               e2 = word(was, w + 16) == word(now, w + 16),
+               e3 = word(was, w + 24) == word(now, w + 24);
+    if (e0 && e1 && e2 && e3) {
+      run += 32;
+      if (run > gap_len) {
+        gap_len = run;
+        gap_at = w + 32 - run;
+      }
+      continue;
+    }
+    if (!e0 && !e1 && !e2 && !e3) {
+      run = 0;
+      continue;
+    }
+    const bool equal[4] = {e0, e1, e2, e3};
+    for (int k = 0; k < 4; k++) {
+      run = equal[k] ? run + 8 : 0;
+      if (run > gap_len) {
+        gap_len = run;
+        gap_at = w + 8 * k + 8 - run;
+      }
+    }
+  }
+  for (; w + 8 <= end; w += 8) {
     run = word_equal(w) ? run + 8 : 0;
     if (run > gap_len) {
       gap_len = run;
