@@ -613,15 +613,55 @@ int encode_changes(const std::uint8_t* was, const std::uint8_t* now, std::uint8_
     std::memcpy(&b, now + at, 8);
     return a == b;
   };
+  auto word = [](const std::uint8_t* p, int at) {
+    std::uint64_t v;
+    std::memcpy(&v, p + at, 8);
+    return v;
+  };
+  // Four words at a time while they are all equal.
+  auto four_equal = [&](int at) {
+    return ((word(was, at) ^ word(now, at)) | (word(was, at + 8) ^ word(now, at + 8)) |
+            (word(was, at + 16) ^ word(now, at + 16)) |
+            (word(was, at + 24) ^ word(now, at + 24))) == 0;
+  };
   int first = 0;
+  while (first + 32 <= kBlockBytes && four_equal(first)) first += 32;
   while (first + 8 <= kBlockBytes && word_equal(first)) first += 8;
   while (first < kBlockBytes && was[first] == now[first]) first++;
   if (first == kBlockBytes) return 0;
   int end = kBlockBytes;  // one past the last byte that differs
+  while (end - 32 >= first && four_equal(end - 32)) end -= 32;
   while (end - 8 >= first && word_equal(end - 8)) end -= 8;
   while (end > first && was[end - 1] == now[end - 1]) end--;
   int gap_at = 0, gap_len = 0;
-  for (int w = (first + 8) & ~7, run = 0; w + 8 <= end; w += 8) {
+  int w = (first + 8) & ~7, run = 0;
+  // Runs of equal words, four words at a time where they are all equal or all different.
+  for (; w + 32 <= end; w += 32) {
+    const bool e0 = word(was, w) == word(now, w), e1 = word(was, w + 8) == word(now, w + 8),
+               e2 = word(was, w + 16) == word(now, w + 16),
+               e3 = word(was, w + 24) == word(now, w + 24);
+    if (e0 && e1 && e2 && e3) {
+      run += 32;
+      if (run > gap_len) {
+        gap_len = run;
+        gap_at = w + 32 - run;
+      }
+      continue;
+    }
+    if (!e0 && !e1 && !e2 && !e3) {
+      run = 0;
+      continue;
+    }
+    const bool equal[4] = {e0, e1, e2, e3};
+    for (int k = 0; k < 4; k++) {
+      run = equal[k] ? run + 8 : 0;
+      if (run > gap_len) {
+        gap_len = run;
+        gap_at = w + 8 * k + 8 - run;
+      }
+    }
+  }
+  for (; w + 8 <= end; w += 8) {
     run = word_equal(w) ? run + 8 : 0;
     if (run > gap_len) {
       gap_len = run;
@@ -1017,35 +1057,55 @@ void journal_drop(KeyFileState& f) {
   f.journal = -1;
 }
 
-bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file) {
+int journal_replay_images(const std::string& name, const std::uint8_t* disk_header,
+                          const std::function<bool(int, std::uint8_t*)>& read_base,
+                          std::map<int, std::array<std::uint8_t, kBlockBytes>>* images,
+                          std::uint8_t* header) {
   char path[64];
   std::vector<std::uint8_t> bytes;
   FileHeader on_disk;
   if (!journal_name(name.c_str(), path, sizeof path) || !read_journal(path, &bytes) ||
-      file->size() < static_cast<std::size_t>(kHeaderBytes) ||
-      !header_parse(file->data(), &on_disk)) {
-    return false;
+      !header_parse(disk_header, &on_disk)) {
+    return 0;
   }
   Replay r;
   bool replayed = parse_records(
                       bytes.data(), bytes.size(),
-                      [file](int block, Image* out) {
+                      [&read_base](int block, Image* out) {
                         out->fill(0);
-                        std::size_t at = static_cast<std::size_t>(block_offset(block));
-                        if (at >= file->size()) return true;
-                        std::size_t n = std::min<std::size_t>(kBlockBytes, file->size() - at);
-                        std::memcpy(out->data(), file->data() + at, n);
-                        return true;
+                        return read_base(block, out->data());
                       },
                       on_disk, &r) &&
                   replay_matches(r, on_disk.change_counter);
+  if (!replayed) return 1;
+  *images = std::move(r.images);
+  std::memcpy(header, r.header, kHeaderBytes);
+  return 2;
+}
+
+bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file) {
+  if (file->size() < static_cast<std::size_t>(kHeaderBytes)) return false;
+  std::map<int, Image> images;
+  std::uint8_t header[kHeaderBytes];
+  const int found = journal_replay_images(
+      name, file->data(),
+      [file](int block, std::uint8_t* out) {
+        std::size_t at = static_cast<std::size_t>(block_offset(block));
+        if (at >= file->size()) return true;
+        std::size_t n = std::min<std::size_t>(kBlockBytes, file->size() - at);
+        std::memcpy(out, file->data() + at, n);
+        return true;
+      },
+      &images, header);
+  if (found == 0) return false;
+  const bool replayed = found == 2;
   if (replayed) {
-    for (const auto& [block, image] : r.images) {
+    for (const auto& [block, image] : images) {
       std::size_t at = static_cast<std::size_t>(block_offset(block));
       if (file->size() < at + kBlockBytes) file->resize(at + kBlockBytes, 0);
       std::memcpy(file->data() + at, image.data(), kBlockBytes);
     }
-    std::memcpy(file->data(), r.header, kHeaderBytes);
+    std::memcpy(file->data(), header, kHeaderBytes);
   }
   // As the open does: a replay adds the zero blocks its header counts, and zero blocks the
   // header does not count are cut off.

@@ -33,7 +33,10 @@
 // have written in place, header change counter included.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,15 @@ void journal_drop(KeyFileState& f);
 // The bytes of a record file as its next open will see them: the journal beside it replayed
 // into them in memory. False when there is no journal to replay (the bytes are unchanged).
 bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file);
+// The same replay block by block, for a reader that does not hold the whole file: `disk_header`
+// is the file's first 28 bytes, `read_base` fills a block as the file holds it (zero beyond its
+// end; false when it cannot be read). 0 when there is no journal to replay (or no header to
+// match it with); 1 when there is one that replays nothing; 2 when it replays: *images holds
+// the newest image of each block it changes and `header` (28 bytes) the header it leaves.
+int journal_replay_images(const std::string& name, const std::uint8_t* disk_header,
+                          const std::function<bool(int, std::uint8_t*)>& read_base,
+                          std::map<int, std::array<std::uint8_t, kBlockBytes>>* images,
+                          std::uint8_t* header);
 // A damaged record file `name` is being rebuilt: a journal left beside it (one that could not
 // be replayed into it) is kept as the damaged journals are, never replayed into the new file.
 // False when it is there and could not be moved.

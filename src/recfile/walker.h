@@ -1,5 +1,6 @@
-// The record file walker: reads a whole record file on its own (not through the block cache)
-// and checks every invariant of a file at rest, for the maintenance tool and the tests.
+// The record file walker: reads a record file on its own (not through the block cache), a few
+// blocks at a time, and checks every invariant of a file at rest, for the start-up check, the
+// maintenance tool and the tests.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,9 @@ struct WalkReport {
 // that its key entries are exactly those of its key fields. True for a sound file. A journal
 // beside the file is replayed into what is walked (in memory), as the next open would.
 bool walk_file(const std::string& path, const FieldDesc* table, WalkReport* report);
+// The same checks without keeping the records (report->records stays empty): what the walk
+// holds is then a few bytes per block and per key entry, for any size of file.
+bool walk_check(const std::string& path, const FieldDesc* table, WalkReport* report);
 // Checks only the tree: everything above but the records themselves (record numbers, bodies,
 // key entries naming records), for files built by the index operations alone.
 bool walk_tree(const std::string& path, WalkReport* report);
