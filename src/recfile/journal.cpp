@@ -336,13 +336,13 @@ std::size_t next_whole(const std::uint8_t* data, std::size_t length, std::size_t
 
 // A record damaged in one byte, which a whole record follows `len` bytes after its start: the
 // one byte (and its value) that makes its check match again and leaves a whole record, when
-// exactly one does. True with the mended record in `out`. Records longer than kMendBytes are
+// exactly one does. True with the mended record in `out`. Records longer than mend_bytes are
 // not tried (the search takes time of the square of the length: a tenth of a second for the
-// longest), nor more than kMendTries records of one journal.
-constexpr std::size_t kMendBytes = 2048;
-constexpr int kMendTries = 4;
+// longest), nor more than mend_tries records of one journal.
+std::size_t mend_bytes = 2048;
+int mend_tries_most = 4;
 bool mend_one_byte(const std::uint8_t* head, std::size_t len, std::vector<std::uint8_t>* out) {
-  if (len < static_cast<std::size_t>(kRecordHead) + 4 || len > kMendBytes) return false;
+  if (len < static_cast<std::size_t>(kRecordHead) + 4 || len > mend_bytes) return false;
   std::vector<std::uint8_t> buf(head, head + len);
   const std::size_t body = len - 4;
   int found = 0;
@@ -446,8 +446,9 @@ bool parse_records(const std::uint8_t* data, std::size_t length, const BaseBlock
       if (found == std::string::npos) break;  // a torn tail: the normal end of a crash
       const std::uint8_t* later = data + found;
       const std::uint32_t missing = le32u(later + 8) - (known ? sequence : 0);
-      if (missing == 1 && mend_tries++ < kMendTries && mend_one_byte(head, found - at, &mended) &&
-          is_next(mended.data()) && (known || le32u(mended.data() + 16) == le32u(later + 16))) {
+      if (missing == 1 && mend_tries++ < mend_tries_most &&
+          mend_one_byte(head, found - at, &mended) && is_next(mended.data()) &&
+          (known || le32u(mended.data() + 16) == le32u(later + 16))) {
         out->mended++;
         head = mended.data();
         len = found - at;
@@ -1118,6 +1119,11 @@ bool journal_overlay(const std::string& name, std::vector<std::uint8_t>* file) {
     if (zero_tail) file->resize(want);
   }
   return true;
+}
+
+void journal_mend_limits(std::size_t bytes, int tries) {
+  mend_bytes = bytes;
+  mend_tries_most = tries;
 }
 
 bool journal_keep_aside(const char* name) {

@@ -97,6 +97,10 @@ int journal_replay_images(const std::string& name, const std::uint8_t* disk_head
 // be replayed into it) is kept as the damaged journals are, never replayed into the new file.
 // False when it is there and could not be moved.
 bool journal_keep_aside(const char* name);
+// The longest record, and the most records of one journal, that replay tries to mend by one
+// byte (2048 and 4). The fuzz target lowers them: a try costs up to a tenth of a second, which
+// would leave the fuzzer a few inputs a second.
+void journal_mend_limits(std::size_t bytes, int tries);
 // A new record file is being made under `name`: a journal left beside an old one goes.
 void journal_remove_stale(const char* name);
 // Bulk building of a file that is not yet in use (a rebuild): operations are not journaled

@@ -16,6 +16,7 @@
 
 #include "platform/pcfile.h"
 #include "recfile/cache.h"
+#include "recfile/journal.h"
 #include "recfile/keyfile.h"
 #include "recfile/walker.h"
 
@@ -62,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char dir[] = "/tmp/pellow-fuzz-XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
     pc_file_set_durable(false);
+    journal_mend_limits(256, 1);  // mending stays covered, on short records only
     ready = true;
   }
   std::remove("f.jnl");
