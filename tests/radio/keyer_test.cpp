@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ports.h"
 #include "radio_support.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST(Keyer, AHostThatIsNoHostIsRefused) {
 
 TEST(Keyer, TheRealDaemonAnswersEachMessageWhenItIsSent) {
   if (!radio_test::on_path("cwdaemon")) GTEST_SKIP() << "cwdaemon is not installed";
-  const int port = radio_test::free_tcp_port();
+  const int port = free_loopback_port();
   const pid_t pid = radio_test::start_program(
       {"cwdaemon", "-n", "-d", "null", "-x", "n", "-p", std::to_string(port), "-y", "n"});
   ASSERT_GT(pid, 0);

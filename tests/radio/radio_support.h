@@ -10,8 +10,6 @@
 
 namespace radio_test {
 
-// A TCP port on 127.0.0.1 that nothing listens on now.
-int free_tcp_port();
 // Starts `argv` (searched on PATH) with its output thrown away; the pid, or -1.
 pid_t start_program(const std::vector<std::string>& argv);
 // Ends a program this test started (SIGTERM, then SIGKILL) and reaps it.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ports.h"
 #include "radio/rig_link.h"
 #include "radio_support.h"
 
@@ -16,7 +17,7 @@ class RigServer : public ::testing::Test {
     if (!radio::rig_available()) GTEST_SKIP() << "built without the rig control library";
     if (!radio_test::on_path("rigctld") || !radio_test::on_path("rigctl"))
       GTEST_SKIP() << "rigctld and rigctl (Debian libhamlib-utils) are not installed";
-    port_ = radio_test::free_tcp_port();
+    port_ = free_loopback_port();
     start_server();
   }
   void TearDown() override {
@@ -86,7 +87,7 @@ TEST_F(RigServer, AServerThatStopsIsMarkedAndTakenUpAgainByItself) {
 }
 
 TEST_F(RigServer, NothingListeningIsToldAndStoppingDoesNotWait) {
-  const int nobody = radio_test::free_tcp_port();
+  const int nobody = free_loopback_port();
   ASSERT_TRUE(radio::rig_start(
       {radio::rig_server_model(), "127.0.0.1:" + std::to_string(nobody), 0}, nullptr));
   EXPECT_TRUE(radio_test::within(3000, [] {

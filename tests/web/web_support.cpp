@@ -19,37 +19,11 @@
 #include <thread>
 
 #include "net_support.h"
+#include "ports.h"
 
 namespace {
 
 constexpr const char* kBrokerProgram = "/usr/sbin/mosquitto";
-
-int free_port() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (s < 0) return 0;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  ::close(s);
-  return port;
-}
-
-bool port_answers(int port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (s < 0) return false;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(s);
-  return ok;
-}
 
 // The program's path found on PATH, or empty.
 std::string on_path(const std::string& name) {
@@ -140,9 +114,9 @@ std::string run_score_script(const std::string& script, const std::vector<std::s
 PageBroker::PageBroker() {
   why_not_ = page_tests_unavailable(true);
   if (!why_not_.empty()) return;
-  port_ = free_port();
-  web_port_ = free_port();
-  while (web_port_ == port_) web_port_ = free_port();
+  port_ = free_loopback_port();
+  web_port_ = free_loopback_port();
+  while (web_port_ == port_) web_port_ = free_loopback_port();
   std::string out;
   if (run_command("mosquitto_passwd -c -b '" + dir_.file("passwd") + "' scoreboard " +
                       kPagePassword + " 2>&1",
