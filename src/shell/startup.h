@@ -1,6 +1,6 @@
-// Start-up of both programs: the command line, the call sign handed over in temp.$$$, the
-// title line, the launcher's companion program, and the main loop that switches between QSO
-// entry, the notepad and the menu bar.
+// The program state the driver sets up and the parts of start-up and of the main loop it calls:
+// the command line, the call sign handed over in temp.$$$, the title line, the launcher's
+// companion program, and the activities of QSO entry and the notepad.
 #pragma once
 
 #include <cstddef>
@@ -28,12 +28,6 @@ void decode_call(const std::uint8_t* stored, std::size_t count);
 void draw_title_line(int date_only);
 // Runs the companion program "pel1.pgm" (kind 1 without arguments, other kinds with "/").
 void run_outside_program(int kind);
-// Makes `rules` the running program and installs the toolkit's upward hooks and the handler
-// of termination requests.
-void shell_install(const ContestRules& rules);
-// The program: command line, temp.$$$, console, start-up, then the main loop; never returns
-// (the result type serves the programs' main).
-int shell_main(const ContestRules& rules, int argc, char** argv);
 // True while the contest runs (false when the program has no contest clock yet).
 bool shell_contest_running();
 // Runs QSO entry, or the notepad, until it sets screen_mode.
