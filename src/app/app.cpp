@@ -128,6 +128,7 @@ void start_up(const ContestRules& r) {
 void app_install(const ContestRules& rules) {
   program_rules = &rules;
   quit_hook = quit_program;
+  quit_steps_hook = quit_steps;
   menu_item_letters_hook = [] {
     return menu_title >= 1 && menu_title <= kMenuTitles ? MenuBar[menu_title - 1].item_letters : "";
   };
