@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/menu_items.h"
 #include "platform/console.h"
 #include "platform/handover.h"
 #include "platform/terminal.h"
