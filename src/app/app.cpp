@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/menu_items.h"
+#include "app/qso_keys.h"
 #include "platform/console.h"
 #include "platform/handover.h"
 #include "platform/terminal.h"

@@ -1,6 +1,7 @@
 // The handlers of the menu bar's items, title by title in the order of the items.
 #include "app/menu_items.h"
 
+#include "app/qso_keys.h"
 #include "shell/contest_rules.h"
 #include "shell/menu.h"
 #include "shell/message.h"

@@ -1,6 +1,6 @@
 // What the driver runs at start-up and in its loop, shared by both programs: the command line,
 // the call sign from temp.$$$, the title line, the companion program of the launcher, and the
-// activities of QSO entry and the notepad.
+// notepad activity.
 #include "shell/startup.h"
 
 #include <algorithm>
@@ -175,14 +175,6 @@ void run_outside_program(int kind) {
 
 bool shell_contest_running() {
   return program_rules && program_rules->contest_running && program_rules->contest_running();
-}
-
-void run_qso_entry() {
-  trace_step("qso_entry", screen_mode);
-  if (program_rules && program_rules->qso_entry)
-    program_rules->qso_entry();
-  else
-    wait_in_activity(shell_contest_running() ? 7 : 1, "qso     ", 16, 4, 'C');
 }
 
 void run_notepad() {

@@ -1,6 +1,6 @@
 // The program state the driver sets up and the parts of start-up and of the main loop it calls:
 // the command line, the call sign handed over in temp.$$$, the title line, the launcher's
-// companion program, and the activities of QSO entry and the notepad.
+// companion program, and the notepad activity.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +21,7 @@ void draw_title_line(int date_only);
 void run_outside_program(int kind);
 // True while the contest runs (false when the program has no contest clock yet).
 bool shell_contest_running();
-// Runs QSO entry, or the notepad, until it sets screen_mode.
-void run_qso_entry();
+// Runs the notepad until it sets screen_mode.
 void run_notepad();
 
 // --- The notepad as an activity of the main loop ---
