@@ -1,7 +1,7 @@
-// Pellow-FD, the Field Day logger: the shared shell run with the Field Day rules.
+// Pellow-FD, the Field Day logger: the driver run with the Field Day rules.
+#include "app/app.h"
 #include "fieldday/rules.h"
-#include "shell/startup.h"
 
 int main(int argc, char** argv) {
-  return shell_main(fieldday_rules, argc, argv);
+  return app_main(fieldday_rules, argc, argv);
 }

@@ -1,7 +1,7 @@
-// Pellow-SS, the Sweepstakes logger: the shared shell run with the Sweepstakes rules.
-#include "shell/startup.h"
+// Pellow-SS, the Sweepstakes logger: the driver run with the Sweepstakes rules.
+#include "app/app.h"
 #include "sweepstakes/rules.h"
 
 int main(int argc, char** argv) {
-  return shell_main(sweepstakes_rules, argc, argv);
+  return app_main(sweepstakes_rules, argc, argv);
 }

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/app.h"
 #include "fieldday/fd_record.h"
 #include "fieldday/rules.h"
 #include "log/log_files.h"
@@ -207,7 +208,7 @@ void run_typist(const std::string& dir, const std::string& broker, int keys,
   static char arg0[] = "pellow-fd";
   static char arg1[] = "/@";
   char* argv[] = {arg0, arg1, nullptr};
-  shell_main(fieldday_rules, 2, argv);
+  app_main(fieldday_rules, 2, argv);
 }
 
 std::vector<std::int64_t> read_times(const std::string& path) {

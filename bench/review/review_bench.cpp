@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/qso_keys.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/qso_entry.h"
@@ -193,7 +194,7 @@ void walk(benchmark::State& state, int order) {
     con.press("Esc");
     con.restart();
     const auto start = Clock::now();
-    qso_entry();
+    run_qso_entry();
     const auto end = Clock::now();
     const auto& t = con.asked();
     for (std::size_t i = 1; i < t.size(); ++i) per_key.push_back(micros(t[i - 1], t[i]));

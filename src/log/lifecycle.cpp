@@ -21,7 +21,6 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 
-int contest_running = 0;
 int period_first = 0;
 double op_seconds = 0.0;
 std::time_t period_start = 0;

@@ -1,6 +1,6 @@
-// The main screen of the contest log and the QSO entry loop. The form, its labels and the
-// routines behind the keys come from the running contest's table (log_rules); this module
-// builds the windows, runs the form and dispatches the keys.
+// The main screen of the contest log. The form, its labels and the routines behind the keys
+// come from the running contest's table (log_rules); this module builds the windows and shows
+// the log's records in the form.
 #include "log/qso_entry.h"
 
 #include <cstring>
@@ -11,13 +11,13 @@
 #include "platform/console.h"
 #include "recfile/keyfile.h"
 #include "screen/form.h"
-#include "screen/help.h"
 #include "screen/notepad.h"
 #include "screen/video.h"
 #include "shell/message.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 
+int contest_running = 0;  // set by the contest lifecycle, read by the screen
 Window* qso_window = nullptr;
 Window* sections_window = nullptr;
 int new_entry = 1;
@@ -150,77 +150,4 @@ void draw_order_pointer() {
                  static_cast<std::uint16_t>(0x10 | (attr_bright << 8)));
   }
   cursor_goto(0, kHiddenRow);
-}
-
-void qso_entry() {
-  const LogRules& r = *log_rules;
-  help_select("qso     ", 16, 4);
-  form_resume = 0;
-  draw_entry_legend();
-  paint_entry_title(attr_active_title);
-  for (;;) {
-    call(r.save_before_key);
-    report_planted_links();
-    const int key = form_run(qso_window);
-    // What the operator typed into a new contact's band and frequency is kept whichever key
-    // ended the form, so that a contact shown next (a duplicate, a browse step) cannot take
-    // its place after F9 (the routines pass over a stored contact shown).
-    for (int i = 0; i < r.field_count; ++i)
-      if (r.fields[i].leave) r.fields[i].leave(r.fields[i].buffer);
-    switch (key) {
-      case KEY_ESC:
-        screen_mode = 0;
-        paint_entry_title(attr_window);
-        form_resume = 0;
-        return;
-      case KEY_F2:
-        start_stop_contest(contest_running);
-        break;
-      case KEY_F3:
-        call(r.add_qso);
-        if (!contest_running) show_message("Warning: Press F2-Start.", kMessageError, 0, 0);
-        break;
-      case KEY_F4:
-        call(r.change_qso);
-        break;
-      case KEY_F5:
-        call(r.search);
-        draw_entry_legend();
-        break;
-      case KEY_F6:
-        call(r.erase_qso);
-        break;
-      case KEY_F7:
-        call(r.next_browse_order);
-        break;
-      case KEY_F8:
-        call(r.next_mine);
-        break;
-      case KEY_F9:
-        form_resume = 0;
-        call(r.clear_entry);
-        redraw_entry_fields();
-        new_entry = 1;
-        break;
-      case KEY_F10:
-        screen_mode = 'C';
-        paint_entry_title(attr_window);
-        return;
-      case KEY_PGUP:
-        call(r.page_up);
-        break;
-      case KEY_PGDN:
-        call(r.page_down);
-        break;
-      case KEY_ALT_F4:
-        form_resume = 0;
-        call(r.change_date_time);
-        draw_entry_legend();
-        break;
-      default:
-        low_beep();
-        break;
-    }
-    if (key != KEY_F9 && key != KEY_ALT_F4) form_resume = 1;
-  }
 }

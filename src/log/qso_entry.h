@@ -1,6 +1,6 @@
 // The operator's working screen: the QSO window with its entry form, the sections-worked
-// window and the notepad window, built once at start-up; the keyboard loop of QSO entry; the
-// browse-order pointer; showing the log's current record in the form.
+// window and the notepad window, built once at start-up; the browse-order pointer; showing the
+// log's current record in the form.
 #pragma once
 
 #include "screen/window.h"
@@ -13,9 +13,6 @@ extern int browse_order;         // key browsing uses: 1 call, 2 section, 3 entr
 // Builds the three windows of the main screen from the colour scheme, section.dat and the
 // contest's form (called at start-up and after a colour change).
 void build_main_screen();
-// The QSO entry activity: runs the form and acts on the key that ended it until Esc
-// (screen_mode 0) or F10 (screen_mode 'C').
-void qso_entry();
 // The next run of the entry form starts in the field that edits `buffer` (a check that refuses
 // a contact puts the cursor on the field to correct).
 void entry_resume_at(const char* buffer);

@@ -34,9 +34,8 @@ struct ContestRules {
   void (*operating_period_restart)();  // the companion program returned while running
   void (*add_operating_time)();        // adds the operating time so far (before leaving)
 
-  // --- Activities of the main loop; each returns with screen_mode set ---
-  void (*qso_entry)();  // QSO entry: screen_mode 0 on Esc, 'C' on F10
-  void (*notepad)();    // the notepad editor: screen_mode 0 or 'N'
+  // --- The notepad as an activity of the main loop; it returns with screen_mode set ---
+  void (*notepad)();  // the notepad editor: screen_mode 0 or 'N'
 
   // --- Menu items that belong to the contest ---
   MenuHandler begin_ending_qso;  // " Begin QSO " / " Ending QSO " (told apart by the item)

@@ -1,5 +1,5 @@
-// The menu bar: its table of titles, items, hot letters and handlers, drawing and marking the
-// titles on row 1, and the pull-down menus that hand the chosen item to the main loop.
+// The menu bar: its table of titles, items and hot letters, drawing and marking the titles on
+// row 1, and the pull-down menus that hand the chosen item to the main loop.
 #include "shell/menu.h"
 
 #include <algorithm>
@@ -10,32 +10,12 @@
 #include "screen/video.h"
 #include "screen/window.h"
 #include "shell/message.h"
-#include "shell/outside.h"
-#include "shell/reference.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
 
 namespace {
 constexpr int kBarRow = 1;
 constexpr int kBarAttr = 0x1F;  // bright white on blue
 constexpr int kHotAttr = 0x1C;  // light red on blue
 constexpr int kHiddenRow = 26;  // the cursor is parked below the screen
-
-// Items whose work belongs to the contest go through the program's rules table.
-template <MenuHandler ContestRules::*Member>
-void contest_item(int title, int item) {
-  if (program_rules && program_rules->*Member) (program_rules->*Member)(title, item);
-}
-
-void menu_qso_entry(int, int) {
-  run_qso_entry();
-}
-void menu_notepad(int, int) {
-  run_notepad();
-}
-void menu_quit(int, int) {
-  quit_program();
-}
 
 void put_text(int col, int row, const char* text, int attr) {
   for (; *text && col < 80; ++text, ++col)
@@ -59,36 +39,18 @@ int menu_title = 1;
 int menu_last_item[kMenuTitles + 1] = {0, 1, 1, 1, 1, 1, 1};
 const char menu_title_letters[] = "WTPFLO";
 
-// Handlers left nullptr belong to screens that are not part of the program yet.
 const MenuTitle MenuBar[kMenuTitles] = {
-    {" Window ",
-     {" QSO Entry ", " Notepad ", " Exit/Quit ", nullptr},
-     "QNE",
-     {menu_qso_entry, menu_notepad, menu_quit}},
-    {" Tools ",
-     {" DOS Shell ", " Begin QSO ", " Ending QSO ", " Manual ", nullptr},
-     "DBEM",
-     {dos_shell, contest_item<&ContestRules::begin_ending_qso>,
-      contest_item<&ContestRules::begin_ending_qso>, view_document}},
-    {" Print ",
-     {" Choose QSOs ", " View Results ", " All QSOs ", nullptr},
-     "CVA",
-     {contest_item<&ContestRules::choose_qsos>, view_document,
-      contest_item<&ContestRules::print_all_qsos>}},
+    {" Window ", {" QSO Entry ", " Notepad ", " Exit/Quit ", nullptr}, "QNE"},
+    {" Tools ", {" DOS Shell ", " Begin QSO ", " Ending QSO ", " Manual ", nullptr}, "DBEM"},
+    {" Print ", {" Choose QSOs ", " View Results ", " All QSOs ", nullptr}, "CVA"},
     {" Facts ",
      {" Band Layout ", " Dist/Prefix ", " Reference ", " Component ", " About "},
-     "BDRCA",
-     {band_layout, dist_prefix, reference_list, component_list, about_page}},
-    {" Logs ",
-     {" New Contest ", " Export QSOs ", nullptr},
-     "NE",
-     {contest_item<&ContestRules::new_contest>, contest_item<&ContestRules::export_qsos>}},
+     "BDRCA"},
+    {" Logs ", {" New Contest ", " Export QSOs ", nullptr}, "NE"},
     {" Options ",
      {" Mine Entry ", " Adjust Time ", " Color Setting ", " UTC +/- ", verify_item_text,
       " Network "},
-     "MACUVN",
-     {contest_item<&ContestRules::mine_entry>, adjust_time, color_setting, utc_setting,
-      toggle_verify, contest_item<&ContestRules::network_setting>}},
+     "MACUVN"},
 };
 
 int menu_item_count(int k) {
@@ -167,10 +129,4 @@ int pull_down(int* title) {
     if (result >= 1 && result <= 9) menu_last_item[k] = result;
     return result;
   }
-}
-
-void run_menu_item(int title, int item) {
-  if (!valid_title(title) || item < 1 || item > menu_item_count(title)) return;
-  MenuHandler h = MenuBar[title - 1].handlers[item - 1];
-  if (h) h(title, item);
 }

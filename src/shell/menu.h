@@ -1,8 +1,6 @@
 // The menu bar on screen row 1: six titles with their pull-down menus of 22 items, the hot
-// letters of titles and items, and the handlers the items start.
+// letters of titles and items.
 #pragma once
-
-#include "shell/contest_rules.h"
 
 inline constexpr int kMenuTitles = 6;      // titles on the bar
 inline constexpr int kMenuMaxItems = 6;    // items under the longest title
@@ -13,7 +11,6 @@ struct MenuTitle {
   const char* text;                      // " Window "; the hot letter is its 2nd character
   const char* items[kMenuMaxItems + 1];  // item texts, nullptr-terminated
   const char* item_letters;              // one hot letter per item
-  MenuHandler handlers[kMenuMaxItems];   // nullptr: the item does nothing (yet)
 };
 
 extern const MenuTitle MenuBar[kMenuTitles];  // the bar, in bar order
@@ -36,5 +33,3 @@ int move_title(int k, int key);
 // Runs the pull-down of *title (Left/Right move to the neighbours and change *title); returns
 // the item number, 0 for Esc, or 10 + i for the i-th title letter.
 int pull_down(int* title);
-// Calls the handler of item `item` under title `title`, if it has one.
-void run_menu_item(int title, int item);

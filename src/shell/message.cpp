@@ -1,23 +1,20 @@
 // Message boxes and the yes/no question every screen uses, the program's error-code text, the
-// key legend on the bottom row, and the quit operation with its fixed order of closing down.
+// key legend on the bottom row, and the quit question before the driver's quit steps.
 #include "shell/message.h"
 
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/console.h"
 #include "platform/pcfile.h"
-#include "platform/programs.h"
-#include "screen/help.h"
 #include "screen/video.h"
 #include "screen/window.h"
-#include "shell/startup.h"
-#include "shell/step_trace.h"
+#include "shell/program.h"
 
 char prompt_text[kPromptBytes] = "";
+void (*quit_steps_hook)() = nullptr;
 int message_time = 3;
 
 namespace {
@@ -29,11 +26,10 @@ constexpr int kBeepMs = 100;
 
 Window* open_message = nullptr;  // the box left open by a mode-1 call
 bool terminating = false;        // the run ends on a termination request: no key is awaited
-char close_report[64] = "";      // printed once the terminal is restored at exit
-
-void print_close_report() {
-  std::fputs(close_report, stdout);
-  std::fflush(stdout);
+// The quit steps of the driver; without one nothing is open and the program just ends.
+[[noreturn]] void run_quit_steps() {
+  if (quit_steps_hook) quit_steps_hook();
+  pc_exit(0);
 }
 
 int box_background(int kind) {
@@ -156,7 +152,7 @@ void quit_program() {
   const char* question = program_rules ? program_rules->quit_question : "  Quit.";
   std::snprintf(prompt_text, sizeof prompt_text, "%s", question);
   if (!confirm_action(1)) return;
-  quit_steps();
+  run_quit_steps();
 }
 
 bool quit_requested() {
@@ -168,39 +164,5 @@ void quit_on_terminate() {
   // acted on a second time from inside the quit steps.
   if (terminating) return;
   terminating = true;
-  quit_steps();
-}
-
-void quit_steps() {
-  const ContestRules* r = program_rules;
-  if (r && shell_contest_running() && r->stop_contest) {
-    trace_step("stop_contest", 3);
-    r->stop_contest(3);
-  }
-  run_outside_program(0);
-  if (r && r->save_notepad) {
-    trace_step("save_notepad");
-    r->save_notepad();
-  }
-  if (r && r->shift_clock) {
-    trace_step("shift_clock", 0);
-    r->shift_clock(0);
-  }
-  if (r && r->write_options) {
-    trace_step("write_options");
-    r->write_options();
-  }
-  report_planted_links();
-  cursor_shape(0x0607);
-  screen_clear();
-  const int closed = r && r->close_data_files ? r->close_data_files() : 0;
-  if (r && r->close_data_files) trace_step("close_data_files", closed);
-  if (closed != 0) {
-    // Shown after the terminal is given back, where the operator can read it.
-    std::snprintf(close_report, sizeof close_report, r->close_error_pattern, closed);
-    std::atexit(print_close_report);
-  }
-  pc_dos_command("del temp.$$$");
-  help_unload();
-  pc_exit(0);
+  run_quit_steps();
 }

@@ -31,11 +31,11 @@ void report_planted_links();
 // Draws record `n` of the key file on the bottom row; 0, or -1 (after a message) when the
 // file is missing or too short.
 int draw_key_legend(int n);
-// The quit operation: asks, then closes everything down and exits with 0. Returns only when
-// the operator does not confirm.
+// The quit steps the driver installs: they close everything down and exit with 0.
+extern void (*quit_steps_hook)();
+// The quit operation: asks, then runs the quit steps. Returns only when the operator does not
+// confirm.
 void quit_program();
-// The quit steps without the question; never returns.
-[[noreturn]] void quit_steps();
 // The handler of a termination request (SIGHUP, SIGTERM): the quit steps without the question
 // and without waiting for keys. A request noted while they run is ignored.
 void quit_on_terminate();

@@ -1,22 +1,18 @@
-// Start-up and the main loop shared by both programs: the command line, the call sign from
-// temp.$$$, taking over the terminal, the start-up steps in their order, the title line, the
-// companion program of the launcher, and the loop between QSO entry, notepad and menu.
+// What the driver runs at start-up and in its loop, shared by both programs: the command line,
+// the call sign from temp.$$$, the title line, the companion program of the launcher, and the
+// notepad activity.
 #include "shell/startup.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string>
 
 #include "platform/console.h"
 #include "platform/handover.h"
 #include "platform/pcfile.h"
 #include "platform/printer.h"
 #include "platform/programs.h"
-#include "platform/terminal.h"
 #include "recfile/keyfile.h"
 #include "screen/form.h"
 #include "screen/help.h"
@@ -27,15 +23,6 @@
 #include "shell/message.h"
 #include "shell/options.h"
 #include "shell/step_trace.h"
-
-const ContestRules* program_rules = nullptr;
-void (*step_trace)(const char* step, int value) = nullptr;
-int launcher_variant = 0;
-char call_used[kCallUsedBytes] = "";
-char screen_mode = 0;
-int menu_result = 1;
-int menu_open = 0;
-double date_tick_mark = 0;
 
 namespace {
 constexpr int kHiddenRow = 26;
@@ -77,78 +64,6 @@ void time_text(const std::tm& t, char* out, std::size_t size) {
                 t.tm_min, t.tm_sec, t.tm_year + 1900);
 }
 
-[[noreturn]] void show_usage(const ContestRules& rules) {
-  const bool terminal = isatty(STDOUT_FILENO);
-  std::fputs("\n", stdout);
-  if (terminal) std::fputs("\x1b[30;47m", stdout);
-  std::fputs(rules.usage_text, stdout);
-  if (terminal) std::fputs("\x1b[0m", stdout);
-  std::fputs("\n\n", stdout);
-  std::fflush(stdout);
-  pc_exit(255);
-}
-
-void read_call_sign() {
-  std::uint8_t stored[kHandoverBytes] = {};
-  std::FILE* f = std::fopen(kHandoverFile, "rb");
-  if (!f) {
-    std::fputs("\n\nERROR: temp.$$$", stdout);
-    std::fflush(stdout);
-    pc_exit(255);
-  }
-  const std::size_t n = std::fread(stored, 1, sizeof stored, f);
-  std::fclose(f);
-  decode_call(stored, n);
-}
-
-void open_terminal(const ContestRules& rules) {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fprintf(stderr,
-                 "%s needs a terminal: its standard input and output must both be a terminal."
-                 "\nStart it with 'pelgo' in a terminal window.\n",
-                 rules.program_name);
-    pc_exit(255);
-  }
-  static TerminalConsole terminal;
-  std::string why;
-  if (!terminal.open(&why)) {
-    std::fprintf(stderr, "%s cannot take over this terminal: %s\n", rules.program_name,
-                 why.c_str());
-    pc_exit(255);
-  }
-  pc_install_console(&terminal);
-}
-
-void call_step(const char* name, void (*step)()) {
-  if (!step) return;
-  trace_step(name);
-  step();
-}
-
-// Start-up after the command line, the call sign and the console.
-void start_up(const ContestRules& r) {
-  video_segment = video_mode() == 7 ? kMonoSegment : kColourSegment;
-  call_step("open_log_files", r.open_log_files);
-  call_step("load_notepad", r.load_notepad);
-  help_load(r.help_file);
-  call_step("read_options", r.read_options);
-  call_step("build_main_screen", r.build_main_screen);
-  if (r.shift_clock) {
-    trace_step("shift_clock", 1);
-    r.shift_clock(1);
-  }
-  draw_title_line(0);
-  run_outside_program(1);
-  call_step("draw_order_pointer", r.draw_order_pointer);
-  call_step("reset_first_worked", r.reset_first_worked);
-  draw_menu_bar(menu_title);
-  help_select("start   ", 1, 13);
-  if (r.start_stop_contest) {
-    trace_step("start_stop_contest", 0);
-    if (r.start_stop_contest(0) > 0) menu_result = 0;
-  }
-}
-
 // An activity whose screen is not part of the program yet: it shows its key legend and help
 // topic and waits for the keys that leave it.
 void wait_in_activity(int legend, const char* topic, int col, int row, char on_f10) {
@@ -169,34 +84,6 @@ void wait_in_activity(int legend, const char* topic, int col, int row, char on_f
   }
 }
 
-[[noreturn]] void main_loop() {
-  for (;;) {
-    record_changed = false;
-    report_planted_links();
-    if (menu_open) menu_result = pull_down(&menu_title);
-    if (menu_result == 0) {
-      screen_mode = 'N';
-      menu_result = 1;
-    } else if (menu_result >= 1 && menu_result <= 8) {
-      run_menu_item(menu_title, menu_result);
-    } else if (menu_result > 8 && menu_result - 9 >= 1 && menu_result - 9 <= kMenuTitles) {
-      mark_title(menu_title, false);
-      redraw_title_letter();
-      menu_title = menu_result - 9;
-      mark_title(menu_title, true);
-      screen_mode = 0;
-    }
-    menu_open = 1;
-    while (screen_mode != 0) {
-      record_changed = false;
-      if (screen_mode == 'N')
-        run_qso_entry();
-      else
-        run_notepad();
-    }
-    cursor_goto(0, kHiddenRow);
-  }
-}
 }  // namespace
 
 int parse_command_line(int argc, char** argv) {
@@ -290,14 +177,6 @@ bool shell_contest_running() {
   return program_rules && program_rules->contest_running && program_rules->contest_running();
 }
 
-void run_qso_entry() {
-  trace_step("qso_entry", screen_mode);
-  if (program_rules && program_rules->qso_entry)
-    program_rules->qso_entry();
-  else
-    wait_in_activity(shell_contest_running() ? 7 : 1, "qso     ", 16, 4, 'C');
-}
-
 void run_notepad() {
   if (program_rules && program_rules->notepad)
     program_rules->notepad();
@@ -341,32 +220,4 @@ int printer_status_ready() {
   if (pc_printer_ready()) return 0;
   show_message("Make PRINTER Ready.", kMessageError, 0, kMessageShow);
   return KEY_ESC;
-}
-
-void shell_install(const ContestRules& rules) {
-  program_rules = &rules;
-  quit_hook = quit_program;
-  menu_item_letters_hook = [] {
-    return menu_title >= 1 && menu_title <= kMenuTitles ? MenuBar[menu_title - 1].item_letters : "";
-  };
-  contest_running_hook = shell_contest_running;
-  verify_hook = [] { return verify != 0; };
-  message_hook = show_message;
-  confirm_hook = [](const char* question, int kind) {
-    std::snprintf(prompt_text, sizeof prompt_text, "%s", question ? question : "");
-    return confirm_action(kind);
-  };
-  terminate_handler = quit_on_terminate;
-  key_legend_hook = draw_key_legend;
-  printer_ready_hook = rules.printer_ready ? rules.printer_ready : printer_status_ready;
-  printer_done_hook = rules.printer_done;
-}
-
-int shell_main(const ContestRules& rules, int argc, char** argv) {
-  shell_install(rules);
-  if (parse_command_line(argc, argv) == 0) show_usage(rules);
-  read_call_sign();
-  if (!pc_console()) open_terminal(rules);
-  start_up(rules);
-  main_loop();
 }

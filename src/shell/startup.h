@@ -1,6 +1,6 @@
-// Start-up of both programs: the command line, the call sign handed over in temp.$$$, the
-// title line, the launcher's companion program, and the main loop that switches between QSO
-// entry, the notepad and the menu bar.
+// The program state the driver sets up and the parts of start-up and of the main loop it calls:
+// the command line, the call sign handed over in temp.$$$, the title line, the launcher's
+// companion program, and the notepad activity.
 #pragma once
 
 #include <cstddef>
@@ -8,16 +8,7 @@
 
 #include "screen/notepad.h"
 #include "shell/contest_rules.h"
-
-inline constexpr int kCallUsedBytes = 21;  // call_used: 20 characters and the terminator
-
-extern const ContestRules* program_rules;  // the running program's rules table
-extern int launcher_variant;               // 1: run "pel2.pgm" instead of "pel1.pgm"
-extern char call_used[kCallUsedBytes];     // the station call, spaced and padded for display
-extern char screen_mode;                   // 'N' QSO entry, 'C' notepad, 0 the menu
-extern int menu_result;                    // last result of the pull-down
-extern int menu_open;                      // 0 until the first loop pass is over
-extern double date_tick_mark;              // BIOS tick word when the date was last drawn
+#include "shell/program.h"
 
 // Examines the arguments (the second character of each: '@', 'm', 's'); sets
 // launcher_variant and snow_check from the leading run of accepted ones; returns their count.
@@ -28,16 +19,9 @@ void decode_call(const std::uint8_t* stored, std::size_t count);
 void draw_title_line(int date_only);
 // Runs the companion program "pel1.pgm" (kind 1 without arguments, other kinds with "/").
 void run_outside_program(int kind);
-// Makes `rules` the running program and installs the toolkit's upward hooks and the handler
-// of termination requests.
-void shell_install(const ContestRules& rules);
-// The program: command line, temp.$$$, console, start-up, then the main loop; never returns
-// (the result type serves the programs' main).
-int shell_main(const ContestRules& rules, int argc, char** argv);
 // True while the contest runs (false when the program has no contest clock yet).
 bool shell_contest_running();
-// Runs QSO entry, or the notepad, until it sets screen_mode.
-void run_qso_entry();
+// Runs the notepad until it sets screen_mode.
 void run_notepad();
 
 // --- The notepad as an activity of the main loop ---

@@ -46,7 +46,6 @@ const ContestRules sweepstakes_rules = {
     .stop_contest = stop_contest,
     .operating_period_restart = restart_operating_period,
     .add_operating_time = add_operating_time,
-    .qso_entry = qso_entry,
     .notepad = notepad_activity,
     .begin_ending_qso = begin_ending_qso,
     .choose_qsos = choose_qsos,

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app/app.h"
 #include "fieldday/fd_record.h"
 #include "fieldday/rules.h"
 #include "log/log_files.h"
@@ -31,7 +32,7 @@ void fd_program() {
   static char arg0[] = "pellow-fd";
   static char arg1[] = "/@";
   char* argv[] = {arg0, arg1, nullptr};
-  shell_main(fieldday_rules, 2, argv);
+  app_main(fieldday_rules, 2, argv);
 }
 
 ScenarioResult run_fd(const TempDir& dir, const FdKeys& keys,

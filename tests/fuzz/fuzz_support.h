@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "app/app.h"
 #include "log/log_files.h"
 #include "platform/console.h"
 #include "platform/headless.h"
@@ -27,7 +28,7 @@ inline void fuzz_start_program() {
   if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
   pc_install_console(&con);
   pc_file_set_durable(false);
-  shell_install(sweepstakes_rules);
+  app_install(sweepstakes_rules);
   log_rules = &sweepstakes_log;
   ready = true;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "app/app.h"
 #include "fieldday/rules.h"
 #include "platform/console.h"
 #include "screen/video.h"
@@ -22,7 +23,7 @@ ScenarioResult run_body(const TempDir& dir, const std::string& keys,
   ScenarioResult r = run_scenario(
       dir.path(), [&](HeadlessConsole& con) { con.type(keys); },
       [&] {
-        shell_install(rules);
+        app_install(rules);
         body();
       });
   expect_clean_run(r);

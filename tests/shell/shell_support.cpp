@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/app.h"
 #include "log/lifecycle.h"
 #include "platform/handover.h"
 #include "shell/startup.h"
@@ -106,7 +107,7 @@ ScenarioResult run_program(const TempDir& dir, const std::vector<std::string>& a
     std::vector<char*> argv;
     for (auto& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
-    shell_main(chosen, static_cast<int>(storage.size()), argv.data());
+    app_main(chosen, static_cast<int>(storage.size()), argv.data());
   });
   expect_clean_run(r);
   return r;

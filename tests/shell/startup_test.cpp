@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/app.h"
 #include "fieldday/rules.h"
 #include "log/lifecycle.h"
 #include "platform/handover.h"
@@ -315,7 +316,7 @@ TEST(StartUpAndQuit, CompanionReturningWhileRunningRestartsTheOperatingPeriod) {
   ScenarioResult r = run_scenario(
       dir.path(), [](HeadlessConsole&) {},
       [&] {
-        shell_install(sweepstakes_rules);
+        app_install(sweepstakes_rules);
         contest_running = 1;
         step_trace = [](const char* step, int) {
           if (std::string(step) == "operating_period_restart") note("restart");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "random_keys.h"
 #include "shell/message.h"
 #include "shell/startup.h"
@@ -294,7 +295,7 @@ ScenarioResult run_codes(const TempDir& dir, const std::vector<int>& codes, cons
         static char arg0[] = "pellow-ss";
         static char arg1[] = "/@";
         char* argv[] = {arg0, arg1, nullptr};
-        shell_main(ss_rules(), 2, argv);
+        app_main(ss_rules(), 2, argv);
       });
 }
 

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <utility>
 
+#include "app/app.h"
 #include "log/lifecycle.h"
 #include "log/qso_entry.h"
 #include "platform/pcfile.h"
@@ -51,7 +52,7 @@ ScenarioRun start_program(const ContestRules& rules, const TempDir& dir, const K
         static char arg0[] = "pellow-ss";
         static char arg1[] = "/@";
         char* argv[] = {arg0, arg1, nullptr};
-        shell_main(rules, 2, argv);
+        app_main(rules, 2, argv);
       });
 }
 
