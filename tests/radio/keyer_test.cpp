@@ -108,9 +108,9 @@ TEST(Keyer, AHostThatIsNoHostIsRefused) {
 TEST(Keyer, TheRealDaemonAnswersEachMessageWhenItIsSent) {
   if (!radio_test::on_path("cwdaemon")) GTEST_SKIP() << "cwdaemon is not installed";
   const int port = free_loopback_port();
-  const pid_t pid = radio_test::start_program(
-      {"cwdaemon", "-n", "-d", "null", "-x", "n", "-p", std::to_string(port), "-y", "n"});
-  ASSERT_GT(pid, 0);
+  const radio_test::Started daemon({radio_test::find_program("cwdaemon"), "-n", "-d", "null", "-x",
+                                    "n", "-p", std::to_string(port), "-y", "n"});
+  ASSERT_GT(daemon.pid(), 0);
   ASSERT_TRUE(radio::keyer_open("127.0.0.1", port, 60, nullptr));
   // The daemon may not listen yet: send until it answers.
   bool answered = false;
@@ -128,7 +128,6 @@ TEST(Keyer, TheRealDaemonAnswersEachMessageWhenItIsSent) {
   EXPECT_EQ(radio::keyer_state().waiting, 2);
   EXPECT_TRUE(radio_test::within(3000, [] { return radio::keyer_state().waiting == 0; }));
   radio::keyer_close();
-  radio_test::end_program(pid);
 }
 
 TEST(CwText, KeepsWhatTheKeyerCanSend) {

@@ -71,7 +71,7 @@ bool run_command(const std::vector<std::string>& argv, std::string* result) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool on_path(const char* name) {
+std::string find_program(const char* name) {
   const char* path = std::getenv("PATH");
   std::string p = path ? path : "/usr/bin:/bin";
   p += ":/usr/sbin:/sbin";
@@ -79,11 +79,16 @@ bool on_path(const char* name) {
   while (start <= p.size()) {
     std::size_t colon = p.find(':', start);
     if (colon == std::string::npos) colon = p.size();
-    const std::string file = p.substr(start, colon - start) + "/" + name;
-    if (::access(file.c_str(), X_OK) == 0) return true;
+    const std::string dir = p.substr(start, colon - start);
+    const std::string file = dir + "/" + name;
+    if (!dir.empty() && dir[0] == '/' && ::access(file.c_str(), X_OK) == 0) return file;
     start = colon + 1;
   }
-  return false;
+  return "";
+}
+
+bool on_path(const char* name) {
+  return !find_program(name).empty();
 }
 
 }  // namespace radio_test

@@ -25,15 +25,16 @@ class RigServer : public ::testing::Test {
     radio_test::end_program(server_);
   }
   void start_server() {
-    server_ = radio_test::start_program(
-        {"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port_)});
+    server_ = radio_test::start_program({radio_test::find_program("rigctld"), "-m", "1", "-T",
+                                         "127.0.0.1", "-t", std::to_string(port_)});
     ASSERT_GT(server_, 0);
     ASSERT_TRUE(radio_test::within(5000, [this] { return rigctl({"f"}); }))
         << "the rig server did not start";
   }
   // Runs rigctl against the server: true when it succeeded; its output in `out`.
   bool rigctl(std::vector<std::string> command, std::string* out = nullptr) {
-    std::vector<std::string> argv = {"rigctl", "-m", "2", "-r", address()};
+    std::vector<std::string> argv = {radio_test::find_program("rigctl"), "-m", "2", "-r",
+                                     address()};
     argv.insert(argv.end(), command.begin(), command.end());
     return radio_test::run_command(argv, out);
   }
