@@ -42,17 +42,10 @@ const BonusKind kBonuses[] = {
 }  // namespace
 
 ModeClass fd_mode_of_word(const std::string& word) {
-  static const char* const cw[] = {"CW"};
-  static const char* const phone[] = {"PH", "SSB", "USB", "LSB", "PHONE", "FM", "AM"};
-  static const char* const digital[] = {"DG",  "DATA", "DIG",   "DIGI", "RY",   "RTTY",  "FT8",
-                                        "FT4", "PSK",  "PSK31", "JS8",  "MFSK", "OLIVIA"};
-  const std::string w = upper_trimmed(word);
-  for (const char* m : cw)
-    if (w == m) return ModeClass::cw;
-  for (const char* m : phone)
-    if (w == m) return ModeClass::phone;
-  for (const char* m : digital)
-    if (w == m) return ModeClass::digital;
+  const std::string code = export_mode_code(word);  // the export's table of mode words
+  if (code == "CW") return ModeClass::cw;
+  if (code == "PH" || code == "FM") return ModeClass::phone;
+  if (code == "RY" || code == "DG") return ModeClass::digital;
   return ModeClass::none;
 }
 
@@ -69,40 +62,17 @@ const char* fd_mode_name(ModeClass mode) {
   }
 }
 
-namespace {
-
-// Splits a band text into its band and a trailing mode word ("20CW", "2M FM", "SATFM"); the
-// mode word is empty when the text ends in none.
-void split_band_text(const std::string& text, std::string* band, std::string* mode) {
-  static const char* const words[] = {"OLIVIA", "PHONE", "PSK31", "DIGI", "DATA", "RTTY", "MFSK",
-                                      "SSB",    "USB",   "LSB",   "DIG",  "FT8",  "FT4",  "PSK",
-                                      "JS8",    "CW",    "PH",    "FM",   "AM",   "DG",   "RY"};
-  for (const char* w : words) {
-    const std::string word = w;
-    if (text.size() <= word.size() || text.compare(text.size() - word.size(), word.size(), word))
-      continue;
-    const std::string rest = upper_trimmed(text.substr(0, text.size() - word.size()));
-    if (rest == "SAT" || export_band_of_text(rest)) {
-      *band = rest;
-      *mode = word;
-      return;
-    }
-  }
-  *band = text;
-  mode->clear();
-}
-
-}  // namespace
-
 ContactClass fd_classify(const std::string& frequency, const std::string& band_text,
                          const std::string& station_mode) {
   ContactClass c;
-  std::string band, mode_word;
-  split_band_text(upper_trimmed(band_text), &band, &mode_word);
-  if (band.compare(0, 3, "SAT") == 0) {
+  const std::string text = upper_trimmed(band_text);
+  std::string mode_word;
+  if (text.compare(0, 3, "SAT") == 0) {
     c.satellite = true;
+    mode_word = text.substr(3);
   } else {
-    c.band = export_frequency(frequency, band).band;
+    c.band = export_frequency(frequency, text).band;
+    mode_word = export_band_text_word(text);
   }
   c.mode = fd_mode_of_word(mode_word);
   if (c.mode == ModeClass::none) c.mode = fd_mode_of_word(station_mode);

@@ -27,8 +27,9 @@ struct ContactClass {
 // ("CW", "PH", "DG" or another mode word) when the band text has none.
 ContactClass fd_classify(const std::string& frequency, const std::string& band_text,
                          const std::string& station_mode);
-// The mode class of a mode word: CW; PH, SSB, USB, LSB, PHONE, FM, AM -> phone; DG, DATA, DIG,
-// DIGI, RY, RTTY, FT8, FT4, PSK, PSK31, JS8, MFSK, OLIVIA -> digital; anything else none.
+// The mode class of a mode word, read through the export's table of mode words
+// (export_mode_code): CW; the voice words (PH, SSB, USB, LSB, PHONE, AM, FM) -> phone; RY,
+// RTTY, DG, DATA and the named digital modes (FT8, FT4, PSK31 ...) -> digital; else none.
 ModeClass fd_mode_of_word(const std::string& word);
 // "CW", "PH", "DG" or "".
 const char* fd_mode_name(ModeClass mode);

@@ -14,6 +14,7 @@
 #include "net/contact_text.h"
 #include "net/net_hooks.h"
 #include "net/station_link.h"
+#include "platform/hostport.h"
 #include "platform/pcfile.h"
 #include "screen/form.h"
 #include "screen/help.h"
@@ -41,18 +42,6 @@ std::string trimmed(const char* s, std::size_t n) {
   while (!t.empty() && t.back() == ' ') t.pop_back();
   while (!t.empty() && t.front() == ' ') t.erase(0, 1);
   return t;
-}
-
-bool parse_port(const std::string& text, int* port) {
-  if (text.empty() || text.size() > 5) return false;
-  int v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  if (v < 1 || v > 65535) return false;
-  *port = v;
-  return true;
 }
 
 void note(std::string* problem, const char* what) {
@@ -104,19 +93,12 @@ std::string default_station_name() {
 }
 
 bool host_valid(const std::string& host) {
-  if (host.empty() || host.size() > kHostChars) return false;
-  for (char c : host)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
-  return host.front() != '-';
+  return pc_host_valid(host, kHostChars);
 }
 
 bool parse_host_port(const std::string& text, std::string* host, int* port) {
-  const std::size_t colon = text.find(':');
-  std::string h = text.substr(0, colon);
   int p = kDefaultPort;
-  if (colon != std::string::npos && !parse_port(text.substr(colon + 1), &p)) return false;
-  if (!host_valid(h)) return false;
-  *host = h;
+  if (!pc_parse_host_port(text, kHostChars, host, &p)) return false;
   *port = p;
   return true;
 }
@@ -147,7 +129,7 @@ bool settings_read(const char* file, NetSettings* s, std::string* problem) {
       else
         note(problem, "host");
     } else if (key == "port") {
-      if (!parse_port(value, &s->port)) note(problem, "port");
+      if (!pc_parse_port(value, &s->port)) note(problem, "port");
     } else if (key == "station") {
       if (station_name_valid(value))
         s->station = value;
@@ -291,7 +273,7 @@ void network_setting(int, int) {
       refusal = "Invalid broker host.";
     else if (on_text == "ON" && host_text.empty())
       refusal = "Broker host is needed.";
-    else if (!parse_port(trimmed(port, 5), &port_value))
+    else if (!pc_parse_port(trimmed(port, 5), &port_value))
       refusal = "Port: 1 to 65535.";
     else if (!station_name_valid(station_text))
       refusal = "Station: A-Z 0-9 -, 8 max.";

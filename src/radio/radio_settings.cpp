@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/hostport.h"
 #include "platform/pcfile.h"
 
 namespace radio {
@@ -34,22 +35,11 @@ void note(std::string* problem, const std::string& what) {
 }  // namespace
 
 bool radio_host_valid(const std::string& host) {
-  if (host.empty() || host.size() > static_cast<std::size_t>(kHostChars)) return false;
-  for (char c : host)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
-  return host.front() != '-';
+  return pc_host_valid(host, kHostChars);
 }
 
 bool radio_host_port(const std::string& text, std::string* host, int* port) {
-  const std::size_t colon = text.find(':');
-  const std::string h = text.substr(0, colon);
-  int p = *port;
-  if (colon != std::string::npos && !parse_number(text.substr(colon + 1), 1, 65535, &p))
-    return false;
-  if (!radio_host_valid(h)) return false;
-  *host = h;
-  *port = p;
-  return true;
+  return pc_parse_host_port(text, kHostChars, host, port);
 }
 
 bool radio_device_valid(const std::string& device) {
@@ -114,8 +104,7 @@ bool radio_settings_read(const char* file, RadioSettings* s, std::string* proble
       ok = radio_host_valid(value);
       if (ok) s->rig_host = value;
     } else if (key == "rig_port") {
-      ok = parse_number(value, 1, 65535, &n);
-      if (ok) s->rig_port = n;
+      ok = pc_parse_port(value, &s->rig_port);
     } else if (key == "keyer") {
       if (value == "off") {
         s->keyer = KeyerKind::off;
@@ -130,8 +119,7 @@ bool radio_settings_read(const char* file, RadioSettings* s, std::string* proble
       ok = radio_host_valid(value);
       if (ok) s->keyer_host = value;
     } else if (key == "keyer_port") {
-      ok = parse_number(value, 1, 65535, &n);
-      if (ok) s->keyer_port = n;
+      ok = pc_parse_port(value, &s->keyer_port);
     } else if (key == "wpm") {
       ok = parse_number(value, kMinWpm, kMaxWpm, &n);
       if (ok) s->wpm = n;
