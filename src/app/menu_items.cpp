@@ -37,7 +37,8 @@ const MenuHandler kHandlers[kMenuTitles][kMenuMaxItems] = {
     {band_layout, dist_prefix, reference_list, component_list, about_page},
     {contest_item<&ContestRules::new_contest>, contest_item<&ContestRules::export_qsos>},
     {contest_item<&ContestRules::mine_entry>, adjust_time, color_setting, utc_setting,
-     toggle_verify, contest_item<&ContestRules::network_setting>},
+     toggle_verify, contest_item<&ContestRules::network_setting>,
+     contest_item<&ContestRules::dupe_rule_setting>},
 };
 }  // namespace
 

@@ -1,11 +1,12 @@
 // The Field Day QSO window: its form and labels, the checks of a contact, the duplicate rule of
-// the same call on the same band, the steps of an add that are its own (time stamp and day
+// the same call on the same band and mode class (or band text), the steps of an add that are its own (time stamp and day
 // key, the counts), clearing the form, and the browse orders.
 #include "fieldday/fd_entry.h"
 
 #include <cstring>
 #include <string>
 
+#include "fieldday/fd_band.h"
 #include "fieldday/fd_counts.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
@@ -134,7 +135,9 @@ int lookup_failed(int flag, int result) {
 }  // namespace
 
 int fd_duplicate_check(int flag) {
+  fd_set_contact_mode(qso, flag == 1);
   copy_but_on_off(record_shadow, qso);
+  const std::string band = fd_rule_band(record_shadow);  // as the rule in force compares it
   bool same_call_and_band = false;  // network: a change that keeps the call and the band
   int result = kf_find(&log_file, 1, record_shadow.call, 'S', KF_FIND_EXACT);
   while (result == 0) {
@@ -143,9 +146,9 @@ int fd_duplicate_check(int flag) {
       if (std::strncmp(qso.call, record_shadow.call, kCallChars) != 0) break;
       const bool itself =
           flag == 1 && std::strncmp(qso.date_time, record_shadow.date_time, kDateTimeChars) == 0;
-      if (itself && std::strncmp(qso.band, record_shadow.band, kBandChars) == 0)
-        same_call_and_band = true;
-      if (!itself && std::strncmp(qso.band, record_shadow.band, kBandChars) == 0) {
+      const bool same_band = fd_rule_band(qso) == band;
+      if (itself && same_band) same_call_and_band = true;
+      if (!itself && same_band) {
         // A refused change shows the contact being changed again, as stored, and the log is
         // back on it: the next F4 changes what the form shows, never the duplicate found.
         if (flag == 1) locate_saved_qso(browse_order);
@@ -158,13 +161,14 @@ int fd_duplicate_check(int flag) {
     result = kf_step(&log_file, 1, KF_STEP_NEXT);
   }
   if (result != 0 && result != KF_NOT_FOUND) return lookup_failed(flag, result);
-  // --- network: the call worked on this band by another station of the group ---
+  // --- network: the call worked on this band (and mode) by another station of the group ---
   // The same key again with the form unchanged logs (or changes) it all the same.
   const std::string typed = std::string(record_shadow.call) + "|" + record_shadow.band + "|" +
                             record_shadow.exchange + "|" + record_shadow.section + "|" +
-                            record_shadow.frequency + "|" + record_shadow.operator_;
+                            record_shadow.frequency + "|" + record_shadow.operator_ + "|" +
+                            record_shadow.mode;
   if (!same_call_and_band &&
-      listener_vet(record_shadow.call, record_shadow.band, flag == 1 ? "F4" : "F3", typed) < 0) {
+      listener_vet(record_shadow.call, band.c_str(), flag == 1 ? "F4" : "F3", typed) < 0) {
     locate_saved_qso(browse_order);
     copy_but_on_off(qso, record_shadow);  // the form keeps the contact as typed
     return -1;
@@ -241,6 +245,7 @@ void clear_entry() {
   blank_existing(qso.exchange, 3);
   blank_existing(qso.section, kSectionChars);
   blank_existing(qso.date_time, kDateTimeChars);
+  qso.mode[0] = '\0';  // the next contact's class is found when it is stored
   // All three from the same contact (a blank frequency stays blank).
   copy_text(qso.band, last_band, sizeof qso.band);
   copy_text(qso.frequency, last_frequency, sizeof qso.frequency);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "fieldday/fd_band.h"
 #include "fieldday/fd_counts.h"
 #include "fieldday/fd_entry.h"
 #include "fieldday/fd_print.h"
@@ -54,6 +55,7 @@ void store_totals(std::uint8_t* file) {
   file[kQsoCountOffset] = static_cast<std::uint8_t>(qso_count & 0xFF);
   file[kCountriesOffset] = static_cast<std::uint8_t>(countries_count & 0xFF);
   options_put_double(file + kOpSecondsOffset, op_seconds);
+  file[kDupeRuleOffset] = dupe_rule == DupeRule::band_text ? 1 : 0;
 }
 
 void load_totals(const std::uint8_t* file, int length) {
@@ -62,6 +64,10 @@ void load_totals(const std::uint8_t* file, int length) {
   double seconds = 0.0;
   if (length >= kOpSecondsOffset + 8) seconds = options_get_double(file + kOpSecondsOffset);
   op_seconds = std::isfinite(seconds) && seconds >= 0.0 ? seconds : 0.0;
+  // Any other value than 1 (a damaged byte, or none) is the band and mode rule.
+  dupe_rule = length > kDupeRuleOffset && file[kDupeRuleOffset] == 1 ? DupeRule::band_text
+                                                                     : DupeRule::band_and_mode;
+  show_dupe_rule_item();
 }
 
 const OptionsLayout fieldday_options = {
@@ -183,6 +189,7 @@ void build_screen() {
   // is never taken for an empty log (start-up tries again, or tells it).
   log_startup_pass(&log_file, fieldday_log.log_name, qso_table, "contacts", "the counts",
                    recount_from_log);
+  net::group_rule_band = fd_group_rule_band;        // the group's check: the rule in force
   listener_start(qso_table, &log_file, call_used);  // network: off unless turned on
   kf_step(&log_file, 4, KF_STEP_LAST);
   show_figures();

@@ -4,6 +4,7 @@
 // running one.
 #include "fieldday/rules.h"
 
+#include "fieldday/fd_band.h"
 #include "fieldday/fd_export.h"
 #include "fieldday/fd_log.h"
 #include "log/lifecycle.h"
@@ -58,4 +59,6 @@ const ContestRules fieldday_rules = {
     .rebuild_main_screen = rebuild_main_screen,
     // Network: the Options menu's " Network " item.
     .network_setting = net::network_setting,
+    // The duplicate rule: the Options menu's " Dupes By Mode " item.
+    .dupe_rule_setting = fieldday::toggle_dupe_rule,
 };

@@ -62,4 +62,6 @@ struct ContestRules {
   void (*rebuild_main_screen)();  // the working windows anew in the colour scheme (colours)
   // --- Network (Pellow-FD's group of stations) ---
   MenuHandler network_setting;  // " Network " (Options menu), nullptr where there is none
+  // --- Field Day's duplicate rule: " Dupes By Mode " / " Dupes By Band " (Options) ---
+  MenuHandler dupe_rule_setting;
 };

@@ -34,6 +34,7 @@ bool valid_title(int k) {
 }  // namespace
 
 char verify_item_text[] = " Verify Off ";
+char dupe_rule_item_text[] = " Dupes By Mode ";
 int verify = 0;
 int menu_title = 1;
 int menu_last_item[kMenuTitles + 1] = {0, 1, 1, 1, 1, 1, 1};
@@ -49,8 +50,8 @@ const MenuTitle MenuBar[kMenuTitles] = {
     {" Logs ", {" New Contest ", " Export QSOs ", nullptr}, "NE"},
     {" Options ",
      {" Mine Entry ", " Adjust Time ", " Color Setting ", " UTC +/- ", verify_item_text,
-      " Network "},
-     "MACUVN"},
+      " Network ", dupe_rule_item_text},
+     "MACUVND"},
 };
 
 int menu_item_count(int k) {

@@ -23,6 +23,10 @@ namespace {
 void no_network(int, int) {
   show_message("Network: Field Day only.", 0, 1, kMessageShow);
 }
+// The duplicate-rule item (Options menu): Sweepstakes has one rule, a call once.
+void no_dupe_rule(int, int) {
+  show_message("Dupes: Field Day only.", 0, 1, kMessageShow);
+}
 }  // namespace
 
 const ContestRules sweepstakes_rules = {
@@ -64,4 +68,5 @@ const ContestRules sweepstakes_rules = {
     .results_file = nullptr,
     .rebuild_main_screen = rebuild_main_screen,
     .network_setting = no_network,  // the group network is Pellow-FD's
+    .dupe_rule_setting = no_dupe_rule,  // the band and mode rule is Pellow-FD's
 };

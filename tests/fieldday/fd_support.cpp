@@ -48,7 +48,7 @@ ScenarioResult run_fd(const TempDir& dir, const FdKeys& keys,
 
 std::vector<FdRow> dump_fd_log(const TempDir& dir) {
   std::vector<FdRow> rows;
-  for (DumpedRecord& r : dump_records(dir, "field.dat", "fd", 9))
+  for (DumpedRecord& r : dump_records(dir, "field.dat", "fd", 10))
     rows.push_back(FdRow{std::move(r)});
   return rows;
 }

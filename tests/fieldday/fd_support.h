@@ -47,7 +47,7 @@ ScenarioResult run_fd(const TempDir& dir, const FdKeys& keys,
                       const std::function<void(HeadlessConsole&)>& setup = {});
 
 // One contact of field.dat as the file walker lists it (call, section, date, day key, exch,
-// freq, band, oper, on/off).
+// freq, band, oper, on/off, mode class).
 struct FdRow : DumpedRecord {
   const std::string& call() const { return fields[0]; }
   const std::string& section() const { return fields[1]; }
@@ -58,6 +58,7 @@ struct FdRow : DumpedRecord {
   const std::string& band() const { return fields[6]; }
   const std::string& oper() const { return fields[7]; }
   const std::string& on_off() const { return fields[8]; }
+  const std::string& mode() const { return fields[9]; }
 };
 // Walks field.dat of `dir` with kfdump (which checks the file); the records in record-number
 // order. A fault of the walk fails the calling test.

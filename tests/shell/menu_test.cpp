@@ -34,10 +34,12 @@ TEST(MenuBar, TableHoldsTheTwentyTwoItems) {
       EXPECT_EQ(item[1], t.item_letters[i]) << item;
     }
   }
-  EXPECT_EQ(total, 23);  // the 22 of both programs and Pellow-FD's " Network "
+  // The 22 of both programs and Pellow-FD's " Network " and duplicate rule.
+  EXPECT_EQ(total, 24);
   EXPECT_STREQ(MenuBar[4].items[1], " Export QSOs ");
   EXPECT_STREQ(MenuBar[5].items[4], " Verify Off ");
   EXPECT_STREQ(MenuBar[5].items[5], " Network ");
+  EXPECT_STREQ(MenuBar[5].items[6], " Dupes By Mode ");
 }
 
 TEST(PullDown, GoldenToolsMenu) {
