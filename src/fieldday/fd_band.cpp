@@ -83,14 +83,12 @@ std::string fd_group_rule_band(const net::NetContact& c) {
 }
 
 void show_dupe_rule_item() {
-  const char* text =
-      dupe_rule == DupeRule::band_text ? " Dupes By Band " : " Dupes By Mode ";
+  const char* text = dupe_rule == DupeRule::band_text ? " Dupes By Band " : " Dupes By Mode ";
   std::memcpy(dupe_rule_item_text, text, std::strlen(text) + 1);
 }
 
 void toggle_dupe_rule(int, int) {
-  dupe_rule =
-      dupe_rule == DupeRule::band_text ? DupeRule::band_and_mode : DupeRule::band_text;
+  dupe_rule = dupe_rule == DupeRule::band_text ? DupeRule::band_and_mode : DupeRule::band_text;
   show_dupe_rule_item();
   write_options();
 }

@@ -1,6 +1,6 @@
 // The Field Day QSO window: its form and labels, the checks of a contact, the duplicate rule of
-// the same call on the same band and mode class (or band text), the steps of an add that are its own (time stamp and day
-// key, the counts), clearing the form, and the browse orders.
+// the same call on the same band and mode class (or band text), the steps of an add that are its
+// own (time stamp and day key, the counts), clearing the form, and the browse orders.
 #include "fieldday/fd_entry.h"
 
 #include <cstring>
@@ -76,9 +76,10 @@ const EntryField entry_fields[] = {
     {19, 3, kMask3, mine.my_exchange, 'A', true},
     {23, 3, kMask3, mine.my_section, 'A', true},
     {6, 4, kMask25, qso.section, 'A', false},
-    {6, 5, kMask8, qso.frequency, 'A', false, keep_typed},
-    {6, 6, kMask6, qso.band, 'A', false, keep_typed},
-    {6, 7, kMask12, qso.operator_, 'A', false, keep_typed},
+    // Frequency, band and operator are carried to the next contact: typing replaces them.
+    {6, 5, kMask8, qso.frequency, 'A', false, keep_typed, true},
+    {6, 6, kMask6, qso.band, 'A', false, keep_typed, true},
+    {6, 7, kMask12, qso.operator_, 'A', false, keep_typed, true},
     {6, 10, kMask3, mine.my_mode, 'A', true},
     {6, 11, kMask25, qso.date_time, 'A', true},
     {13, 14, kMask16, qso_count_text, 'A', true},

@@ -24,6 +24,9 @@ struct EntryField {
   // Band carry-over: run when the field is left while the contest runs (as the call field's
   // check is) and whenever the form ends; or nullptr.
   int (*leave)(char* buffer) = nullptr;
+  // A value carried from the last contact: what the operator types replaces all of it
+  // (FormField::replace_on_typing).
+  bool carried = false;
 };
 
 struct LogRules {

@@ -85,6 +85,7 @@ void build_main_screen() {
     FormField* f = form_add_field(qso_window, e.col, e.row, e.mask, e.buffer, e.kind);
     if (!f) continue;
     f->skip = e.skip;
+    f->replace_on_typing = e.carried;
     f->validate_action = i == 0 ? r.call_leave : e.leave;
   }
   form_blank_fields(qso_window);

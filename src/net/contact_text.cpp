@@ -7,9 +7,8 @@
 
 namespace net {
 
-const char* const contact_field_names[kContactFields] = {"call", "sect", "time", "day", "exch",
-                                                         "freq", "band", "oper", "mark",
-                                                         "mode"};
+const char* const contact_field_names[kContactFields] = {"call", "sect", "time", "day",  "exch",
+                                                         "freq", "band", "oper", "mark", "mode"};
 const int contact_field_widths[kContactFields] = {12, 25, 25, 25, 3, 8, 6, 12, 3, 2};
 
 namespace {
@@ -95,9 +94,8 @@ bool value_valid(int field, std::string_view v) {
 }  // namespace
 
 char* contact_field(NetContact& c, int i) {
-  char* const fields[kContactFields] = {c.call,      c.section, c.date_time, c.day_key,
-                                        c.exchange,  c.frequency, c.band,   c.operator_,
-                                        c.on_off,    c.mode};
+  char* const fields[kContactFields] = {c.call,      c.section, c.date_time, c.day_key, c.exchange,
+                                        c.frequency, c.band,    c.operator_, c.on_off,  c.mode};
   return i >= 0 && i < kContactFields ? fields[i] : nullptr;
 }
 

@@ -3,14 +3,14 @@
 // band, the sweep of contacts erased while away, and the in-memory copy of the own log.
 #include "net/group_log.h"
 
-#include "net/net_hooks.h"
-
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
 #include <utility>
+
+#include "net/net_hooks.h"
 
 namespace net {
 
@@ -27,9 +27,9 @@ FieldDesc own_fields[kContactFields + 1];  // the Field Day record over own_reco
 // class (added after the first files were written, which therefore still read).
 FieldDesc net_fields[kContactFields + 2];
 constexpr int kNetModeField = kContactFields - 1;  // the mode class: last of the record's fields
-NetContact own_record{};                   // variables of own_fields
-NetContact net_record{};                   // variables of net_fields
-std::uint8_t group_buffer[kRecordBytes];   // record work area of fieldnet.dat
+NetContact own_record{};                           // variables of own_fields
+NetContact net_record{};                           // variables of net_fields
+std::uint8_t group_buffer[kRecordBytes];           // record work area of fieldnet.dat
 bool tables_built = false;
 bool open_now = false;
 long stored = 0;  // contacts in fieldnet.dat

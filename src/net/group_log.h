@@ -35,7 +35,8 @@ long group_count();
 // erases it (a clear). True when fieldnet.dat changed.
 bool group_apply(const ParsedMessage& m);
 // True when another station of the group logged `call` on `band` (the call compared in 12
-// characters, the band by group_rule_band of net_hooks.h); its name, without trailing blanks, in `station`.
+// characters, the band by group_rule_band of net_hooks.h); its name, without trailing blanks, in
+// `station`.
 bool group_worked(const char* call, const char* band, std::string* station);
 // Makes fieldnet.dat a new, empty file (before it is filled again from the broker): 0, or
 // the engine's code (the file is then closed).

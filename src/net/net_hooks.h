@@ -42,7 +42,8 @@ void net_log_cleared();
 // set at start-up; nullptr: the band text, compared in 6 characters.
 extern std::string (*group_rule_band)(const NetContact& c);
 // The group's duplicate rule: 0, or -1 after the box "Worked by STATION on BAND." when another
-// station of the group logged `call` on `band` (as group_rule_band gives it). The box names the key that ended the form
+// station of the group logged `call` on `band` (as group_rule_band gives it). The box names the key
+// that ended the form
 // (`key_name`, "F3" or "F4"): that key again, as the key that closes the box or as the next
 // try with the form unchanged (`typed`: the contact's fields as typed), lets it through.
 int net_duplicate_check(const char* call, const char* band, const char* key_name,

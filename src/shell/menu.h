@@ -18,9 +18,9 @@ extern const char menu_title_letters[];       // "WTPFLO"
 extern char verify_item_text[];               // " Verify Off " / " Verify On  ", changed in place
 // " Dupes By Mode " / " Dupes By Band ": Pellow-FD's duplicate rule, changed in place
 extern char dupe_rule_item_text[];
-extern int verify;                            // 1: forms ask before discarding changes
-extern int menu_title;                        // current title, 1..6
-extern int menu_last_item[kMenuTitles + 1];   // item last chosen per title (index 1..6)
+extern int verify;                           // 1: forms ask before discarding changes
+extern int menu_title;                       // current title, 1..6
+extern int menu_last_item[kMenuTitles + 1];  // item last chosen per title (index 1..6)
 
 // Number of items under title k (1..6).
 int menu_item_count(int k);

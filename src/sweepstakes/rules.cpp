@@ -67,6 +67,6 @@ const ContestRules sweepstakes_rules = {
     .shell_hint = nullptr,
     .results_file = nullptr,
     .rebuild_main_screen = rebuild_main_screen,
-    .network_setting = no_network,  // the group network is Pellow-FD's
+    .network_setting = no_network,      // the group network is Pellow-FD's
     .dupe_rule_setting = no_dupe_rule,  // the band and mode rule is Pellow-FD's
 };

@@ -14,9 +14,16 @@ using net::Refusal;
 
 net::NetContact sample() {
   net::NetContact c{};
-  const char* values[net::kContactFields] = {
-      "N0CALL", "CT", "Sat Jun 27 18:04:11 2026", "0000000000100010110110010", "2A", "14.025", "20",
-      "K1ABC",  "ON", "CW"};
+  const char* values[net::kContactFields] = {"N0CALL",
+                                             "CT",
+                                             "Sat Jun 27 18:04:11 2026",
+                                             "0000000000100010110110010",
+                                             "2A",
+                                             "14.025",
+                                             "20",
+                                             "K1ABC",
+                                             "ON",
+                                             "CW"};
   for (int i = 0; i < net::kContactFields; ++i)
     std::snprintf(net::contact_field(c, i),
                   static_cast<std::size_t>(net::contact_field_widths[i]) + 1, "%-*s",
