@@ -1,13 +1,15 @@
 // The Field Day export table. The contest has no sponsor template for its QSO line: items are
 // separated by one blank, calls padded to 13 characters, class and section to 3; a country in
 // the section field is written as DX. Contacts may be made in several modes: a mode word in a
-// contact's band text ("2M FM") is its mode, the others take the dialogue's mode.
+// contact's band text ("2M FM") is its mode, else the mode class kept with it, and only a
+// contact of no known class takes the dialogue's mode.
 #include "fieldday/fd_export.h"
 
 #include <array>
 #include <string>
 
 #include "fieldday/fd_record.h"
+#include "fieldday/fd_score.h"
 #include "log/log_files.h"
 #include "log/record_shadow.h"
 
@@ -43,6 +45,9 @@ void read_contact(ExportContact* c) {
   c->date_time = std::string(qso.date_time, strnlen(qso.date_time, sizeof qso.date_time));
   c->class_received = export_stored_text_of(qso.exchange);
   c->op = export_stored_text_of(qso.operator_);
+  // The class the contact counts in: kept with it, or (a contact of an older log) the band
+  // text's mode word or the station's mode.
+  c->mode = fieldday::fd_mode_name(fieldday::fd_contact_class(qso).mode);
   const std::string section = export_stored_text_of(qso.section);
   if (export_section_in_grid(section))
     c->section = section;

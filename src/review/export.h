@@ -31,6 +31,7 @@ struct ExportContact {
   std::string class_received;
   std::string op;      // the operator who made the contact
   std::string points;  // "0" when the contact does not count for the score
+  std::string mode;    // the mode class the log keeps with it (CW, PH, DG), or empty
 };
 
 // What the dialogue shows and edits. Each buffer holds exactly its field's width in
@@ -157,7 +158,7 @@ const char* export_contact_values(const ExportRules& rules, const ExportSettings
 const char* export_contact_problem(const ExportRules& rules, const ExportSettings& s,
                                    const ExportContact& c);
 // The mode word of a contact: the one in its band text where the program logs modes there,
-// else the dialogue's mode.
+// else the mode class the log keeps with it, else the dialogue's mode.
 std::string export_contact_mode_word(const ExportRules& rules, const ExportSettings& s,
                                      const ExportContact& c);
 // The whole Cabrillo file and ADIF file of the contacts (CR LF line ends); `created` is the

@@ -258,6 +258,7 @@ std::string export_contact_mode_word(const ExportRules& rules, const ExportSetti
     const std::string own = export_band_text_word(c.band);
     if (!own.empty()) return own;
   }
+  if (!c.mode.empty()) return c.mode;
   return export_text(s.mode);
 }
 

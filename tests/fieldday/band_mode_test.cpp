@@ -5,6 +5,8 @@
 // and typing over the band, frequency and operator carried from the last contact.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -296,6 +298,124 @@ TEST(FdBandMode, TypingOverACarriedValueTakesWhatWasTyped) {
     EXPECT_EQ(trimmed(rows[1].band()), c.band);
     EXPECT_EQ(trimmed(rows[1].oper()), c.oper);
   }
+}
+
+// The keys of " Export QSOs " with the dialogue's settings as they come but the power LOW.
+FdKeys& exported(FdKeys& keys) {
+  return keys.key("Esc").text("L").text("E").key("Tab").key("Tab").text("LOW").key("F2");
+}
+
+// The keys of " All QSOs " (Print menu): the start dialog, then both sheets.
+FdKeys& printed(FdKeys& keys) {
+  return keys.key("Esc").text("P").text("A").key("Enter");
+}
+
+// The start of a printed contact line: the band the contact counts on and its mode class.
+std::string band_mode(const std::string& band, const std::string& mode) {
+  std::string b = band, m = mode;
+  b.resize(5, ' ');
+  m.resize(2, ' ');
+  return "\r " + b + "  " + m + "  ";
+}
+
+// Each contact's QSO line and ADIF record, and both printed sheets, name the band the
+// contact counts on and the class it was logged in: the rig's CW on a station set to phone,
+// the band text's FM, the band of the frequency where the band text names none.
+TEST(FdBandMode, ExportsAndPrintoutsUseTheBandAndTheKeptClass) {
+  TempDir dir;
+  prepare_fd_contest(dir);
+  options(dir, false);
+  FdKeys keys;
+  keys.text("y");
+  mine_entry(keys, "PH");
+  keys.contact("K1ABC", "2A", "CT", "20M")           // the rig: CW
+      .contact("W7XYZ", "1D", "WWA", "2M FM")        // FM: phone
+      .contact("AA1ZZ", "5A", "NH", "HF", "7.030");  // 40 m, the rig: phone
+  exported(keys);
+  printed(keys);
+  ScenarioResult r = run_with_rig(dir, keys, {"CW", "PH"});
+  EXPECT_TRUE(r.script_ended) << r.screen_text();
+  const std::string log = dir.read("field.log");
+  EXPECT_NE(log.find("QSO: 14000 CW 1994-"), std::string::npos) << log;
+  EXPECT_NE(log.find("QSO: 144 FM 1994-"), std::string::npos) << log;
+  EXPECT_NE(log.find("QSO: 7030 PH 1994-"), std::string::npos) << log;
+  EXPECT_NE(log.find("CATEGORY-MODE: MIXED\r\n"), std::string::npos) << log;
+  const std::string adif = dir.read("field.adi");
+  EXPECT_NE(adif.find("<CALL:5>K1ABC <QSO_DATE:8>"), std::string::npos) << adif;
+  EXPECT_NE(adif.find("<BAND:3>20m <MODE:2>CW "), std::string::npos) << adif;
+  EXPECT_NE(adif.find("<BAND:2>2m <MODE:2>FM "), std::string::npos) << adif;
+  EXPECT_NE(adif.find("<BAND:3>40m <FREQ:4>7.03 <MODE:3>SSB "), std::string::npos) << adif;
+  // The log sheet in time order, the dupe sheet by call.
+  const std::string out = dir.read("lpt1.prn");
+  const std::size_t k1 = out.find(band_mode("20m", "CW"));
+  const std::size_t w7 = out.find(band_mode("2m", "PH"));
+  const std::size_t aa = out.find(band_mode("40m", "PH"));
+  ASSERT_NE(k1, std::string::npos) << out;
+  ASSERT_NE(w7, std::string::npos) << out;
+  ASSERT_NE(aa, std::string::npos) << out;
+  EXPECT_LT(k1, w7);
+  EXPECT_LT(w7, aa);
+  const std::size_t dupe_sheet = out.find("D U P");
+  ASSERT_NE(dupe_sheet, std::string::npos);
+  EXPECT_LT(out.find(band_mode("40m", "PH"), dupe_sheet),
+            out.find(band_mode("20m", "CW"), dupe_sheet))
+      << "AA1ZZ before K1ABC";
+  EXPECT_EQ(out.find("HF "), std::string::npos) << "the band, not the band text";
+}
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(fixture_path(name), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  EXPECT_FALSE(s.str().empty()) << name;
+  return s.str();
+}
+
+// A log written before each contact kept its class (the nine-field records, a 19-byte
+// pelfd.opt) opens, counts and exports the same six contacts: their classes come from the
+// band texts' mode words and the station's mode. K1ABC on 20 and on 20M were two contacts
+// under the old rule and stay in the log; a new K1ABC on 20M (CW) is refused, N0CALL on 40 CW
+// is a new contact beside its 40 SSB one.
+TEST(FdBandMode, ALogWrittenBeforeTheClassWasKeptOpensCountsAndExports) {
+  TempDir dir;
+  prepare_fd_contest(dir);
+  dir.write("field.dat", fixture("fieldday/field-before-modes.dat"));
+  dir.write("pelfd.opt", fd_options_bytes(1, 6, 1, 3600.0));  // half-second messages
+  FdKeys keys;
+  keys.text("y");
+  mine_entry(keys, "CW");
+  exported(keys);
+  ScenarioResult opened = run_fd(dir, keys);
+  EXPECT_TRUE(opened.script_ended) << opened.screen_text();
+  EXPECT_EQ(fd_figure(opened, kFdQsosRow), "6");
+  EXPECT_EQ(fd_figure(opened, kFdSectionsRow), "4");
+  EXPECT_EQ(fd_figure(opened, kFdCountriesRow), "1");
+  const std::string log = dir.read("field.log");
+  for (const char* line : {
+           "QSO: 14025 CW 2026-06-27 1801 W1AW          2A  CT  K1ABC         2A  CT\r\n",
+           "QSO: 14000 CW 2026-06-27 1820 W1AW          2A  CT  K1ABC         2A  CT\r\n",
+           "QSO: 7000 PH 2026-06-27 1902 W1AW          2A  CT  N0CALL        3F  EMA\r\n",
+           "QSO: 144 FM 2026-06-27 2145 W1AW          2A  CT  W7XYZ         1D  WWA\r\n",
+           "QSO: 21000 CW 2026-06-28 0910 W1AW          2A  CT  JA1XYZ        1A  DX\r\n",
+           "QSO: 7030 CW 2026-06-28 1030 W1AW          2A  CT  AA1ZZ         5A  NH\r\n",
+       })
+    EXPECT_NE(log.find(line), std::string::npos) << line << log;
+
+  prepare_fd_contest(dir);
+  FdKeys more;
+  more.text("y")
+      .key("F8")                                        // the mine entry: CW
+      .contact("K1ABC", "2A", "CT", "20M", "14.030")    // refused: 20 m CW
+      .contact("N0CALL", "3F", "EMA", "40CW", "7.040")  // logged
+      .quit();
+  ScenarioResult r = run_fd(dir, more);
+  EXPECT_EQ(r.exit_code, 0) << r.screen_text();
+  EXPECT_EQ(fd_beeps_of(r, kHigh), 1);
+  const auto rows = dump_fd_log(dir);  // the walker finds the file sound
+  ASSERT_EQ(rows.size(), 7u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(rows[static_cast<std::size_t>(i)].mode(), "") << i;
+  EXPECT_EQ(trimmed(rows[6].call()), "N0CALL");
+  EXPECT_EQ(rows[6].mode(), "CW");
 }
 
 }  // namespace
