@@ -242,14 +242,24 @@ TEST(Quit, AnsweredYesEndsTheRun) {
 
 namespace {
 
-// Pellow-SS has no group network: its " Network " item says so and changes nothing.
-TEST(MainLoop, NetworkInPellowSsSaysItIsForFieldDay) {
-  TempDir dir;
-  prepare_dir(dir);
-  messages_wait_for_a_key(dir);
-  ScenarioResult r = run_with_keys(dir, {"Esc", "O", "N"});
-  EXPECT_TRUE(screen_has(r, "Network: Field Day only.")) << r.screen_text();
-  EXPECT_FALSE(dir.exists("net.fd"));
+// Pellow-SS has no group network and one duplicate rule: its " Network " and " Dupes By Mode "
+// items say so and change nothing.
+TEST(MainLoop, NetworkAndDupesInPellowSsSayTheyAreForFieldDay) {
+  const struct {
+    const char* letter;
+    const char* message;
+  } cases[] = {{"N", "Network: Field Day only."}, {"D", "Dupes: Field Day only."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letter);
+    TempDir dir;
+    prepare_dir(dir);
+    messages_wait_for_a_key(dir);
+    const std::string options = dir.read("pelss.opt");
+    ScenarioResult r = run_with_keys(dir, {"Esc", "O", c.letter});
+    EXPECT_TRUE(screen_has(r, c.message)) << r.screen_text();
+    EXPECT_FALSE(dir.exists("net.fd"));
+    EXPECT_EQ(dir.read("pelss.opt"), options);
+  }
 }
 
 }  // namespace
