@@ -30,11 +30,11 @@ void write_labels(Window* w);
 // outside the band typed, the cursor then on the frequency).
 int validate_qso();
 // The duplicate rule in force (fd_rule_band): 0, or -1 after "Duplicate Contact." with the
-// variables holding the earlier contact on that band (adding) or the contact being changed as stored, shown again
-// (changing), or after the error box when a lookup could not read the log (the form keeps the
-// contact as typed). `flag` 1 when changing (the contact itself is passed over by its
-// date_time). Counts the new section or country on 0. First sets the mode class the contact
-// is stored with (fd_set_contact_mode).
+// variables holding the earlier contact on that band (adding) or the contact being changed as
+// stored, shown again (changing), or after the error box when a lookup could not read the log (the
+// form keeps the contact as typed). `flag` 1 when changing (the contact itself is passed over by
+// its date_time). Counts the new section or country on 0. First sets the mode class the contact is
+// stored with (fd_set_contact_mode).
 int fd_duplicate_check(int flag);
 // Stamps date_time and day_key with the present time; while another contact of the log has
 // that time text it goes on by a second (up to 23:59:59), so that the time text, which
