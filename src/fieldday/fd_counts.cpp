@@ -8,10 +8,10 @@
 
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_sections.h"
+#include "log/contest.h"
 #include "log/lifecycle.h"
 #include "log/log_check.h"
 #include "log/log_files.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "log/shown_contact.h"

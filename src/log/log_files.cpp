@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "log/contest.h"
 #include "log/log_check.h"
-#include "log/log_rules.h"
 #include "platform/console.h"
 #include "platform/pcfile.h"
 #include "platform/programs.h"
@@ -24,7 +24,6 @@ KeyFile mine_file;
 std::uint8_t record_buffer[kRecordBufferBytes];
 int mine_exists = -1;
 char section_table[kSectionLines][kSectionLineBytes];
-const LogRules* log_rules = nullptr;
 
 namespace {
 
@@ -148,7 +147,7 @@ int create_record_file(KeyFile* file, const char* name) {
 }  // namespace
 
 void open_log_files() {
-  const LogRules& r = *log_rules;
+  const LogFiles& r = current_contest->files;
   char text[96];
   pc_dirs_remember();
   exit_if_link(r.log_name);
@@ -174,9 +173,8 @@ void open_log_files() {
     }
   }
   check_record_file(&log_file, r.log_name, r.qso_table, "contacts");
-  if (r.read_last_record) {
-    log_startup_pass(&log_file, r.log_name, r.qso_table, "contacts", "the last contact",
-                     r.read_last_record);
+  if (int (*start)() = current_contest->counts.start_from_log) {
+    log_startup_pass(&log_file, r.log_name, r.qso_table, "contacts", "the last contact", start);
   }
 
   if (kf_open(&mine_file, r.mine_name, record_buffer, kRecordBufferBytes) != 0) {

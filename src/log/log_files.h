@@ -36,7 +36,7 @@ class TextReader {
   bool ended_ = false;
 };
 
-// Opens or creates the log and the mine file (their names and texts come from log_rules),
+// Opens or creates the log and the mine file (their names and texts come from current_contest),
 // reads the last contact and the first mine entry; exits with 255 when a file can be neither
 // opened nor created.
 void open_log_files();

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "log/contest.h"
 #include "log/lifecycle.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/record_shadow.h"
 #include "log/shown_contact.h"
@@ -67,15 +67,16 @@ void mark_section(int position, int on) {
       --sections_count;
     }
   }
-  if (contest_running && log_rules && log_rules->write_sections_figure)
-    log_rules->write_sections_figure();
+  if (contest_running && current_contest && current_contest->counts.write_sections_figure)
+    current_contest->counts.write_sections_figure();
 }
 
 void rebuild_sections() {
-  if (!contest_running || !log_rules) return;
-  const LogRules& r = *log_rules;
+  if (!contest_running || !current_contest) return;
+  const ContestCounts& r = current_contest->counts;
+  const char* log_name = current_contest->files.log_name;
   // The scan reads contacts into the variables; the contact in the form is put back after it.
-  const RecordShadow kept(r.qso_table);
+  const RecordShadow kept(current_contest->files.qso_table);
   sections_count = 0;
   int failed = 0;  // a read of the log that failed: a section may be missing from the count
   const char* table = &section_table[0][0];
@@ -94,5 +95,5 @@ void rebuild_sections() {
   if (r.write_counted_figures) r.write_counted_figures();
   redraw_entry_fields();
   // A count made without every section is never shown as though it were right.
-  if (failed != 0) show_file_error(r.log_name, failed, r.count_failed_text);
+  if (failed != 0) show_file_error(log_name, failed, r.count_failed_text);
 }

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "log/contest.h"
 #include "log/lifecycle.h"
 #include "log/log_check.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/shown_contact.h"
 #include "screen/window.h"
@@ -41,7 +41,7 @@ bool same_section(const char* a, const char* section) {
 
 // Shows again the contact whose entry number is in saved_sequence.
 void locate_saved() {
-  if (log_rules) locate_saved_qso(browse_order);
+  if (current_contest) locate_saved_qso(browse_order);
 }
 
 }  // namespace

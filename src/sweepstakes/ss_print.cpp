@@ -10,9 +10,11 @@
 #include "shell/startup.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/ss_entry.h"
-#include "sweepstakes/ss_log.h"
 
 namespace {
+
+// The section-first-worked marks of the printouts, one per cell of section_table.
+char first_worked_marks[kSectionMarks];
 
 constexpr char kLine = static_cast<char>(0xC4);
 constexpr int kUnderline[] = {4, 7, 6, 5, 4, 4, 4, 10, 2, 7, 6, 0};
