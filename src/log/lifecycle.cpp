@@ -83,8 +83,11 @@ void reset_screen_for_new_log() {
   op_seconds = 0.0;
   write_total_time();
   redraw_entry_fields();
-  if (sections_window)
-    for (int row = 2; row <= 12; ++row) win_paint_attr(sections_window, 1, row, 44, attr_window);
+  if (sections_window) {
+    const SectionGrid grid = section_grid();
+    for (int row = 2; row <= grid.lines; ++row)
+      win_paint_attr(sections_window, 1, row, grid.cols, attr_window);
+  }
 }
 
 }  // namespace

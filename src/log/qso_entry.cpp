@@ -100,8 +100,9 @@ void build_main_screen() {
   for (int row = 12; row <= 20; ++row) win_paint_attr(qso_window, 1, row, 12, attr_dim);
   kf_read(&mine_file, current_contest->files.mine_table);
 
-  // The sections-worked window shows section.dat.
-  sections_window = win_create(34, 2, 14, 46);
+  // The sections-worked window shows section.dat, one row per line of the grid.
+  const SectionGrid grid = section_grid();
+  sections_window = win_create(34, 2, grid.lines + 2, grid.cols + 2);
   set_scheme_colours(sections_window);
   win_set_title(sections_window, kSectionsTitle);
   win_set_border(sections_window, kBorderSingle);
@@ -115,7 +116,7 @@ void build_main_screen() {
 
   // The notepad's window, showing its text.
   open_notepad(notepad_look());
-  win_paint_attr(sections_window, 1, 1, 44, attr_bright);
+  win_paint_attr(sections_window, 1, 1, grid.cols, attr_bright);
 
   call(r.load_data_files);
   // The number of the next contact is shown from the start, so that a contact logged before

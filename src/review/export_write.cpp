@@ -132,10 +132,7 @@ bool export_section_in_grid(const std::string& text) {
   if (t.empty() || t.size() > 3 || text[0] == ' ') return false;
   char cell[4] = "   ";
   std::memcpy(cell, t.data(), t.size());
-  const char* table = &section_table[0][0];
-  for (int p = kSectionFirstCell; p <= kSectionLastCell; p += 4)
-    if (std::memcmp(table + p, cell, 3) == 0) return true;
-  return false;
+  return find_section_cell(cell, 3) >= 0;
 }
 
 void export_blank_settings(ExportSettings* s) {

@@ -119,12 +119,9 @@ void update_score(int kind, int position) {
         mark_section(section_position(3), 0);
       if (old_points != '0') points_total -= kPointsPerContact;
       if (new_points != '0') {
-        if (section_cell_valid(position) &&
-            sections_marks[(position - kSectionFirstCell) / 4] != '1')
-          mark_section(position, 1);
+        if (section_cell_valid(position) && !section_marked(position)) mark_section(position, 1);
         points_total += kPointsPerContact;
-      } else if (section_cell_valid(position) &&
-                 sections_marks[(position - kSectionFirstCell) / 4] == '1') {
+      } else if (section_marked(position)) {
         if (section_none_left(section_still_worked())) mark_section(position, 0);
       }
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "log/log_files.h"
+#include "log/section_marks.h"
 #include "shell/startup.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/ss_entry.h"
@@ -59,7 +60,7 @@ void line_tail(int kind, bool first_worked) {
 int first_worked_index() {
   const int position = section_position(1);
   if (position < 0 || qso.points[0] == '0') return -1;
-  return (position - kSectionFirstCell) / 4;
+  return section_mark_index(position);
 }
 
 const ChooseField kChooseFields[] = {
