@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "fieldday/fd_log.h"
 #include "fieldday/fd_score.h"
 #include "net/net_hooks.h"
 #include "shell/menu.h"
+#include "shell/options.h"
 
 namespace fieldday {
 
@@ -90,7 +90,7 @@ void show_dupe_rule_item() {
 void toggle_dupe_rule(int, int) {
   dupe_rule = dupe_rule == DupeRule::band_text ? DupeRule::band_and_mode : DupeRule::band_text;
   show_dupe_rule_item();
-  write_options();
+  options_file(1);  // pelfd.opt, the running contest's options file
 }
 
 }  // namespace fieldday
