@@ -24,11 +24,9 @@ std::string text_of(const char (&buffer)[N]) {
   return s;
 }
 
-// The band text's mode class; none when it names no mode.
+// The band text's mode class ("20CW", "2M FM", "SATFM"); none when it names no mode.
 ModeClass band_text_mode(const FieldDayQso& q) {
-  const std::string band = text_of(q.band);
-  // A satellite band text carries its mode right after SAT ("SATFM").
-  return fd_classify("", band, "").mode;
+  return fd_classify("", text_of(q.band), "").mode;
 }
 
 void put_mode(FieldDayQso& q, ModeClass mode) {
@@ -48,7 +46,9 @@ ContactClass fd_contact_class(const FieldDayQso& q) {
 void fd_set_contact_mode(FieldDayQso& q, bool changing) {
   ModeClass mode = band_text_mode(q);
   if (mode == ModeClass::none && changing) mode = fd_mode_of_word(text_of(q.mode));
-  if (mode == ModeClass::none && rig_mode_now) {
+  // The rig tells the mode of a contact being made, never of one being corrected: a contact
+  // of an older log keeps the class it counted in (the station's mode).
+  if (mode == ModeClass::none && !changing && rig_mode_now) {
     const char* rig = rig_mode_now();
     if (rig) mode = fd_mode_of_word(rig);
   }

@@ -25,8 +25,8 @@ extern DupeRule dupe_rule;  // kept in pelfd.opt (byte kDupeRuleOffset)
 inline constexpr int kDupeRuleOffset = 19;  // pelfd.opt: 0 band and mode, 1 band text
 
 // Sets q.mode for a contact about to be stored: the mode word of its band text; else, when
-// `changing` and the contact keeps a mode class, that one; else the rig's mode, else the
-// station's mode (mine.my_mode); empty when none of them names a mode.
+// `changing`, the class the contact keeps; else (adding) the rig's mode; else the station's
+// mode (mine.my_mode); empty when none of them names a mode.
 void fd_set_contact_mode(FieldDayQso& q, bool changing);
 
 // The band as the duplicate rule in force compares it: "20m CW" (the canonical band and mode

@@ -416,6 +416,21 @@ TEST(FdBandMode, ALogWrittenBeforeTheClassWasKeptOpensCountsAndExports) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(rows[static_cast<std::size_t>(i)].mode(), "") << i;
   EXPECT_EQ(trimmed(rows[6].call()), "N0CALL");
   EXPECT_EQ(rows[6].mode(), "CW");
+
+  // An older contact corrected while the rig is in phone keeps the class it counted in: the
+  // station's CW.
+  prepare_fd_contest(dir);
+  FdKeys change;
+  change.text("y").key("F8").text("AA1ZZ").key("F5");  // found and shown
+  for (int i = 0; i < 5; ++i) change.key("Tab");
+  change.text("K9ZZ").key("F4").quit();
+  ScenarioResult changed = run_with_rig(dir, change, {"PH"});
+  EXPECT_EQ(changed.exit_code, 0) << changed.screen_text();
+  const auto after = dump_fd_log(dir);
+  ASSERT_EQ(after.size(), 7u);
+  EXPECT_EQ(trimmed(after[5].call()), "AA1ZZ");
+  EXPECT_EQ(trimmed(after[5].oper()), "K9ZZ");
+  EXPECT_EQ(after[5].mode(), "CW");
 }
 
 }  // namespace
