@@ -230,7 +230,7 @@ int field_edit(Window* w, FormField* f) {
     int key = get_key();
     if (f->kind == 'A') key = upper_ascii(key);
     const bool replace_now = replacing;
-    replacing = false;  // any key but one that passes through the field (F1) ends it
+    replacing = false;  // only the first key read in the field can replace
     switch (key) {
       case KEY_LEFT:
         if (b == 0) {
