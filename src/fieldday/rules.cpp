@@ -11,7 +11,7 @@
 #include "log/log_settings.h"
 #include "log/mine_entry.h"
 #include "log/qso_entry.h"
-#include "net/net_settings.h"
+#include "net/net_dialogue.h"
 #include "review/browse.h"
 #include "review/choose.h"
 #include "review/print.h"
