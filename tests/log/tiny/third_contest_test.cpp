@@ -30,14 +30,14 @@ class ZoneKeys : public KeyScript<ZoneKeys> {
   }
 };
 
-// The grid of the zones: a heading line, then zones 1 to 40 ten to a line.
+// The grid of the zones as section.dat: a heading line, then zones 1 to 40 ten to a line, in
+// cells of four characters whose last one on a line is its line end.
 std::string zone_grid() {
   std::string grid = "CQ zones worked:\n";
   for (int zone = 1; zone <= 40; ++zone) {
     char cell[8];
-    std::snprintf(cell, sizeof cell, "%-4d", zone);
+    std::snprintf(cell, sizeof cell, zone % 10 == 0 ? "%-3d\n" : "%-4d", zone);
     grid += cell;
-    if (zone % 10 == 0) grid += "\n";
   }
   return grid;
 }
@@ -76,7 +76,7 @@ ScenarioResult run_zones(const TempDir& dir, const ZoneKeys& keys) {
         static char arg0[] = "pellow-zt";
         static char arg1[] = "/@";
         char* argv[] = {arg0, arg1, nullptr};
-        app_main(tiny::rules, 2, argv);
+        app_main(tiny::contest, 2, argv);
       });
 }
 
@@ -184,6 +184,11 @@ TEST(ThirdContest, TheSameCallCountsOncePerModeAndTheScoreIsContactsTimesZones) 
   EXPECT_EQ(lines(logged(dir)),
             (Lines{"00001 K1AA 5 ANN CW", "00002 K2BB 14 BOB PH", "00003 K1AA 5 ANN PH"}));
   EXPECT_EQ(figures(r), (Lines{"6", "2", "3"})) << r.screen_text();
+  // The sections window is the contest's 4 x 10 grid of zones, not the programs' 11 x 11:
+  // its right border after zone 10's cell, its lower border under zones 31 to 40.
+  EXPECT_EQ(r.char_at(75, 4), 0xB3);
+  EXPECT_EQ(r.char_at(50, 8), 0xC4);
+  EXPECT_EQ(r.char_at(50, 9), ' ');
   // The grid marks the zones worked: 5 and 14, not 1.
   EXPECT_EQ(r.attr_at(51, 4), 0x30);
   EXPECT_EQ(r.attr_at(47, 5), 0x30);

@@ -6,9 +6,8 @@
 
 #include <cstdint>
 
+#include "log/contest.h"
 #include "recfile/keyfile.h"
-
-struct ContestRules;
 
 namespace tiny {
 
@@ -43,7 +42,12 @@ extern char score_text[8];
 extern char zones_text[4];
 extern char contacts_text[5];
 
-extern const ContestRules rules;  // the contest's table
+extern const Contest contest;  // the contest's table
+
+// Its grid: a heading line, then zones 1 to 40 ten to a line (the last cell ends in the line
+// end).
+inline constexpr int kGridLines = 5;
+inline constexpr int kGridCols = 40;
 
 // Writes the three figures.
 void write_figures();

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "log/contact_flow.h"
+#include "log/contest.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "log/shown_contact.h"
@@ -123,7 +123,7 @@ int duplicate_rule(bool changing) {
     return -1;
   }
   if (found != 0) {
-    show_file_error(log_rules->log_name, found,
+    show_file_error(current_contest->files.log_name, found,
                     changing ? "The change was NOT saved." : "The contact was NOT saved.");
     return -1;
   }
@@ -133,10 +133,7 @@ int duplicate_rule(bool changing) {
 }  // namespace
 
 int zone_position(const char* zone) {
-  const char* table = &section_table[0][0];
-  for (int p = kSectionFirstCell; p <= kSectionLastCell; p += 4)
-    if (table[p] != ' ' && std::strncmp(table + p, zone, 2) == 0 && table[p + 2] == ' ') return p;
-  return -1;
+  return find_section_cell(zone, 2);
 }
 
 void write_labels(Window* w) {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "log/contact_flow.h"
-#include "log/log_rules.h"
+#include "log/contest.h"
 #include "log/shown_contact.h"
 #include "review/export.h"
 #include "review/print.h"
