@@ -315,4 +315,43 @@ TEST(ThirdContest, ExportWritesTheCabrilloAndAdifFilesWithTheContestsColumns) {
   EXPECT_EQ(dir.read("zones.adi"), fixture("zones.adi"));
 }
 
+// The entry numbers of the contact lines of a printout, in order.
+Lines numbers_printed(const std::string& stream) {
+  Lines out;
+  for (std::size_t at = stream.find("03:00  "); at != std::string::npos;
+       at = stream.find("03:00  ", at + 1))
+    out.push_back(stream.substr(at + 7, 5));
+  return out;
+}
+
+TEST(ThirdContest, ChooseQsosMatchesTheContestsOwnFields) {
+  struct Case {
+    const char* what;
+    int line;  // of the field list: Call, Zone, Name, Mode, Band
+    const char* typed;
+    Lines numbers;
+  };
+  const Case cases[] = {
+      {"a call begun", 1, "K1", {"00001", "00003"}},
+      {"a zone", 2, "5", {"00001", "00003"}},
+      {"a zone is matched whole: 1 is not 14", 2, "1", {}},
+      {"a mode", 4, "PH", {"00002", "00003"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    log_three_with_mine(dir);
+    ZoneKeys keys;
+    keys.text("y").key("Esc").text("P").text("C");
+    for (int i = 1; i < c.line; ++i) keys.key("Down");
+    keys.key("Enter").text(c.typed).key("F3");
+    for (int i = 0; i < 4; ++i) keys.key("F9");  // read and passed over while printing
+    const ScenarioResult r = run_zones(dir, keys);
+    EXPECT_EQ(numbers_printed(dir.read("printzt.dat")), c.numbers);
+    EXPECT_TRUE(r.was_presented(c.numbers.empty()
+                                    ? std::string("No matching QSOs found.")
+                                    : "QSOs Printed: " + std::to_string(c.numbers.size())));
+  }
+}
+
 }  // namespace
