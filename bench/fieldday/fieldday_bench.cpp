@@ -21,6 +21,7 @@
 #include "fieldday/fd_record.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
+#include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "platform/console.h"
 #include "platform/headless.h"

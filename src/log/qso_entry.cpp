@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "log/contest.h"
-#include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/section_marks.h"
 #include "platform/console.h"
@@ -18,7 +17,7 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 
-int contest_running = 0;  // set by the contest lifecycle, read by the screen
+int contest_running = 0;
 Window* qso_window = nullptr;
 Window* sections_window = nullptr;
 int new_entry = 1;

@@ -5,6 +5,9 @@
 
 #include "screen/window.h"
 
+// 1 while the contest clock runs (never kept between runs): set by the contest lifecycle, read
+// by the screen.
+extern int contest_running;
 extern Window* qso_window;       // the entry form and the figures (left half of the screen)
 extern Window* sections_window;  // the sections-worked grid (top right)
 extern int new_entry;            // 1: the form holds a contact that is not in the log

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "log/contest.h"
-#include "log/lifecycle.h"
 #include "log/qso_entry.h"
 #include "log/record_shadow.h"
 #include "log/shown_contact.h"

@@ -129,6 +129,7 @@ FormField* form_add_field(Window* w, int col, int row, const char* mask, char* b
   f->col = col;
   f->row = row;
   f->prev = w->last_field;
+  w->release_fields = form_clear_fields;
   if (w->last_field)
     w->last_field->next = f;
   else

@@ -9,7 +9,6 @@
 #include <new>
 
 #include "platform/console.h"
-#include "screen/form.h"
 #include "screen/video.h"
 
 namespace {
@@ -225,7 +224,7 @@ void win_show(Window* w) {
 
 void win_close(Window* w) {
   if (!w) return;
-  form_clear_fields(w);
+  if (w->release_fields) w->release_fields(w);
   if (w->shown) {
     for (int r = 0; r < w->height; ++r)
       for (int c = 0; c < w->width; ++c)

@@ -28,6 +28,8 @@ struct Window {
   Window* prev = nullptr;
   FormField* first_field = nullptr;  // the window's form
   FormField* last_field = nullptr;
+  // Frees the form's fields; set by whoever adds the first field, called by win_close.
+  void (*release_fields)(Window* w) = nullptr;
 };
 
 // Colour slots for win_set_color.
@@ -51,7 +53,8 @@ void win_set_color(Window* w, int slot, int background, int foreground, int extr
 void win_set_title(Window* w, const char* title);
 // Saves the cells under the window, clears the interior, draws border and title.
 void win_show(Window* w);
-// Frees the window's fields, restores the saved cells if shown, unlinks and frees it.
+// Frees the window's fields (release_fields), restores the saved cells if shown, unlinks and frees
+// it.
 void win_close(Window* w);
 // Moves the text cursor and the hardware cursor to an interior position (ignored outside).
 void win_goto(Window* w, int col, int row);
