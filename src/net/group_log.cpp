@@ -10,8 +10,6 @@
 #include <set>
 #include <utility>
 
-#include "net/net_hooks.h"
-
 namespace net {
 
 KeyFile group_file;
@@ -155,9 +153,8 @@ bool group_apply(const ParsedMessage& m) {
   return true;
 }
 
-std::string (*group_rule_band)(const NetContact& c) = nullptr;
-
-bool group_worked(const char* call, const char* band, std::string* station) {
+bool group_worked(const char* call, const char* band, GroupRuleBand rule_band,
+                  std::string* station) {
   if (!open_now) return false;
   char key[13];
   copy_field(key, call, kCallChars);
@@ -165,8 +162,8 @@ bool group_worked(const char* call, const char* band, std::string* station) {
        r = kf_step(&group_file, 1, KF_STEP_NEXT)) {
     if (kf_read(&group_file, net_fields) != 0) continue;
     if (std::strncmp(net_record.call, key, kCallChars) != 0) break;
-    const bool same = group_rule_band ? group_rule_band(net_record) == band
-                                      : std::strncmp(net_record.band, band, kBandChars) == 0;
+    const bool same = rule_band ? rule_band(net_record) == band
+                                : std::strncmp(net_record.band, band, kBandChars) == 0;
     if (same) {
       if (station) *station = trimmed(net_record.station);
       return true;

@@ -34,10 +34,13 @@ long group_count();
 // Stores an arrived contact, replacing the one with the same station and time stamp, or
 // erases it (a clear). True when fieldnet.dat changed.
 bool group_apply(const ParsedMessage& m);
+// The band of a contact of the group as a duplicate rule compares it ("20m CW").
+using GroupRuleBand = std::string (*)(const NetContact& c);
 // True when another station of the group logged `call` on `band` (the call compared in 12
-// characters, the band by group_rule_band of net_hooks.h); its name, without trailing blanks, in
-// `station`.
-bool group_worked(const char* call, const char* band, std::string* station);
+// characters, the band as `rule_band` gives it, or when nullptr its band text in 6 characters);
+// its name, without trailing blanks, in `station`.
+bool group_worked(const char* call, const char* band, GroupRuleBand rule_band,
+                  std::string* station);
 // Makes fieldnet.dat a new, empty file (before it is filled again from the broker): 0, or
 // the engine's code (the file is then closed).
 int group_empty();

@@ -281,11 +281,13 @@ void net_log_cleared() {
   net_draw_status();
 }
 
+std::string (*group_rule_band)(const NetContact& c) = nullptr;
+
 int net_duplicate_check(const char* call, const char* band, const char* key_name,
                         const std::string& typed) {
   if (!active) return 0;
   std::string station;
-  if (!group_worked(call, band, &station)) {
+  if (!group_worked(call, band, group_rule_band, &station)) {
     let_through.clear();
     return 0;
   }
