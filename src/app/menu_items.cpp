@@ -33,11 +33,12 @@ const MenuHandler kHandlers[kMenuTitles][kMenuMaxItems] = {
     {dos_shell, contest_item<&ContestRules::begin_ending_qso>,
      contest_item<&ContestRules::begin_ending_qso>, view_document},
     {contest_item<&ContestRules::choose_qsos>, view_document,
-     contest_item<&ContestRules::print_all_qsos>},
+     contest_item<&ContestRules::print_all_qsos>, contest_item<&ContestRules::print_summary>},
     {band_layout, dist_prefix, reference_list, component_list, about_page},
     {contest_item<&ContestRules::new_contest>, contest_item<&ContestRules::export_qsos>},
     {contest_item<&ContestRules::mine_entry>, adjust_time, color_setting, utc_setting,
-     toggle_verify, contest_item<&ContestRules::network_setting>},
+     toggle_verify, contest_item<&ContestRules::network_setting>,
+     contest_item<&ContestRules::bonus_setting>},
 };
 }  // namespace
 

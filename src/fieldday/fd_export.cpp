@@ -7,9 +7,16 @@
 #include <array>
 #include <string>
 
+#include "fieldday/fd_bonus.h"
+#include "fieldday/fd_claimed.h"
+#include "fieldday/fd_group.h"
 #include "fieldday/fd_record.h"
 #include "log/log_files.h"
 #include "log/record_shadow.h"
+#include "screen/help.h"
+#include "screen/window.h"
+#include "shell/message.h"
+#include "shell/settings.h"
 
 namespace {
 
@@ -67,6 +74,14 @@ void read_sent(ExportSettings* s) {
   export_set_text(s->sent[1], 3, export_text_of(shown.my_section));
   const std::string mode = export_mode_code(export_text_of(shown.my_mode));
   if (!mode.empty()) export_set_text(s->mode, 4, mode);
+  // The power category of the entry, as the claimed score counts it.
+  if (fieldday::fd_entry.power_set)
+    export_set_text(s->power, 4, fieldday::fd_power_word(fieldday::fd_entry.power));
+}
+
+// CLAIMED-SCORE of this station's log (the export writes every contact of it).
+long station_claimed(const std::vector<ExportContact>&) {
+  return static_cast<long>(fieldday::claimed_score_now());
 }
 
 }  // namespace
@@ -92,9 +107,22 @@ const ExportRules fieldday_export = {
     .read_contact = read_contact,
     .read_sent = read_sent,
     .assisted = nullptr,
-    .claimed_score = nullptr,
+    .claimed_score = station_claimed,
+    .source = nullptr,  // this station's log; the group's is fd_group_export_rules()
 };
 
 void fd_export_qsos(int, int) {
-  export_qsos(fieldday_export);
+  // This station's log, or the group's one log.
+  help_select("export  ", 2, 2);
+  draw_key_legend(6);
+  Window* w = dialogue_window(27, 4, 4, 24, " Export QSOs ", 5, 13);
+  if (!w) return;
+  win_goto(w, 0, 0);
+  win_printf(w, "\n  this station\n  the whole group");
+  static int line = 1;
+  const int chosen = list_select(w, line);
+  win_close(w);
+  if (chosen < 1 || chosen > 2) return;
+  line = chosen;
+  export_qsos(chosen == 1 ? fieldday_export : fieldday::fd_group_export_rules());
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "fieldday/fd_claimed.h"
 #include "fieldday/fd_counts.h"
 #include "fieldday/fd_entry.h"
 #include "fieldday/fd_print.h"
@@ -158,7 +159,7 @@ const LogRules fieldday_log = {
     .change_stamped = change_stamped_qso,
     .identity = &fieldday_identity,
     .contact = &fieldday_contact,
-    .listener = &net::log_listener,
+    .listener = &score_listener,  // the claimed score's tally, then the group network
     .search_table = &fieldday_search,
 };
 

@@ -4,8 +4,10 @@
 // running one.
 #include "fieldday/rules.h"
 
+#include "fieldday/fd_bonus.h"
 #include "fieldday/fd_export.h"
 #include "fieldday/fd_log.h"
+#include "fieldday/fd_summary.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/log_settings.h"
@@ -58,4 +60,7 @@ const ContestRules fieldday_rules = {
     .rebuild_main_screen = rebuild_main_screen,
     // Network: the Options menu's " Network " item.
     .network_setting = net::network_setting,
+    // The entry's power and bonuses (Options), its summary sheet (Print).
+    .bonus_setting = fieldday::fd_bonus_setting,
+    .print_summary = fieldday::fd_print_summary,
 };

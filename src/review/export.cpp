@@ -170,7 +170,7 @@ void cannot_write(const char* name) {
 void write_export(const ExportRules& rules, const ExportSettings& s) {
   if (!export_write_settings(rules.settings_file, s)) cannot_write(rules.settings_file);
   std::vector<ExportContact> contacts;
-  const int read = export_read_log(rules, &contacts);
+  const int read = rules.source ? rules.source->read(&contacts) : export_read_log(rules, &contacts);
   if (read != 0) {
     show_error_code(read);
     return;
@@ -197,6 +197,12 @@ void write_export(const ExportRules& rules, const ExportSettings& s) {
   if (which != 'C' && !export_write_file(rules.adif_file, adif)) {
     cannot_write(rules.adif_file);
     return;
+  }
+  if (rules.source && rules.source->written) {
+    if (const char* failed = rules.source->written()) {
+      error_box(failed);
+      return;
+    }
   }
   char text[40];
   std::snprintf(text, sizeof text, "QSOs Exported: %i", static_cast<int>(contacts.size()));

@@ -62,4 +62,7 @@ struct ContestRules {
   void (*rebuild_main_screen)();  // the working windows anew in the colour scheme (colours)
   // --- Network (Pellow-FD's group of stations) ---
   MenuHandler network_setting;  // " Network " (Options menu), nullptr where there is none
+  // --- Field Day's entry: power and bonuses, and its summary sheet ---
+  MenuHandler bonus_setting;  // " Bonus " (Options menu)
+  MenuHandler print_summary;  // " Summary " (Print menu)
 };

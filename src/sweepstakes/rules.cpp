@@ -23,6 +23,13 @@ namespace {
 void no_network(int, int) {
   show_message("Network: Field Day only.", 0, 1, kMessageShow);
 }
+// " Bonus " (Options menu) and " Summary " (Print menu): a Field Day entry's.
+void no_bonus(int, int) {
+  show_message("Bonus: Field Day only.", 0, 1, kMessageShow);
+}
+void no_summary(int, int) {
+  show_message("Summary: Field Day only.", 0, 1, kMessageShow);
+}
 }  // namespace
 
 const ContestRules sweepstakes_rules = {
@@ -64,4 +71,6 @@ const ContestRules sweepstakes_rules = {
     .results_file = nullptr,
     .rebuild_main_screen = rebuild_main_screen,
     .network_setting = no_network,  // the group network is Pellow-FD's
+    .bonus_setting = no_bonus,      // power and bonuses: Pellow-FD's entry
+    .print_summary = no_summary,
 };

@@ -123,6 +123,7 @@ const ExportRules sweepstakes_export = {
     .read_sent = read_sent,
     .assisted = assisted,
     .claimed_score = claimed_score,
+    .source = nullptr,  // the running log
 };
 
 void ss_export_qsos(int, int) {

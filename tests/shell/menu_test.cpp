@@ -19,7 +19,7 @@ void expect_only_marked(const ScenarioResult& r, int k) {
   for (int t = 1; t <= kMenuTitles; ++t) EXPECT_EQ(title_marked(r, t), t == k) << "title " << t;
 }
 
-TEST(MenuBar, TableHoldsTheTwentyTwoItems) {
+TEST(MenuBar, TableHoldsTheTwentyTwoItemsAndPellowFdsOwn) {
   int total = 0;
   for (int k = 1; k <= kMenuTitles; ++k) {
     const MenuTitle& t = MenuBar[k - 1];
@@ -34,10 +34,13 @@ TEST(MenuBar, TableHoldsTheTwentyTwoItems) {
       EXPECT_EQ(item[1], t.item_letters[i]) << item;
     }
   }
-  EXPECT_EQ(total, 23);  // the 22 of both programs and Pellow-FD's " Network "
+  // The 22 of both programs and Pellow-FD's " Network ", " Summary " and " Bonus ".
+  EXPECT_EQ(total, 25);
   EXPECT_STREQ(MenuBar[4].items[1], " Export QSOs ");
   EXPECT_STREQ(MenuBar[5].items[4], " Verify Off ");
   EXPECT_STREQ(MenuBar[5].items[5], " Network ");
+  EXPECT_STREQ(MenuBar[2].items[3], " Summary ");
+  EXPECT_STREQ(MenuBar[5].items[6], " Bonus ");
 }
 
 TEST(PullDown, GoldenToolsMenu) {
