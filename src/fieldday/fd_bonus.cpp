@@ -215,7 +215,7 @@ void show_points(Window* w, const BonusForm& form) {
 }  // namespace
 
 void fd_bonus_setting(int, int) {
-  help_select("bonus   ", 11, 2);
+  help_select("bonus   ", 4, 2);
   draw_key_legend(kBonusLegend);
   Window* w = win_create(kWindowCol, kWindowRow, kWindowHeight, kWindowWidth);
   if (!w) return;
