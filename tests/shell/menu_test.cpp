@@ -253,4 +253,22 @@ TEST(MainLoop, NetworkInPellowSsSaysItIsForFieldDay) {
   EXPECT_FALSE(dir.exists("net.fd"));
 }
 
+// Nor an entry's power and bonuses, nor a Field Day summary sheet.
+TEST(MainLoop, BonusAndSummaryInPellowSsSayTheyAreForFieldDay) {
+  const struct {
+    const char* title;
+    const char* item;
+    const char* message;
+  } cases[] = {{"O", "B", "Bonus: Field Day only."}, {"P", "S", "Summary: Field Day only."}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    prepare_dir(dir);
+    messages_wait_for_a_key(dir);
+    ScenarioResult r = run_with_keys(dir, {"Esc", c.title, c.item});
+    EXPECT_TRUE(screen_has(r, c.message)) << r.screen_text();
+    EXPECT_FALSE(dir.exists("bonus.fd"));
+    EXPECT_FALSE(dir.exists("summary.txt"));
+  }
+}
+
 }  // namespace
