@@ -30,6 +30,8 @@ struct Counted {
 std::map<std::string, Counted> by_stamp;  // the contacts of the log by time stamp
 std::map<std::string, int> by_key;        // how many contacts have each duplicate key
 std::int64_t qso_points = 0;
+KeyFile* counted_log = nullptr;  // the log the tally counts
+std::string counted_mode;        // the station's mode it was counted with
 
 std::string stamp_of(const char* date_time) {
   return std::string(date_time, strnlen(date_time, kDateTimeChars));
@@ -125,15 +127,19 @@ const LogListener score_listener = {
 };
 
 std::int64_t claimed_qso_points() {
+  // A contact without a mode word takes the station's mode: another mode counts it anew.
+  if (counted_log && export_text_of(mine.my_mode) != counted_mode) claimed_recount(counted_log);
   return qso_points;
 }
 
 std::int64_t claimed_score_now() {
-  return fd_entry_score(fd_entry, qso_points);
+  return fd_entry_score(fd_entry, claimed_qso_points());
 }
 
 int claimed_recount(KeyFile* log) {
   reset();
+  counted_log = log;
+  counted_mode = export_text_of(mine.my_mode);
   if (!log) return 0;
   const FieldDayQso kept = qso;
   KfPosition position;

@@ -15,12 +15,14 @@ extern char claimed_text[kClaimedChars + 1];  // the claimed score as the QSO wi
 extern const LogListener score_listener;      // the listener of Pellow-FD's log
 
 // QSO points of this station's log: every contact whose band and mode class are known, a
-// repeat of a call on the same band and mode class counted once.
+// repeat of a call on the same band and mode class counted once (counted anew when the
+// station's mode changed since the log was counted).
 std::int64_t claimed_qso_points();
 // The claimed score now: QSO points x the entry's power multiplier + its bonus points.
 std::int64_t claimed_score_now();
-// Counts the log anew (start-up, a fresh log); 0, or the engine's code of a read that failed
-// (damaged contacts are passed over).
+// Counts the log anew (start-up, a new mode of the station); 0, or the engine's code of a read
+// that failed (damaged contacts are passed over). The log's position and the record
+// variables are kept.
 int claimed_recount(KeyFile* log);
 // The entry (power or bonuses) changed: the figure is written again (the QSO window shows it
 // at its next redraw).

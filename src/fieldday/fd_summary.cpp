@@ -65,7 +65,7 @@ std::string wrapped(const std::string& lead, const std::string& all, std::size_t
       out += line + "\r\n";
       line = std::string(lead.size(), ' ');
     }
-    line += (line.size() > lead.size() ? " " : "") + word;
+    line += " " + word;
   }
   return out + line + "\r\n";
 }
@@ -140,11 +140,10 @@ std::string fd_summary_text(const FdGroup& g, const FdEntry& e, const FdSummaryH
   else
     t += line_of("Transmitters ............: not in the class sent (%s)", head.cls.c_str());
   const std::vector<std::string> stations = fd_group_stations(g);
-  t += wrapped(line_of("Stations logging ........: %zu:", stations.size()).substr(0, 30),
+  t += wrapped("Stations logging ........: " + std::to_string(stations.size()) + ":",
                joined(stations), 78);
   const std::vector<std::string> ops = fd_group_operators(g);
-  t += wrapped(line_of("Participants ............: %zu:", ops.size()).substr(0, 30), joined(ops),
-               78);
+  t += wrapped("Participants ............: " + std::to_string(ops.size()) + ":", joined(ops), 78);
   t += line_of("Contacts in the log .....: %zu", g.log.kept.size());
   t += line_of("Duplicates left out .....: %zu", g.log.duplicates.size());
   return t;

@@ -22,7 +22,8 @@ using fieldday::PowerCategory;
 // The index of a bonus kind by its key in the file.
 std::size_t kind(const char* key) {
   for (int i = 0; i < fieldday::fd_bonus_kind_count(); ++i)
-    if (std::strcmp(fieldday::fd_bonus_kinds()[i].key, key) == 0) return static_cast<std::size_t>(i);
+    if (std::strcmp(fieldday::fd_bonus_kinds()[i].key, key) == 0)
+      return static_cast<std::size_t>(i);
   ADD_FAILURE() << "no bonus kind " << key;
   return 0;
 }
@@ -39,20 +40,48 @@ struct ParseCase {
 TEST(FdEntryFile, EachLineIsReadOrNamedAsDamage) {
   const std::vector<ParseCase> cases = {
       {"empty", "", false, PowerCategory::high, {}, ""},
-      {"power and two bonuses", "power=LOW\nemergency_power=2\nmessages_handled=12\n", true,
-       PowerCategory::low, {{"emergency_power", 2}, {"messages_handled", 12}}, ""},
-      {"CR LF, lower case, blanks", "# note\r\npower= qrp \r\nyouth=3\r\n", true,
-       PowerCategory::qrp, {{"youth", 3}}, ""},
-      {"blank power is no category", "power=\nsatellite=1\n", false, PowerCategory::high,
-       {{"satellite", 1}}, ""},
-      {"a power that is none", "power=MEDIUM\nsatellite=1\n", false, PowerCategory::high,
-       {{"satellite", 1}}, "power"},
-      {"counts out of range", "youth=1000\ngota_contacts=-1\nsatellite=1x\nsocial_media=\n",
-       false, PowerCategory::high, {}, "youth, gota_contacts, satellite, social_media"},
-      {"lines of another file", "garbage\nrigs=3\npower=HIGH\n", true, PowerCategory::high, {},
+      {"power and two bonuses",
+       "power=LOW\nemergency_power=2\nmessages_handled=12\n",
+       true,
+       PowerCategory::low,
+       {{"emergency_power", 2}, {"messages_handled", 12}},
+       ""},
+      {"CR LF, lower case, blanks",
+       "# note\r\npower= qrp \r\nyouth=3\r\n",
+       true,
+       PowerCategory::qrp,
+       {{"youth", 3}},
+       ""},
+      {"blank power is no category",
+       "power=\nsatellite=1\n",
+       false,
+       PowerCategory::high,
+       {{"satellite", 1}},
+       ""},
+      {"a power that is none",
+       "power=MEDIUM\nsatellite=1\n",
+       false,
+       PowerCategory::high,
+       {{"satellite", 1}},
+       "power"},
+      {"counts out of range",
+       "youth=1000\ngota_contacts=-1\nsatellite=1x\nsocial_media=\n",
+       false,
+       PowerCategory::high,
+       {},
+       "youth, gota_contacts, satellite, social_media"},
+      {"lines of another file",
+       "garbage\nrigs=3\npower=HIGH\n",
+       true,
+       PowerCategory::high,
+       {},
        "a damaged line, a damaged line"},
-      {"bytes that are no text", std::string("power=LOW\n\x01\x02\0\xff=7\nyouth=2", 24), true,
-       PowerCategory::low, {{"youth", 2}}, "a damaged line"},
+      {"bytes that are no text",
+       std::string("power=LOW\n\x01\x02\0\xff=7\nyouth=2", 24),
+       true,
+       PowerCategory::low,
+       {{"youth", 2}},
+       "a damaged line"},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,7 +189,10 @@ TEST(FdScore, LogsAndSettingsGiveTheScoresWorkedOutByHand) {
       // Digital 2 each; no category chosen counts x 1; GOTA contacts 5 each, no most.
       {"digital, no category yet",
        "PH",
-       {{"K2XX", "40FT8", "7.074"}, {"K3YY", "20 DG", ""}, {"K3YY", "20RY", ""}, {"K4ZZ", "10", ""}},
+       {{"K2XX", "40FT8", "7.074"},
+        {"K3YY", "20 DG", ""},
+        {"K3YY", "20RY", ""},
+        {"K4ZZ", "10", ""}},
        "",
        {{"gota_contacts", 30}},
        2 + 2 + 1,
@@ -177,7 +209,8 @@ TEST(FdScore, LogsAndSettingsGiveTheScoresWorkedOutByHand) {
       std::snprintf(s.q.call, sizeof s.q.call, "%-12s", l.call);
       std::snprintf(s.q.band, sizeof s.q.band, "%-6s", l.band);
       std::snprintf(s.q.frequency, sizeof s.q.frequency, "%-8s", l.frequency);
-      std::snprintf(s.q.date_time, sizeof s.q.date_time, "Sat Jun 27 18:00:%02u 2026\n", second++ % 60);
+      std::snprintf(s.q.date_time, sizeof s.q.date_time, "Sat Jun 27 18:00:%02u 2026\n",
+                    second++ % 60);
       s.station = "A";
       contacts.push_back(s);
     }
@@ -216,7 +249,7 @@ TEST(FdClaimed, TheQsoWindowFollowsAddsChangesErasesAndARestart) {
   dir.write("bonus.fd", "power=LOW\nmessages_handled=3\n");
   FdKeys keys;
   mine_entry(keys.text("y"), "CW");
-  keys.contact("K1ABC", "2A", "CT", "20", "", "", "Enter").key("F9");  // 2 x 2 + 30 = 34
+  keys.contact("K1ABC", "2A", "CT", "20", "", "", "Enter").key("F9");   // 2 x 2 + 30 = 34
   keys.contact("K1ABC", "2A", "CT", "20M", "", "", "Enter").key("F9");  // the same band: 34
   keys.contact("N1XYZ", "1D", "NH", "40PH", "", "", "Enter");           // + 1 x 2 = 36
   // The contact shown goes to CW (+ 1 x 2 = 38); the cursor stayed in its Band field.
