@@ -4,6 +4,8 @@
 // across stations listed with both stations, and a summary sheet with the score worked out
 // by hand, byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -225,6 +227,44 @@ TEST(FdGroupLog, TheSummarySheetHoldsTheFiguresOfTheEntryForm) {
   const std::string printed = dir.read("lpt1.prn");
   EXPECT_NE(printed.find(sheet + "\f"), std::string::npos) << printed;
   EXPECT_TRUE(fd_screen_has(r, "Summary Printed.")) << r.screen_text();
+}
+
+// Links planted under the names of the entry's files: nothing is written through them, the
+// window says what could not be written, and the link stays.
+TEST(FdGroupLog, NothingIsWrittenThroughALinkUnderTheEntrysFiles) {
+  struct Case {
+    std::vector<std::string> links;
+    const char* menu;
+    const char* item;
+    std::vector<std::string> more;  // keys after the item
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{"bonus.fd"}, "O", "B", {"F2"}, "Cannot write BONUS.FD."},
+      {{"bonus.fd.new"}, "O", "B", {"F2"}, "Cannot write BONUS.FD."},
+      {{"group.log", "group.adi"}, "L", "E", {"Down", "Enter", "F2"}, "Cannot write group.log."},
+      {{"groupdup.txt"}, "L", "E", {"Down", "Enter", "F2"}, "Cannot write GROUPDUP.TXT."},
+      {{"summary.txt"}, "P", "S", {}, "Cannot write SUMMARY.TXT."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.links.front());
+    TempDir dir, outside;
+    prepare_group(dir);
+    for (const std::string& name : c.links) {
+      std::remove(dir.file(name).c_str());  // bonus.fd of the group is replaced by the link
+      outside.write(name, "power=LOW\n");   // a bonus file that reads well through the link
+      ASSERT_EQ(symlink(outside.file(name).c_str(), dir.file(name).c_str()), 0) << name;
+    }
+    FdKeys keys = started(c.menu, c.item);
+    for (const std::string& k : c.more) keys.key(k);
+    const ScenarioResult r = run_group(dir, keys);
+    EXPECT_TRUE(fd_screen_has(r, c.message)) << r.screen_text();
+    for (const std::string& name : c.links) {
+      struct stat st;
+      EXPECT_EQ(outside.read(name), "power=LOW\n") << name;
+      EXPECT_TRUE(lstat(dir.file(name).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << name;
+    }
+  }
 }
 
 }  // namespace
