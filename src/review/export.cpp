@@ -211,7 +211,9 @@ void write_export(const ExportRules& rules, const ExportSettings& s) {
 
 // Runs the dialogue; false when it did not open (an empty log, a log that cannot be read).
 bool run_dialogue(const ExportRules& rules) {
-  const int first = kf_step(&log_file, log_rules->entry_order_key, KF_STEP_FIRST);
+  // A source of its own may hold contacts while the log holds none (it tells after reading).
+  const int first =
+      rules.source ? 0 : kf_step(&log_file, log_rules->entry_order_key, KF_STEP_FIRST);
   if (first == KF_NOT_FOUND) {
     show_message("No QSOs in log.", 0, 0, kMessageShow);
     return false;

@@ -46,8 +46,9 @@ void store_in_group_view(const std::vector<StationContact>& contacts) {
     std::snprintf(c.operator_, sizeof c.operator_, "%-12s", s.oper);
     std::snprintf(c.on_off, sizeof c.on_off, "   ");
     std::snprintf(c.station, sizeof c.station, "%s", s.station);
-    if (!net::group_apply(m)) _exit(92);
+    net::group_apply(m);  // false when a run before stored it already
   }
+  if (net::group_count() != static_cast<long>(contacts.size())) _exit(92);
   net::group_close();
 }
 
@@ -70,10 +71,10 @@ const std::vector<StationContact> kOthers = {
     {"STN-C", "Sat Jun 27 18:20:00 2026", "W5ZZZ", "1E", "STX", "2M FM", "", "W3YY"},
 };
 
-void prepare_group(const TempDir& dir) {
+void prepare_group(const TempDir& dir, const std::vector<FdContact>& own = kOwnLog) {
   prepare_fd_contest(dir);
   keep_fd_messages(dir);
-  write_fd_contacts(dir, kOwnLog);
+  write_fd_contacts(dir, own);
   dir.write("net.fd", "on=0\nstation=STN-A\n");
   dir.write("bonus.fd", "power=LOW\nemergency_power=3\nmessages_handled=4\n");
 }
@@ -227,6 +228,28 @@ TEST(FdGroupLog, TheSummarySheetHoldsTheFiguresOfTheEntryForm) {
   const std::string printed = dir.read("lpt1.prn");
   EXPECT_NE(printed.find(sheet + "\f"), std::string::npos) << printed;
   EXPECT_TRUE(fd_screen_has(r, "Summary Printed.")) << r.screen_text();
+}
+
+TEST(FdGroupLog, AStationThatLoggedNothingExportsTheOthersContacts) {
+  TempDir dir;
+  prepare_group(dir, {});
+  FdKeys keys = started("L", "E");
+  keys.key("Down").key("Enter").key("F2");
+  const ScenarioResult r = run_group(dir, keys);
+  EXPECT_TRUE(fd_screen_has(r, "QSOs Exported: 5")) << r.screen_text();
+  const std::string log = dir.read("group.log");
+  // K1ABC on 20 CW and phone, N0CALL, VE3AAA, W5ZZZ: 2 + 1 + 2 + 2 + 1 = 8, x 2 + 340.
+  EXPECT_NE(log.find("CLAIMED-SCORE: 356\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("OPERATORS: W2XX W3YY\r\n"), std::string::npos) << log;
+  EXPECT_EQ(dir.read("groupdup.txt").find("Duplicates: 0\r\n") != std::string::npos, true);
+
+  // This station's own export still says there is nothing to export.
+  prepare_fd_contest(dir);
+  FdKeys own = started("L", "E");
+  own.key("Enter");
+  const ScenarioResult alone = run_group(dir, own);
+  EXPECT_TRUE(fd_screen_has(alone, "No QSOs in log.")) << alone.screen_text();
+  EXPECT_FALSE(dir.exists("field.log"));
 }
 
 // Links planted under the names of the entry's files: nothing is written through them, the
