@@ -253,12 +253,26 @@ void fd_bonus_setting(int, int) {
     form_add_field(w, kCountCol, kFirstKindRow + i, "___",
                    form.counts[static_cast<std::size_t>(i)].data(), 'N');
 
+  // Field by field, so that the points follow each count as it is typed.
+  form_draw_fields(w);
+  FormField* cur = w->first_field;
   for (;;) {
     show_points(w, form);
-    form_draw_fields(w);
-    const int key = form_run(w);
+    w->text_color = w->highlight_color;
+    form_draw_field(w, cur);
+    const int key = field_edit(w, cur);
+    w->text_color = w->normal_color;
+    form_draw_field(w, cur);
     if (key == KEY_ESC) break;
-    if (key != KEY_F2) continue;
+    if (key == KEY_UP || key == KEY_LEFT) {
+      cur = cur->prev ? cur->prev : w->last_field;
+      continue;
+    }
+    if (key == KEY_TAB || key == KEY_ENTER || key == KEY_DOWN || key == KEY_RIGHT) {
+      cur = cur->next ? cur->next : w->first_field;
+      continue;
+    }
+    if (key != KEY_F2) continue;  // F1 showed the help; other keys leave the field where it is
     FdEntry edit;
     edit.power_set = fd_power_of_word(form.power, &edit.power);
     const char* refusal = edit.power_set ? nullptr : "Power: QRP, LOW or HIGH.";

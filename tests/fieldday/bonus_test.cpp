@@ -287,6 +287,18 @@ TEST(FdBonusWindow, SavesWhatIsTypedRefusesWhatIsNotAndTheScoreFollows) {
   EXPECT_TRUE(fd_screen_has(refused, "Power: QRP, LOW or HIGH.")) << refused.screen_text();
   EXPECT_FALSE(dir.exists("bonus.fd"));
 
+  // The window counts as the fields are typed, before anything is saved.
+  prepare_fd_contest(dir);
+  FdKeys typing;
+  typing.text("y").key("Esc").text("O").text("B").text("LOW ").text("2").key("Tab");
+  for (int i = 0; i < 4; ++i) typing.key("Tab");
+  typing.text("15").key("Tab");
+  const ScenarioResult counting = run_at(dir, typing);
+  EXPECT_TRUE(fd_screen_has(counting, "QSO points 2 x 2 + bonus 300 = claimed score 304"))
+      << counting.screen_text();
+  EXPECT_EQ(counting.row_text(4).substr(50, 18), "2        200  20  ");  // count, points, most
+  EXPECT_FALSE(dir.exists("bonus.fd"));
+
   // LOW (the full field moves on), two transmitters on emergency power, and five fields
   // further 15 messages handled (counted as 10).
   prepare_fd_contest(dir);
