@@ -1,8 +1,11 @@
-// The running claimed score: a tally of the log's contacts by time stamp and by duplicate key,
-// so that each add, change and erase moves the QSO points without reading the log again.
+// The running claimed score. The QSO points are counted once from the log (in call order, so
+// that the contacts of one call come together and nothing of the log is held in memory) and
+// kept up to date by looking at the contacts of the one call an add or an erase touches; a
+// change, which may move a contact from one call to another, counts the log again.
 #include "fieldday/fd_claimed.h"
 
-#include <map>
+#include <cstring>
+#include <set>
 #include <string>
 
 #include "fieldday/fd_bonus.h"
@@ -22,51 +25,51 @@ char claimed_text[kClaimedChars + 1] = "                ";
 
 namespace {
 
-struct Counted {
-  std::string key;  // the duplicate key; empty when band or mode is not known
-  int points = 0;
-};
-
-std::map<std::string, Counted> by_stamp;  // the contacts of the log by time stamp
-std::map<std::string, int> by_key;        // how many contacts have each duplicate key
 std::int64_t qso_points = 0;
 KeyFile* counted_log = nullptr;  // the log the tally counts
 std::string counted_mode;        // the station's mode it was counted with
 
-std::string stamp_of(const char* date_time) {
-  return std::string(date_time, strnlen(date_time, kDateTimeChars));
+// The duplicate key and the points of a contact ("" and 0 when its band or mode is not known).
+std::string key_of(const FieldDayQso& c, int* points) {
+  const ContactClass cls = fd_contact_class(c);
+  const std::string key = fd_dupe_key(export_stored_text_of(c.call), cls);
+  *points = key.empty() ? 0 : fd_qso_points(cls.mode);
+  return key;
 }
 
-void drop(const std::string& stamp) {
-  const auto at = by_stamp.find(stamp);
-  if (at == by_stamp.end()) return;
-  const Counted c = at->second;
-  by_stamp.erase(at);
-  if (c.key.empty()) return;
-  const auto k = by_key.find(c.key);
-  if (k == by_key.end()) return;
-  if (--k->second == 0) {
-    by_key.erase(k);
-    qso_points -= c.points;
+// True when a contact of the log other than the one stamped `stamp` has the duplicate key
+// `key` (looked up among the contacts of its call). The record variables and the log's
+// position are kept.
+bool key_logged_elsewhere(KeyFile* log, const std::string& key, const char* call,
+                          const char* stamp) {
+  const FieldDayQso kept = qso;
+  KfPosition position;
+  kf_save_position(log, &position);
+  char wanted[kCallChars + 1];
+  std::memcpy(wanted, call, sizeof wanted);
+  wanted[kCallChars] = '\0';
+  bool found = false;
+  for (int r = kf_find(log, 1, wanted, 'S', KF_FIND_EXACT); r == 0 && !found;
+       r = kf_step(log, 1, KF_STEP_NEXT)) {
+    if (kf_read(log, qso_table) != 0) continue;
+    if (std::strncmp(qso.call, wanted, kCallChars) != 0) break;
+    if (std::strncmp(qso.date_time, stamp, kDateTimeChars) == 0) continue;
+    int points = 0;
+    found = key_of(qso, &points) == key;
   }
+  kf_restore_position(log, position);
+  qso = kept;
+  return found;
 }
 
-// The contact the record variables hold.
-void add_shown() {
-  const std::string stamp = stamp_of(qso.date_time);
-  drop(stamp);
-  const ContactClass cls = fd_contact_class(qso);
-  Counted c;
-  c.key = fd_dupe_key(export_stored_text_of(qso.call), cls);
-  c.points = c.key.empty() ? 0 : fd_qso_points(cls.mode);
-  by_stamp[stamp] = c;
-  if (!c.key.empty() && ++by_key[c.key] == 1) qso_points += c.points;
-}
-
-void reset() {
-  by_stamp.clear();
-  by_key.clear();
-  qso_points = 0;
+// The contact `c` was added to the log (`sign` 1) or erased from it (-1): its points count
+// when no other contact of the log has its key.
+void count_contact(const FieldDayQso& c, int sign) {
+  if (!counted_log) return;
+  int points = 0;
+  const std::string key = key_of(c, &points);
+  if (key.empty()) return;
+  if (!key_logged_elsewhere(counted_log, key, c.call, c.date_time)) qso_points += sign * points;
 }
 
 void write_claimed_text() {
@@ -82,27 +85,26 @@ void started(const FieldDesc* record_table, KeyFile* log, const char* call) {
 
 void added(const FieldDesc* record_table) {
   net::log_listener.added(record_table);
-  add_shown();
+  count_contact(qso, 1);  // the stored contact, as the form shows it
   write_claimed_text();
 }
 
 void changed(const char* old_id, const FieldDesc* record_table) {
   net::log_listener.changed(old_id, record_table);
-  if (old_id) drop(stamp_of(old_id));
-  add_shown();
+  claimed_recount(counted_log);
   write_claimed_text();
   redraw_entry_fields();
 }
 
 void erased(const char* id) {
   net::log_listener.erased(id);
-  if (id) drop(stamp_of(id));
+  count_contact(record_shadow, -1);  // the erased contact as it was stored
   write_claimed_text();
 }
 
 void cleared() {
   net::log_listener.cleared();
-  reset();
+  qso_points = 0;
   write_claimed_text();
 }
 
@@ -137,16 +139,28 @@ std::int64_t claimed_score_now() {
 }
 
 int claimed_recount(KeyFile* log) {
-  reset();
+  qso_points = 0;
   counted_log = log;
   counted_mode = export_text_of(mine.my_mode);
   if (!log) return 0;
   const FieldDayQso kept = qso;
   KfPosition position;
   kf_save_position(log, &position);
-  int step = kf_step(log, 3, KF_STEP_FIRST);
-  for (; step == 0; step = kf_step(log, 3, KF_STEP_NEXT))
-    if (kf_read(log, qso_table) == 0) add_shown();
+  // Key 1 keeps the contacts of a call together: the keys of one call at a time.
+  std::set<std::string> keys_of_call;
+  char call[kCallChars + 1] = "";
+  int step = kf_step(log, 1, KF_STEP_FIRST);
+  for (; step == 0; step = kf_step(log, 1, KF_STEP_NEXT)) {
+    if (kf_read(log, qso_table) != 0) continue;  // a damaged contact scores nothing
+    if (std::strncmp(call, qso.call, kCallChars) != 0) {
+      std::memcpy(call, qso.call, kCallChars);
+      call[kCallChars] = '\0';
+      keys_of_call.clear();
+    }
+    int points = 0;
+    const std::string key = key_of(qso, &points);
+    if (!key.empty() && keys_of_call.insert(key).second) qso_points += points;
+  }
   kf_restore_position(log, position);
   qso = kept;
   return step == KF_NOT_FOUND ? 0 : step;
