@@ -64,8 +64,9 @@ bool key_logged_elsewhere(KeyFile* log, const std::string& key, const char* call
 
 // The contact `c` was added to the log (`sign` 1) or erased from it (-1): its points count
 // when no other contact of the log has its key.
-void count_contact(const FieldDayQso& c, int sign) {
+void count_contact(const FieldDayQso& contact, int sign) {
   if (!counted_log) return;
+  const FieldDayQso c = contact;  // the lookup reads the log into the record variables
   int points = 0;
   const std::string key = key_of(c, &points);
   if (key.empty()) return;

@@ -272,6 +272,22 @@ TEST(FdClaimed, TheQsoWindowFollowsAddsChangesErasesAndARestart) {
   const ScenarioResult erased = run_at(dir, erase);
   ASSERT_EQ(dump_fd_log(dir).size(), 3u) << erased.screen_text();
   EXPECT_EQ(fd_figure(erased, kFdClaimedRow), "38") << erased.screen_text();
+
+  // K1ABC on 20 CW once more: the key stands in the log already, nothing is added ...
+  prepare_fd_contest(dir);
+  FdKeys repeat;
+  repeat.text("y").contact("K1ABC", "2A", "CT", "20CW", "", "", "Enter");
+  const ScenarioResult repeated = run_at(dir, repeat);
+  ASSERT_EQ(dump_fd_log(dir).size(), 4u) << repeated.screen_text();
+  EXPECT_EQ(fd_figure(repeated, kFdClaimedRow), "38");
+  // ... and erasing a repeat takes nothing off while another contact has its key.
+  prepare_fd_contest(dir);
+  FdKeys again_erased;
+  again_erased.text("y").contact("K1ABC", "2A", "CT", "20 CW", "", "", "Enter");
+  again_erased.key("F6").text("y").key("Enter");
+  const ScenarioResult kept = run_at(dir, again_erased);
+  ASSERT_EQ(dump_fd_log(dir).size(), 4u) << kept.screen_text();
+  EXPECT_EQ(fd_figure(kept, kFdClaimedRow), "38");
 }
 
 TEST(FdBonusWindow, SavesWhatIsTypedRefusesWhatIsNotAndTheScoreFollows) {
