@@ -1,12 +1,15 @@
-// The running claimed score. The QSO points are counted once from the log (in call order, so
-// that the contacts of one call come together and nothing of the log is held in memory) and
-// kept up to date by looking at the contacts of the one call an add or an erase touches; a
-// change, which may move a contact from one call to another, counts the log again.
+// The running claimed score. The QSO points are counted from the whole log at start-up (a
+// 64-bit hash of each contact's duplicate key, sorted once and let go: nothing of the log
+// stays in memory) and kept up to date by looking at the contacts of the one call an add or
+// an erase touches; a change, which may move a contact from one call to another, counts the
+// log again.
 #include "fieldday/fd_claimed.h"
 
+#include <algorithm>
 #include <cstring>
-#include <set>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "fieldday/fd_bonus.h"
 #include "fieldday/fd_counts.h"
@@ -26,8 +29,9 @@ char claimed_text[kClaimedChars + 1] = "                ";
 namespace {
 
 std::int64_t qso_points = 0;
-KeyFile* counted_log = nullptr;  // the log the tally counts
-std::string counted_mode;        // the station's mode it was counted with
+std::vector<std::uint64_t> tally;  // while the log is counted: a hash of each key, its points
+KeyFile* counted_log = nullptr;    // the log the tally counts
+std::string counted_mode;          // the station's mode it was counted with
 
 // The duplicate key and the points of a contact ("" and 0 when its band or mode is not known).
 std::string key_of(const FieldDayQso& c, int* points) {
@@ -109,6 +113,28 @@ void cleared() {
   write_claimed_text();
 }
 
+void count_begin() {
+  tally.clear();
+}
+
+void count_contact_key(const FieldDayQso& c) {
+  int points = 0;
+  const std::string key = key_of(c, &points);
+  if (!key.empty())
+    tally.push_back(std::hash<std::string>{}(key) << 2 | static_cast<std::uint64_t>(points));
+}
+
+void count_end(KeyFile* log) {
+  // One entry per key: the same key is the same hash with the same points.
+  std::sort(tally.begin(), tally.end());
+  tally.erase(std::unique(tally.begin(), tally.end()), tally.end());
+  qso_points = 0;
+  for (const std::uint64_t t : tally) qso_points += static_cast<std::int64_t>(t & 3);
+  std::vector<std::uint64_t>().swap(tally);  // the memory goes back at once
+  counted_log = log;
+  counted_mode = export_text_of(mine.my_mode);
+}
+
 int vetted(const char* call, const char* band, const char* key_name, const std::string& typed) {
   return net::log_listener.vet(call, band, key_name, typed);
 }
@@ -140,28 +166,16 @@ std::int64_t claimed_score_now() {
 }
 
 int claimed_recount(KeyFile* log) {
-  qso_points = 0;
   counted_log = log;
-  counted_mode = export_text_of(mine.my_mode);
   if (!log) return 0;
   const FieldDayQso kept = qso;
   KfPosition position;
   kf_save_position(log, &position);
-  // Key 1 keeps the contacts of a call together: the keys of one call at a time.
-  std::set<std::string> keys_of_call;
-  char call[kCallChars + 1] = "";
-  int step = kf_step(log, 1, KF_STEP_FIRST);
-  for (; step == 0; step = kf_step(log, 1, KF_STEP_NEXT)) {
-    if (kf_read(log, qso_table) != 0) continue;  // a damaged contact scores nothing
-    if (std::strncmp(call, qso.call, kCallChars) != 0) {
-      std::memcpy(call, qso.call, kCallChars);
-      call[kCallChars] = '\0';
-      keys_of_call.clear();
-    }
-    int points = 0;
-    const std::string key = key_of(qso, &points);
-    if (!key.empty() && keys_of_call.insert(key).second) qso_points += points;
-  }
+  count_begin();
+  int step = kf_step(log, 3, KF_STEP_FIRST);
+  for (; step == 0; step = kf_step(log, 3, KF_STEP_NEXT))
+    if (kf_read(log, qso_table) == 0) count_contact_key(qso);  // damaged: scores nothing
+  count_end(log);
   kf_restore_position(log, position);
   qso = kept;
   return step == KF_NOT_FOUND ? 0 : step;
