@@ -6,5 +6,5 @@
 #include "review/export.h"
 
 extern const ExportRules fieldday_export;  // what " Export QSOs " writes for Pellow-FD
-// The " Export QSOs " menu handler of Pellow-FD.
+// " Export QSOs " of Pellow-FD: "this station" (fieldday_export) or "the whole group".
 void fd_export_qsos(int title, int item);

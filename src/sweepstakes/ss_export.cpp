@@ -125,7 +125,3 @@ const ExportRules sweepstakes_export = {
     .claimed_score = claimed_score,
     .source = nullptr,  // the running log
 };
-
-void ss_export_qsos(int, int) {
-  export_qsos(sweepstakes_export);
-}
