@@ -1,14 +1,15 @@
-// The running claimed score. The QSO points are counted from the whole log at start-up (a
-// 64-bit hash of each contact's duplicate key, sorted once and let go: nothing of the log
-// stays in memory) and kept up to date by looking at the contacts of the one call an add or
-// an erase touches; a change, which may move a contact from one call to another, counts the
-// log again.
+// The running claimed score. The QSO points are counted from the whole log on the walk start-up
+// makes for the other figures (a 64-bit hash of each contact's duplicate key, sorted once and
+// let go: nothing of the log stays in memory) and kept up to date by looking at the contacts of the
+// one call an add or an erase touches; a change, which may move a contact from one call to another,
+// counts the log again.
 #include "fieldday/fd_claimed.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fieldday/fd_bonus.h"
@@ -34,8 +35,27 @@ KeyFile* counted_log = nullptr;    // the log the tally counts
 std::string counted_mode;          // the station's mode it was counted with
 
 // The duplicate key and the points of a contact ("" and 0 when its band or mode is not known).
-std::string key_of(const FieldDayQso& c, int* points) {
+// The class of a contact, remembered by what fd_contact_class reads of it (its band text and
+// frequency, and the station's mode): a log holds few of them, and reading them is most of
+// what counting the log costs. (Whatever else the class is taken from belongs in the key.)
+ContactClass class_of(const FieldDayQso& c) {
+  static std::unordered_map<std::string, ContactClass> known;
+  constexpr std::size_t kKnownMost = 4096;
+  std::string what(c.band, strnlen(c.band, sizeof c.band));
+  what += '|';
+  what.append(c.frequency, strnlen(c.frequency, sizeof c.frequency));
+  what += '|';
+  what.append(mine.my_mode, strnlen(mine.my_mode, sizeof mine.my_mode));
+  const auto at = known.find(what);
+  if (at != known.end()) return at->second;
   const ContactClass cls = fd_contact_class(c);
+  if (known.size() >= kKnownMost) known.clear();
+  known.emplace(std::move(what), cls);
+  return cls;
+}
+
+std::string key_of(const FieldDayQso& c, int* points) {
+  const ContactClass cls = class_of(c);
   const std::string key = fd_dupe_key(export_stored_text_of(c.call), cls);
   *points = key.empty() ? 0 : fd_qso_points(cls.mode);
   return key;
@@ -84,7 +104,7 @@ void write_claimed_text() {
 void started(const FieldDesc* record_table, KeyFile* log, const char* call) {
   net::log_listener.start(record_table, log, call);
   fd_entry_load();
-  claimed_recount(log);
+  if (counted_log != log) claimed_recount(log);  // start-up's walk could not count it
   write_claimed_text();
 }
 
@@ -111,28 +131,6 @@ void cleared() {
   net::log_listener.cleared();
   qso_points = 0;
   write_claimed_text();
-}
-
-void count_begin() {
-  tally.clear();
-}
-
-void count_contact_key(const FieldDayQso& c) {
-  int points = 0;
-  const std::string key = key_of(c, &points);
-  if (!key.empty())
-    tally.push_back(std::hash<std::string>{}(key) << 2 | static_cast<std::uint64_t>(points));
-}
-
-void count_end(KeyFile* log) {
-  // One entry per key: the same key is the same hash with the same points.
-  std::sort(tally.begin(), tally.end());
-  tally.erase(std::unique(tally.begin(), tally.end()), tally.end());
-  qso_points = 0;
-  for (const std::uint64_t t : tally) qso_points += static_cast<std::int64_t>(t & 3);
-  std::vector<std::uint64_t>().swap(tally);  // the memory goes back at once
-  counted_log = log;
-  counted_mode = export_text_of(mine.my_mode);
 }
 
 int vetted(const char* call, const char* band, const char* key_name, const std::string& typed) {
@@ -165,17 +163,39 @@ std::int64_t claimed_score_now() {
   return fd_entry_score(fd_entry, claimed_qso_points());
 }
 
+void claimed_count_begin() {
+  tally.clear();
+}
+
+void claimed_count_contact(const FieldDayQso& c) {
+  int points = 0;
+  const std::string key = key_of(c, &points);
+  if (!key.empty())
+    tally.push_back(std::hash<std::string>{}(key) << 2 | static_cast<std::uint64_t>(points));
+}
+
+void claimed_count_end(KeyFile* log) {
+  // One entry per key: the same key is the same hash with the same points.
+  std::sort(tally.begin(), tally.end());
+  tally.erase(std::unique(tally.begin(), tally.end()), tally.end());
+  qso_points = 0;
+  for (const std::uint64_t t : tally) qso_points += static_cast<std::int64_t>(t & 3);
+  std::vector<std::uint64_t>().swap(tally);  // the memory goes back at once
+  counted_log = log;
+  counted_mode = export_text_of(mine.my_mode);
+}
+
 int claimed_recount(KeyFile* log) {
   counted_log = log;
   if (!log) return 0;
   const FieldDayQso kept = qso;
   KfPosition position;
   kf_save_position(log, &position);
-  count_begin();
+  claimed_count_begin();
   int step = kf_step(log, 3, KF_STEP_FIRST);
   for (; step == 0; step = kf_step(log, 3, KF_STEP_NEXT))
-    if (kf_read(log, qso_table) == 0) count_contact_key(qso);  // damaged: scores nothing
-  count_end(log);
+    if (kf_read(log, qso_table) == 0) claimed_count_contact(qso);  // damaged: scores nothing
+  claimed_count_end(log);
   kf_restore_position(log, position);
   qso = kept;
   return step == KF_NOT_FOUND ? 0 : step;

@@ -10,6 +10,8 @@
 
 namespace fieldday {
 
+struct FieldDayQso;
+
 inline constexpr int kClaimedChars = 16;      // width of the claimed score's figure
 extern char claimed_text[kClaimedChars + 1];  // the claimed score as the QSO window shows it
 extern const LogListener score_listener;      // the listener of Pellow-FD's log
@@ -24,6 +26,11 @@ std::int64_t claimed_score_now();
 // that failed (damaged contacts are passed over). The log's position and the record
 // variables are kept.
 int claimed_recount(KeyFile* log);
+// The count of the whole log that start-up makes on its walk for the other figures
+// (recount_from_log): begun, given each contact read, ended (then it stands for `log`).
+void claimed_count_begin();
+void claimed_count_contact(const FieldDayQso& c);
+void claimed_count_end(KeyFile* log);
 // The entry (power or bonuses) changed: the figure is written again (the QSO window shows it
 // at its next redraw).
 void claimed_changed();
