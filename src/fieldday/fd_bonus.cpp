@@ -237,7 +237,7 @@ void fd_bonus_setting(int, int) {
   win_goto(w, 1, 0);
   win_printf(w, "Power:       QRP (x5, not mains or generator)  LOW (x2)  HIGH (x1)");
   win_goto(w, 1, 1);
-  win_printf(w, "%-34s  %-9s  %-5s  %-6s %s", "Bonus", "Points", "Count", "Points", "At most");
+  win_printf(w, "%-34s  %-9s  %-5s  %-6s %s", "Bonus", "Points", "Count", "Total", "At most");
   const BonusKind* kinds = fd_bonus_kinds();
   for (int i = 0; i < fd_bonus_kind_count(); ++i) {
     win_goto(w, 1, kFirstKindRow + i);
