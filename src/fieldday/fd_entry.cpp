@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fieldday/fd_band.h"
+#include "fieldday/fd_claimed.h"
 #include "fieldday/fd_counts.h"
 #include "log/contest.h"
 #include "log/lifecycle.h"
@@ -86,6 +87,7 @@ const EntryField entry_fields[] = {
     {13, 15, kMask16, rate_text, 'A', true},
     {13, 16, kMask16, sections_text, 'A', true},
     {13, 17, kMask16, countries_text, 'A', true},
+    {13, 18, kMask16, claimed_text, 'A', true},  // the claimed score
 };
 const int entry_field_count = sizeof entry_fields / sizeof entry_fields[0];
 
@@ -97,7 +99,7 @@ void write_labels(Window* w) {
   win_printf(w, "Call%c\nExch:\nSect%c\nFreq:\nBand:\nOper:", 0xF9, 0xF9);
   win_printf(w, "\n\n\nMode:\nDate%c", 0xF9);
   win_printf(w, "\n\n\nQSOs......: %s\nQSOs/hour : \nSections..:\nCountries.:\n", qso_count_text);
-  win_printf(w, "\nTotal Time:  %.2f hrs", op_seconds / 3600.0);
+  win_printf(w, "Claimed...:\nTotal Time:  %.2f hrs", op_seconds / 3600.0);
 }
 
 int validate_qso() {

@@ -8,10 +8,16 @@
 #include <array>
 #include <string>
 
+#include "fieldday/fd_bonus.h"
+#include "fieldday/fd_claimed.h"
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_score.h"
 #include "log/log_files.h"
 #include "log/record_shadow.h"
+#include "screen/help.h"
+#include "screen/window.h"
+#include "shell/message.h"
+#include "shell/settings.h"
 
 namespace {
 
@@ -72,6 +78,14 @@ void read_sent(ExportSettings* s) {
   export_set_text(s->sent[1], 3, export_text_of(shown.my_section));
   const std::string mode = export_mode_code(export_text_of(shown.my_mode));
   if (!mode.empty()) export_set_text(s->mode, 4, mode);
+  // The power category of the entry, as the claimed score counts it.
+  if (fieldday::fd_entry.power_set)
+    export_set_text(s->power, 4, fieldday::fd_power_word(fieldday::fd_entry.power));
+}
+
+// CLAIMED-SCORE of this station's log (the export writes every contact of it).
+long station_claimed(const std::vector<ExportContact>&) {
+  return static_cast<long>(fieldday::claimed_score_now());
 }
 
 }  // namespace
@@ -97,5 +111,6 @@ const ExportRules fieldday_export = {
     .read_contact = read_contact,
     .read_sent = read_sent,
     .assisted = nullptr,
-    .claimed_score = nullptr,
+    .claimed_score = station_claimed,
+    .source = nullptr,  // this station's log; the group's is fd_group_export_rules()
 };

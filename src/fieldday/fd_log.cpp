@@ -8,12 +8,17 @@
 
 #include "fieldday/contest.h"
 #include "fieldday/fd_band.h"
+#include "fieldday/fd_bonus.h"
+#include "fieldday/fd_bonus_window.h"
+#include "fieldday/fd_claimed.h"
 #include "fieldday/fd_counts.h"
 #include "fieldday/fd_entry.h"
 #include "fieldday/fd_export.h"
+#include "fieldday/fd_group.h"
 #include "fieldday/fd_print.h"
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_review.h"
+#include "fieldday/fd_summary.h"
 #include "fieldday/fd_texts.h"
 #include "log/contact_flow.h"
 #include "log/lifecycle.h"
@@ -119,6 +124,13 @@ void recount_at_start() {
 }
 }  // namespace
 
+// The items of the Field Day entry beside its log.
+const EntryItems fieldday_entry_items = {
+    .bonus_setting = fd_bonus_setting,
+    .print_summary = fd_print_summary,
+    .export_qsos = fd_export_qsos,  // this station's log or the group's
+};
+
 const Contest contest = {
     .texts =
         {
@@ -203,8 +215,9 @@ const Contest contest = {
     .mine_screen = &mine_screen,
     .options = &fieldday_options,
     .network_setting = net::network_setting,  // the Options menu's " Network " item
-    .listener = &net::log_listener,
-    .dupe_rule_setting = toggle_dupe_rule,  // the Options menu's " Dupes By Mode " item
+    .listener = &score_listener,              // the claimed score's tally, then the group network
+    .dupe_rule_setting = toggle_dupe_rule,    // the Options menu's " Dupes By Mode " item
+    .entry_items = &fieldday_entry_items,     // " Bonus ", " Summary ", the group's export
 };
 
 int step_to_latest_contact() {

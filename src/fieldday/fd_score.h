@@ -14,6 +14,8 @@
 
 namespace fieldday {
 
+struct FieldDayQso;
+
 enum class ModeClass { none, cw, phone, digital };
 
 // A contact's band and mode class as the score counts them.
@@ -77,6 +79,7 @@ struct GroupContact {
   std::string station;  // the station that logged it ("" for this station)
   ContactClass cls;
   std::string band_text;  // as typed (the key of a contact whose class is not known)
+  int source = -1;        // the caller's number of the contact (its place in the caller's list)
 };
 
 // The group's one log: every contact once in time order; a contact that repeats an earlier

@@ -107,6 +107,14 @@ struct LifecycleTexts {
   const char* log_lost;                // after "DOS Error 2": neither log could be opened
 };
 
+// The items of a contest's entry beside its log (Field Day: the power category and bonuses,
+// the summary sheet, and the group's one log offered by " Export QSOs ").
+struct EntryItems {
+  MenuHandler bonus_setting;  // " Bonus " (Options menu)
+  MenuHandler print_summary;  // " Summary " (Print menu)
+  MenuHandler export_qsos;    // " Export QSOs " in place of export_rules alone; or nullptr
+};
+
 struct Contest {
   ProgramTexts texts;               // the program's own texts and file names (shell/program.h)
   LogFiles files;                   // the log and the mine file
@@ -124,6 +132,7 @@ struct Contest {
   const LogListener* listener;      // who hears of what the log acknowledged; nullptr: nobody
   // " Dupes By Mode " / " Dupes By Band " (Options menu): Field Day's duplicate rule
   MenuHandler dupe_rule_setting = nullptr;
+  const EntryItems* entry_items = nullptr;  // " Bonus ", " Summary " and the export's choice
 };
 
 extern const Contest* current_contest;  // the running contest; set by contest_install

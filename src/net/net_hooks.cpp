@@ -13,6 +13,7 @@
 #include "net/net_settings.h"
 #include "net/station_link.h"
 #include "platform/console.h"
+#include "platform/pcfile.h"
 #include "screen/video.h"
 #include "screen/window.h"
 #include "shell/message.h"
@@ -405,6 +406,20 @@ long net_put_right_count() {
 long net_refused(Refusal why) {
   const int i = static_cast<int>(why);
   return i >= 0 && i < kRefusalKinds ? refused[i] : 0;
+}
+
+std::vector<NetContact> net_group_contacts() {
+  if (group_is_open()) return group_contacts();
+  // Opened for the reading only: a missing file is not made, a planted link not followed.
+  if (!started || !pc_file_can_open(kGroupFile) || pc_file_is_link(kGroupFile)) return {};
+  if (group_open() != 0) return {};
+  std::vector<NetContact> all = group_contacts();
+  group_close();
+  return all;
+}
+
+std::string net_station_name() {
+  return net_settings.station.empty() ? default_station_name() : net_settings.station;
 }
 
 const LogListener log_listener = {

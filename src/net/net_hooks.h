@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "log/log_listener.h"
 #include "net/contact_text.h"
@@ -54,6 +55,12 @@ void net_form_cleared();
 // Empties fieldnet.dat and fills it again from what the broker holds; false (nothing
 // changed) while not connected.
 bool net_rebuild_group();
+
+// Every contact of fieldnet.dat (the other stations' contacts as this station holds them), read
+// even while the network is off; none when the file is missing or cannot be read.
+std::vector<NetContact> net_group_contacts();
+// This station's name in the group (net.fd, or the computer's name).
+std::string net_station_name();
 
 // The network as a listener of Pellow-FD's log: start, added, changed, erased, cleared, the
 // group's duplicate rule as the vet, and the cleared form.

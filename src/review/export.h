@@ -58,6 +58,20 @@ struct ExportSentField {
   int kind;  // 'A' text, 'N' digits
 };
 
+// Where an export takes its contacts from when it is not the running log (a Field Day group's
+// one log), and what such an export writes besides the two files.
+struct ExportSource {
+  // The contacts to export, in their order: 0, or the engine's code of a read that failed.
+  int (*read)(std::vector<ExportContact>* contacts);
+  // After the settings file and the log's presets: the source's own presets (nullptr: none).
+  void (*preset)(ExportSettings* settings);
+  // Every operator's call for OPERATORS (blank-separated; those typed are added), written in
+  // as many OPERATORS lines as it takes; nullptr: the typed ones only.
+  std::string (*operators)(const ExportSettings& settings);
+  // After the files were written: nullptr, or the message of what could not be written.
+  const char* (*written)();
+};
+
 // What one program's export needs to know; Sweepstakes and Field Day each fill one.
 struct ExportRules {
   const char* program_name;         // "Pellow-SS": CREATED-BY and PROGRAMID
@@ -86,6 +100,8 @@ struct ExportRules {
   bool (*assisted)(const ExportSettings& settings);
   // CLAIMED-SCORE of the contacts exported (nullptr: not written).
   long (*claimed_score)(const std::vector<ExportContact>& contacts);
+  // The contacts come from here instead of the running log (nullptr: the log).
+  const ExportSource* source = nullptr;
 };
 
 // The " Export QSOs " dialogue and export of the running program with `rules`.

@@ -93,6 +93,33 @@ void add_if(std::string* out, const std::string& tag, const char* buffer) {
   if (!v.empty()) add_line(out, tag, v);
 }
 
+// OPERATORS lines of the calls typed and those of `more`, each call once, in lines of at most
+// 75 characters.
+void add_operator_lines(std::string* out, const ExportSettings& s, const std::string& more) {
+  std::vector<std::string> calls;
+  const std::string all = export_clean(export_text(s.operators), false) + " " + more;
+  std::size_t at = 0;
+  while (at < all.size()) {
+    const std::size_t a = all.find_first_not_of(' ', at);
+    if (a == std::string::npos) break;
+    std::size_t b = all.find(' ', a);
+    if (b == std::string::npos) b = all.size();
+    const std::string call = export_clean(all.substr(a, b - a), true);
+    if (!call.empty() && std::find(calls.begin(), calls.end(), call) == calls.end())
+      calls.push_back(call);
+    at = b;
+  }
+  std::string line;
+  for (const std::string& call : calls) {
+    if (!line.empty() && line.size() + 1 + call.size() > 75 - 11) {
+      add_line(out, "OPERATORS", line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + call;
+  }
+  if (!line.empty()) add_line(out, "OPERATORS", line);
+}
+
 std::string two(int v) {
   char text[8];
   std::snprintf(text, sizeof text, "%02d", v);
@@ -181,6 +208,7 @@ void export_initial_settings(const ExportRules& rules, ExportSettings* s) {
   for (int i = 0; i < rules.sent_count && i < kExportSentItems; ++i)
     export_set_text(s->sent[i], rules.sent_fields[i].width, "");
   if (rules.read_sent) rules.read_sent(s);
+  if (rules.source && rules.source->preset) rules.source->preset(s);
 }
 
 const char* export_check_settings(const ExportRules& rules, const ExportSettings& s, int* field) {
@@ -341,7 +369,10 @@ const char* export_cabrillo_text(const ExportRules& rules, const ExportSettings&
   if (score >= 0) add_line(&text, "CLAIMED-SCORE", std::to_string(score));
   add_if(&text, "CLUB", s.club);
   add_line(&text, "CREATED-BY", std::string(rules.program_name) + " " + kProgramVersion);
-  add_if(&text, "OPERATORS", s.operators);
+  if (rules.source && rules.source->operators)
+    add_operator_lines(&text, s, rules.source->operators(s));
+  else
+    add_if(&text, "OPERATORS", s.operators);
   add_if(&text, "NAME", s.name);
   for (const auto& line : s.address) add_if(&text, "ADDRESS", line);
   add_if(&text, "EMAIL", s.email);

@@ -43,15 +43,15 @@ const char menu_title_letters[] = "WTPFLO";
 const MenuTitle MenuBar[kMenuTitles] = {
     {" Window ", {" QSO Entry ", " Notepad ", " Exit/Quit ", nullptr}, "QNE"},
     {" Tools ", {" DOS Shell ", " Begin QSO ", " Ending QSO ", " Manual ", nullptr}, "DBEM"},
-    {" Print ", {" Choose QSOs ", " View Results ", " All QSOs ", nullptr}, "CVA"},
+    {" Print ", {" Choose QSOs ", " View Results ", " All QSOs ", " Summary ", nullptr}, "CVAS"},
     {" Facts ",
      {" Band Layout ", " Dist/Prefix ", " Reference ", " Component ", " About "},
      "BDRCA"},
     {" Logs ", {" New Contest ", " Export QSOs ", nullptr}, "NE"},
     {" Options ",
      {" Mine Entry ", " Adjust Time ", " Color Setting ", " UTC +/- ", verify_item_text,
-      " Network ", dupe_rule_item_text},
-     "MACUVND"},
+      " Network ", dupe_rule_item_text, " Bonus "},
+     "MACUVNDB"},
 };
 
 int menu_item_count(int k) {

@@ -123,4 +123,5 @@ const ExportRules sweepstakes_export = {
     .read_sent = read_sent,
     .assisted = assisted,
     .claimed_score = claimed_score,
+    .source = nullptr,  // the running log
 };

@@ -94,6 +94,18 @@ void no_network(int, int) {
 void no_dupe_rule(int, int) {
   show_message("Dupes: Field Day only.", 0, 1, kMessageShow);
 }
+// " Bonus " (Options menu) and " Summary " (Print menu): a Field Day entry's.
+void no_bonus(int, int) {
+  show_message("Bonus: Field Day only.", 0, 1, kMessageShow);
+}
+void no_summary(int, int) {
+  show_message("Summary: Field Day only.", 0, 1, kMessageShow);
+}
+const EntryItems no_entry_items = {
+    .bonus_setting = no_bonus,
+    .print_summary = no_summary,
+    .export_qsos = nullptr,  // the export of export_rules
+};
 
 // After the options file is read: the log is the truth, and after a crash the stored points
 // may lag behind it. A count that cannot be made is never taken for a score (start-up tries
@@ -193,6 +205,7 @@ const Contest contest = {
     .network_setting = no_network,  // the group network is Pellow-FD's
     .listener = nullptr,
     .dupe_rule_setting = no_dupe_rule,  // the band and mode rule is Pellow-FD's
+    .entry_items = &no_entry_items,  // power, bonuses and the summary are Pellow-FD's
 };
 
 }  // namespace sweepstakes

@@ -168,6 +168,7 @@ const std::vector<HelpPlace> kHelpPlaces = {
     {"1prt    ", {{45, 8}}}, {"2prt    ", {{35, 4}}},
     {"export  ", {{2, 2}}},  {"errors  ", {{1, 1}}},
     {"network ", {{11, 4}}},  // Pellow-FD's Network dialogue
+    {"bonus   ", {{4, 2}}},   // Pellow-FD's Bonus dialogue
 };
 
 struct HelpTopic {

@@ -302,7 +302,7 @@ TEST(FdBandMode, TypingOverACarriedValueTakesWhatWasTyped) {
 
 // The keys of " Export QSOs " with the dialogue's settings as they come but the power LOW.
 FdKeys& exported(FdKeys& keys) {
-  return keys.key("Esc").text("L").text("E").key("Tab").key("Tab").text("LOW").key("F2");
+  return keys.key("Esc").text("L").text("E").key("Enter").key("Tab").key("Tab").text("LOW").key("F2");
 }
 
 // The keys of " All QSOs " (Print menu): the start dialog, then both sheets.

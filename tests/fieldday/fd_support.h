@@ -22,6 +22,7 @@ inline constexpr int kFdQsosRow = 17;
 inline constexpr int kFdRateRow = 18;
 inline constexpr int kFdSectionsRow = 19;
 inline constexpr int kFdCountriesRow = 20;
+inline constexpr int kFdClaimedRow = 21;
 inline constexpr int kFdYoursCol = 7;
 inline constexpr int kFdFigureCol = 14;
 
@@ -64,12 +65,15 @@ struct FdRow : DumpedRecord {
 // order. A fault of the walk fails the calling test.
 std::vector<FdRow> dump_fd_log(const TempDir& dir);
 
-// One contact written straight into field.dat (class 2A, no frequency or operator).
+// One contact written straight into field.dat (by default class 2A, no frequency or operator).
 struct FdContact {
   std::string call;
   std::string section;
   std::string band;
   std::string date_time;  // "Sat Jun 27 18:00:00 2026"
+  std::string exchange = "2A";
+  std::string frequency = "";
+  std::string oper = "";
 };
 // Writes field.dat of `dir` anew with these contacts, as adding makes them (the day key from
 // the time text), in the test's own process.

@@ -19,7 +19,7 @@ void expect_only_marked(const ScenarioResult& r, int k) {
   for (int t = 1; t <= kMenuTitles; ++t) EXPECT_EQ(title_marked(r, t), t == k) << "title " << t;
 }
 
-TEST(MenuBar, TableHoldsTheTwentyTwoItems) {
+TEST(MenuBar, TableHoldsTheTwentyTwoItemsAndPellowFdsOwn) {
   int total = 0;
   for (int k = 1; k <= kMenuTitles; ++k) {
     const MenuTitle& t = MenuBar[k - 1];
@@ -34,12 +34,16 @@ TEST(MenuBar, TableHoldsTheTwentyTwoItems) {
       EXPECT_EQ(item[1], t.item_letters[i]) << item;
     }
   }
-  // The 22 of both programs and Pellow-FD's " Network " and duplicate rule.
-  EXPECT_EQ(total, 24);
-  EXPECT_STREQ(MenuBar[4].items[1], " Export QSOs ");
-  EXPECT_STREQ(MenuBar[5].items[4], " Verify Off ");
-  EXPECT_STREQ(MenuBar[5].items[5], " Network ");
-  EXPECT_STREQ(MenuBar[5].items[6], " Dupes By Mode ");
+  // The 22 of both programs and the items added to them since, each in its place.
+  const struct {
+    int title, item;
+    const char* text;
+  } added[] = {
+      {2, 3, " Summary "}, {4, 1, " Export QSOs "},   {5, 4, " Verify Off "},
+      {5, 5, " Network "}, {5, 6, " Dupes By Mode "}, {5, 7, " Bonus "},
+  };
+  EXPECT_EQ(total, 26);
+  for (const auto& a : added) EXPECT_STREQ(MenuBar[a.title].items[a.item], a.text) << a.text;
 }
 
 TEST(PullDown, GoldenToolsMenu) {
@@ -259,6 +263,24 @@ TEST(MainLoop, NetworkAndDupesInPellowSsSayTheyAreForFieldDay) {
     EXPECT_TRUE(screen_has(r, c.message)) << r.screen_text();
     EXPECT_FALSE(dir.exists("net.fd"));
     EXPECT_EQ(dir.read("pelss.opt"), options);
+  }
+}
+
+// Nor an entry's power and bonuses, nor a Field Day summary sheet.
+TEST(MainLoop, BonusAndSummaryInPellowSsSayTheyAreForFieldDay) {
+  const struct {
+    const char* title;
+    const char* item;
+    const char* message;
+  } cases[] = {{"O", "B", "Bonus: Field Day only."}, {"P", "S", "Summary: Field Day only."}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    prepare_dir(dir);
+    messages_wait_for_a_key(dir);
+    ScenarioResult r = run_with_keys(dir, {"Esc", c.title, c.item});
+    EXPECT_TRUE(screen_has(r, c.message)) << r.screen_text();
+    EXPECT_FALSE(dir.exists("bonus.fd"));
+    EXPECT_FALSE(dir.exists("summary.txt"));
   }
 }
 
