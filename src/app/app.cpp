@@ -10,6 +10,7 @@
 
 #include "app/menu_items.h"
 #include "app/qso_keys.h"
+#include "app/radio_station.h"
 #include "platform/console.h"
 #include "platform/handover.h"
 #include "platform/terminal.h"
@@ -81,6 +82,7 @@ void start_up(const ContestRules& r) {
   help_load(r.help_file);
   call_step("read_options", r.read_options);
   call_step("build_main_screen", r.build_main_screen);
+  radio_station_start(r.radio);
   if (r.shift_clock) {
     trace_step("shift_clock", 1);
     r.shift_clock(1);

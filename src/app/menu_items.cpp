@@ -2,6 +2,7 @@
 #include "app/menu_items.h"
 
 #include "app/qso_keys.h"
+#include "app/radio_station.h"
 #include "shell/contest_rules.h"
 #include "shell/menu.h"
 #include "shell/message.h"
@@ -37,7 +38,8 @@ const MenuHandler kHandlers[kMenuTitles][kMenuMaxItems] = {
     {band_layout, dist_prefix, reference_list, component_list, about_page},
     {contest_item<&ContestRules::new_contest>, contest_item<&ContestRules::export_qsos>},
     {contest_item<&ContestRules::mine_entry>, adjust_time, color_setting, utc_setting,
-     toggle_verify, contest_item<&ContestRules::network_setting>},
+     toggle_verify, contest_item<&ContestRules::network_setting>, radio_setting,
+     cw_keyer_setting},  // the rig and the CW keys
 };
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "fieldday/fd_export.h"
 #include "fieldday/fd_log.h"
+#include "fieldday/fd_radio.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/log_settings.h"
@@ -58,4 +59,5 @@ const ContestRules fieldday_rules = {
     .rebuild_main_screen = rebuild_main_screen,
     // Network: the Options menu's " Network " item.
     .network_setting = net::network_setting,
+    .radio = &fieldday::fd_radio,  // the rig and the CW keys
 };

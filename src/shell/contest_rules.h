@@ -3,6 +3,8 @@
 // shell calls through it; an entry left nullptr means the program has nothing to do there.
 #pragma once
 
+struct RadioRules;
+
 // A menu item handler: called with the title number (1..6) and the item number (1..).
 using MenuHandler = void (*)(int title, int item);
 
@@ -62,4 +64,6 @@ struct ContestRules {
   void (*rebuild_main_screen)();  // the working windows anew in the colour scheme (colours)
   // --- Network (Pellow-FD's group of stations) ---
   MenuHandler network_setting;  // " Network " (Options menu), nullptr where there is none
+  // --- The rig and the CW keys (radio/radio_rules.h); nullptr: none ---
+  const RadioRules* radio;
 };

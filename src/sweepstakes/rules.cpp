@@ -17,6 +17,7 @@
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/ss_export.h"
 #include "sweepstakes/ss_log.h"
+#include "sweepstakes/ss_radio.h"
 
 namespace {
 // " Network " (Options menu): a Sweepstakes station logs alone.
@@ -64,4 +65,5 @@ const ContestRules sweepstakes_rules = {
     .results_file = nullptr,
     .rebuild_main_screen = rebuild_main_screen,
     .network_setting = no_network,  // the group network is Pellow-FD's
+    .radio = &ss_radio,             // the rig and the CW keys
 };

@@ -31,13 +31,22 @@ TEST(MenuBar, TableHoldsTheTwentyTwoItems) {
       const std::string item = t.items[i];
       EXPECT_EQ(item.front(), ' ');
       EXPECT_EQ(item.back(), ' ');
-      EXPECT_EQ(item[1], t.item_letters[i]) << item;
+      // The hot letter is the item's first letter, or one of its letters where the first is
+      // another item's (" CW Keyer ", K).
+      EXPECT_NE(item.find(t.item_letters[i], 1), std::string::npos) << item;
+      if (item != " CW Keyer ") {
+        EXPECT_EQ(item[1], t.item_letters[i]) << item;
+      }
     }
   }
-  EXPECT_EQ(total, 23);  // the 22 of both programs and Pellow-FD's " Network "
+  // The 22 of both programs, Pellow-FD's " Network ", the rig and the CW keys.
+  EXPECT_EQ(total, 25);
   EXPECT_STREQ(MenuBar[4].items[1], " Export QSOs ");
   EXPECT_STREQ(MenuBar[5].items[4], " Verify Off ");
   EXPECT_STREQ(MenuBar[5].items[5], " Network ");
+  EXPECT_STREQ(MenuBar[5].items[6], " Radio ");
+  EXPECT_STREQ(MenuBar[5].items[7], " CW Keyer ");
+  EXPECT_STREQ(MenuBar[5].item_letters, "MACUVNRK");
 }
 
 TEST(PullDown, GoldenToolsMenu) {
