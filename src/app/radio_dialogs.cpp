@@ -193,6 +193,7 @@ void radio_setting(int, int) {
   for (;;) {
     show_state();
     form_draw_fields(w);
+    form_resume = 0;  // each round starts on the first field
     const int key = form_run(w);
     if (key == KEY_ESC) break;
     if (key == KEY_F5) {
@@ -224,7 +225,7 @@ void radio_setting(int, int) {
       refusal = "Daemon: HOST:PORT.";
     else if (s.rig == radio::RigKind::model &&
              (s.model <= 0 || trimmed(device, radio::kDeviceChars).empty()))
-      refusal = "MODEL needs Model and Device.";
+      refusal = "MODEL: Model and Device.";
     else if (s.rig != radio::RigKind::off && !radio::rig_available())
       refusal = "Not built with rig control.";
     else if (s.keyer == radio::KeyerKind::rig && s.rig == radio::RigKind::off)
@@ -237,7 +238,7 @@ void radio_setting(int, int) {
     s.device = trimmed(device, radio::kDeviceChars);
     s.baud = baud_value;
     if (!radio::radio_settings_write(r->settings_file, s)) {
-      show_message("Cannot write the radio settings.", kMessageError, 1, kMessageShow);
+      show_message("Cannot write the settings.", kMessageError, 1, kMessageShow);
       continue;
     }
     radio_station_apply(s);
@@ -281,6 +282,7 @@ void cw_keyer_setting(int, int) {
     win_goto(w, 1, 16);
     win_printf(w, "Keyer: %-60.60s", radio_station_keyer_state().c_str());
     form_draw_fields(w);
+    form_resume = 0;  // each round starts on the first field
     const int key = form_run(w);
     if (key == KEY_ESC) break;
     if (key != KEY_F2) continue;
@@ -301,7 +303,7 @@ void cw_keyer_setting(int, int) {
       continue;
     }
     if (!radio::cw_messages_write(r->messages_file, m) || !radio_station_set_wpm(speed)) {
-      show_message("Cannot write the CW messages.", kMessageError, 1, kMessageShow);
+      show_message("Cannot write CW messages.", kMessageError, 1, kMessageShow);
       continue;
     }
     radio_station_set_messages(m);

@@ -31,6 +31,10 @@ constexpr int kMarkAttr = 11;       // light cyan on black
 constexpr int kAwayAttr = 12;       // light red: the rig does not answer
 constexpr int kSendingAttr = 0x4E;  // yellow on red while a message is sent
 constexpr int kWpmStep = 2;
+constexpr int kShiftF1 = 0x54 + 128;  // key codes of get_key
+constexpr int kCtrlF1 = 0x5E + 128;
+constexpr int kAltMinus = 0x82;
+constexpr int kAltEquals = 0x83;
 constexpr long long kMaxFileBytes = 16 * 1024;  // longer settings files are damage
 
 const RadioRules* rules = nullptr;
@@ -109,13 +113,14 @@ int mask_length(const FormField* f) {
   return f && f->mask ? static_cast<int>(std::strlen(f->mask)) : 0;
 }
 
-// Draws one field of the QSO window in its plain colour, the cursor left where it was.
-void redraw(FormField* f) {
+// Draws one field of the QSO window (the field being edited in the colour it has, the others
+// in the plain one), the cursor left where it was.
+void redraw(FormField* f, const FormField* current) {
   if (!f || !qso_window) return;
   int col = 0, row = 0;
   pc_cursor_get(&col, &row);
   const int colour = qso_window->text_color;
-  qso_window->text_color = qso_window->normal_color;
+  if (f != current) qso_window->text_color = qso_window->normal_color;
   form_draw_field(qso_window, f);
   qso_window->text_color = colour;
   pc_cursor_set(col, row);
@@ -153,7 +158,7 @@ void show_mode(const radio::RigReading& r) {
     std::snprintf(want, sizeof want, "%.*s", width, rules->mode);
   if (std::strcmp(want, mode_shown) == 0) return;
   std::memcpy(mode_shown, want, sizeof mode_shown);
-  redraw(f);
+  redraw(f, nullptr);
 }
 
 // A clean form: what it holds is the rig's to replace again.
@@ -165,8 +170,8 @@ void form_is_clean() {
 }
 
 // Brings the rig's reading into a new contact's form (a field the operator typed into keeps
-// what he typed, the field under the cursor is left alone) and tunes the rig to a frequency
-// typed into a field the cursor has left.
+// what he typed) and tunes the rig to a frequency typed into the field once the cursor has
+// left it.
 void sync_form(const FormField* current) {
   if (!rig_set_up() || !qso_window) return;
   const radio::RigReading r = radio::rig_reading();
@@ -185,25 +190,25 @@ void sync_form(const FormField* current) {
     if (typed.hz > 0) {
       radio::rig_tune(typed.hz);
       const std::string follows = band_text(typed.hz, rules->band_chars);
-      if (!band_typed && current != band_field && !follows.empty() && follows != band) {
+      if (!band_typed && !follows.empty() && follows != band) {
         put_buffer(rules->band, rules->band_chars, follows);
         written_band = follows;
-        redraw(band_field);
+        redraw(band_field, current);
       }
     }
   }
   if (!r.connected || r.hz <= 0) return;
   const std::string khz = khz_text(r.hz, rules->frequency_chars);
   const std::string rig_band = band_text(r.hz, rules->band_chars);
-  if (!frequency_typed && current != freq_field && !khz.empty() && khz != freq) {
+  if (!frequency_typed && !khz.empty() && khz != freq) {
     put_buffer(rules->frequency, rules->frequency_chars, khz);
     written_frequency = khz;
-    redraw(freq_field);
+    redraw(freq_field, current);
   }
-  if (!band_typed && !frequency_typed && current != band_field && rig_band != band) {
+  if (!band_typed && !frequency_typed && rig_band != band) {
     put_buffer(rules->band, rules->band_chars, rig_band);
     written_band = rig_band;
-    redraw(band_field);
+    redraw(band_field, current);
   }
 }
 
@@ -250,7 +255,7 @@ void idle_work() {
 // Sends message `n` (0-7) with its fields filled now.
 void send_message(int n) {
   if (settings.keyer == radio::KeyerKind::off) {
-    show_message("CW keyer is off: Options, Radio.", kMessageError, 1, kMessageShow);
+    show_message("CW keyer is off (Options).", kMessageError, 1, kMessageShow);
     return;
   }
   const std::string text =
@@ -287,7 +292,7 @@ bool set_wpm(int wpm) {
 
 void change_speed(int step) {
   if (settings.keyer == radio::KeyerKind::off) {
-    show_message("CW keyer is off: Options, Radio.", kMessageError, 1, kMessageShow);
+    show_message("CW keyer is off (Options).", kMessageError, 1, kMessageShow);
     return;
   }
   if (!set_wpm(settings.wpm + step))
@@ -308,13 +313,16 @@ void stop_sending() {
 // before it means anything else).
 bool take_key(std::uint16_t word) {
   if (!rules || taking_key) return false;
-  const int scan = word >> 8;
+  // Extended keys as get_key codes them (scan code + 128): Shift+F1 212, Ctrl+F1 222, Alt+-
+  // 130, Alt+= 131. A typed character (code page 437 above 127) is no extended key.
   const bool extended = (word & 0xFF) == 0;
+  const int code = ((word >> 8) | 0x80) & 0xFF;
   int message = -1;
-  if (extended && scan >= 0x5E && scan < 0x5E + radio::kMessages) message = scan - 0x5E;
-  if (extended && scan >= 0x54 && scan < 0x54 + radio::kMessages) message = scan - 0x54;
-  const bool faster = extended && scan == 0x83, slower = extended && scan == 0x82;
-  const bool stop = word == 0x011B && settings.keyer != radio::KeyerKind::off && keyer_sending();
+  if (extended && code >= kShiftF1 && code < kShiftF1 + radio::kMessages) message = code - kShiftF1;
+  if (extended && code >= kCtrlF1 && code < kCtrlF1 + radio::kMessages) message = code - kCtrlF1;
+  const bool faster = extended && code == kAltEquals, slower = extended && code == kAltMinus;
+  const bool stop =
+      (word & 0xFF) == KEY_ESC && settings.keyer != radio::KeyerKind::off && keyer_sending();
   if (message < 0 && !faster && !slower && !stop) return false;
   taking_key = true;
   if (stop)
@@ -330,6 +338,14 @@ bool take_key(std::uint16_t word) {
 void shut_down() {
   radio::keyer_close();
   radio::rig_stop();
+}
+
+// "Bad RADIO.SS: see Options."
+void show_damaged(const std::string& file) {
+  std::string text = "Bad " + file + ": see Options.";
+  for (std::size_t i = 4; i < 4 + file.size(); ++i)
+    text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+  show_message(text.c_str(), kMessageError, 1, kMessageShow);
 }
 
 std::string settings_name() {
@@ -374,19 +390,16 @@ void radio_station_start(const RadioRules* r) {
   file_settings = settings;
   std::string switch_problem;
   if (!radio::radio_settings_from_switch(&settings, &switch_problem)) {
-    show_message(switch_problem.c_str(), kMessageError, 1, kMessageShow);
+    show_message("--rig: not HOST[:PORT].", kMessageError, 1, kMessageShow);
   } else if (damaged) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s damaged: see Options.", settings_name().c_str());
-    for (char* p = text; *p && *p != ' '; ++p) *p = static_cast<char>(std::toupper(*p));
-    show_message(text, kMessageError, 1, kMessageShow);
+    show_damaged(settings_name());
   }
   problem.clear();
   const char* mfile = rules->messages_file;
   if (file_exists(mfile) &&
       (!plain_small_file(mfile) || !radio::cw_messages_read(mfile, &messages, &problem) ||
        !problem.empty()))
-    show_message("CW messages damaged: see Options.", kMessageError, 1, kMessageShow);
+    show_damaged(mfile);
   static bool registered = false;
   if (!registered) {
     std::atexit(shut_down);

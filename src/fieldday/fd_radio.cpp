@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fieldday/fd_record.h"
+#include "shell/program.h"
 
 namespace fieldday {
 
@@ -14,9 +15,19 @@ std::string text_of(const char* s, std::size_t n) {
   return std::string(s, strnlen(s, n));
 }
 
+// The mine entry's call, or the station call the program was started with while there is none.
+std::string own_call() {
+  std::string call = text_of(mine.my_call, sizeof mine.my_call);
+  if (call.find_first_not_of(' ') != std::string::npos) return call;
+  call.clear();
+  for (const char* p = call_used; *p; ++p)
+    if (*p != ' ') call += *p;
+  return call;
+}
+
 bool fd_field(std::string_view name, std::string* value) {
   if (name == "MYCALL")
-    *value = text_of(mine.my_call, sizeof mine.my_call);
+    *value = own_call();
   else if (name == "CALL")
     *value = text_of(qso.call, sizeof qso.call);
   else if (name == "CLASS")
