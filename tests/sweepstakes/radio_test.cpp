@@ -41,33 +41,10 @@ std::string cells(const HeadlessConsole& con, int row, int col, int width) {
   return con.row_text(row).substr(static_cast<std::size_t>(col), static_cast<std::size_t>(width));
 }
 
-// A pause of the script that writes `name` into the directory once `ready` holds (within
-// `ms`), with the screen as it was then; the test reads it afterwards.
-void note_when(HeadlessConsole& con, const std::string& dir, const std::string& name, int ms,
-               std::function<bool()> ready) {
-  con.wait_until(
-      [&con, dir, name, ready] {
-        if (!ready()) return false;
-        std::ofstream(dir + "/" + name) << con.screen_text();
-        return true;
-      },
-      ms);
-}
-
-// A pause that only runs `step` once.
-void run_now(HeadlessConsole& con, std::function<void()> step) {
-  con.wait_until(
-      [step] {
-        step();
-        return true;
-      },
-      1);
-}
-
-// A pause of `ms` in real time (the rig thread goes on meanwhile).
-void pause_ms(HeadlessConsole& con, int ms) {
-  con.wait_until([] { return false; }, ms);
-}
+using radio_test::note_when;
+using radio_test::pause_ms;
+using radio_test::run_now;
+using radio_test::start_rig_server;
 
 // Messages stay until a key is pressed.
 void keep_messages_of(const TempDir& dir) {
@@ -78,11 +55,11 @@ class RigRun : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!radio::rig_available()) GTEST_SKIP() << "built without the rig control library";
-    if (!radio_test::on_path("rigctld") || !radio_test::on_path("rigctl"))
+    if (!radio_test::rig_tools_installed())
       GTEST_SKIP() << "rigctld and rigctl (Debian libhamlib-utils) are not installed";
     port_ = free_loopback_port();
     ASSERT_GT(port_, 0);
-    server_ = start_server(port_);
+    server_ = start_rig_server(port_);
     ASSERT_GT(server_, 0) << "the rig server did not start";
     prepare_contest(dir_);
     dir_.write("radio.ss",
@@ -93,22 +70,8 @@ class RigRun : public ::testing::Test {
     const std::string later = dir_.read("server2.pid");
     if (!later.empty()) ::kill(std::stoi(later), SIGTERM);
   }
-  static pid_t start_server(int port) {
-    const pid_t pid = radio_test::start_program({radio_test::find_program("rigctld"), "-m", "1",
-                                                 "-T", "127.0.0.1", "-t", std::to_string(port)});
-    if (pid <= 0) return -1;
-    const bool up = radio_test::within(5000, [port] { return rigctl(port, {"f"}); });
-    return up ? pid : -1;
-  }
-  // rigctl against the server: true when it succeeded; its output in `out`.
-  static bool rigctl(int port, std::vector<std::string> command, std::string* out = nullptr) {
-    std::vector<std::string> argv = {radio_test::find_program("rigctl"), "-m", "2", "-r",
-                                     "127.0.0.1:" + std::to_string(port)};
-    argv.insert(argv.end(), command.begin(), command.end());
-    return radio_test::run_command(argv, out);
-  }
   bool rigctl(std::vector<std::string> command, std::string* out = nullptr) const {
-    return rigctl(port_, std::move(command), out);
+    return radio_test::rigctl(port_, std::move(command), out);
   }
 
   TempDir dir_;
@@ -134,7 +97,7 @@ TEST_F(RigRun, TheRigFillsANewContactAndF3StoresItsValues) {
       return freq_of(con) == "14035  " && band_of(con) == "20 " &&
              cells(con, kModeRow, kYoursCol, 2) == "CW";
     });
-    run_now(con, [port] { rigctl(port, {"F", "7030000"}); });
+    run_now(con, [port] { radio_test::rigctl(port, {"F", "7030000"}); });
     note_when(con, d, "seen_40", 1000,
               [&con] { return freq_of(con) == "7030   " && band_of(con) == "40 "; });
     Keys().contact("K1ABC", "12", "A", "99", "CT", "", "", "", "F9").feed(con);
@@ -155,10 +118,10 @@ TEST_F(RigRun, TheRigFillsANewContactAndF3StoresItsValues) {
         .feed(con);
     note_when(con, d, "tuned", 3000, [port] {
       std::string f;
-      return rigctl(port, {"f"}, &f) && f == "14250000\n";
+      return radio_test::rigctl(port, {"f"}, &f) && f == "14250000\n";
     });
     note_when(con, d, "band_followed", 1000, [&con] { return band_of(con) == "20 "; });
-    run_now(con, [port] { rigctl(port, {"F", "21025000"}); });
+    run_now(con, [port] { radio_test::rigctl(port, {"F", "21025000"}); });
     pause_ms(con, 800);
     note_when(con, d, "typed_kept", 1,
               [&con] { return freq_of(con) == "14250  " && band_of(con) == "20 "; });
@@ -199,9 +162,9 @@ TEST_F(RigRun, AServerThatStopsIsMarkedTypedValuesAreUsedAndItIsTakenUpAgain) {
     // Logged while the rig is away: the values typed.
     Keys().contact("K3LR", "7", "B", "88", "WPA", "", "3555", "80", "F9").feed(con);
     run_now(con, [d, port] {
-      const pid_t again = start_server(port);
+      const pid_t again = start_rig_server(port);
       std::ofstream(d + "/server2.pid") << again;
-      rigctl(port, {"F", "14035000", "M", "CW", "500"});
+      radio_test::rigctl(port, {"F", "14035000", "M", "CW", "500"});
     });
     note_when(con, d, "back", 10000,
               [&con] { return cells(con, kTitleRow, kRigMarkCol, 6) == "Rig:OK"; });
@@ -271,38 +234,8 @@ TEST_F(RigRun, TheRadioDialogueWritesItsFileAndStartsTheLink) {
                 "\nkeyer=daemon\nkeyer_host=127.0.0.1\nkeyer_port=6799\nwpm=24\n");
 }
 
-// A UDP listener standing in for the CW daemon: what the program sent, datagram by datagram.
-class Listener {
- public:
-  Listener() {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-      port_ = ntohs(a.sin_port);
-  }
-  ~Listener() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int port() const { return port_; }
-  std::vector<std::string> received() const {
-    std::vector<std::string> got;
-    char buffer[512];
-    for (;;) {
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n < 0) break;
-      got.emplace_back(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
-  }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
+// A UDP listener standing in for the CW daemon.
+using Listener = radio_test::UdpListener;
 
 // From QSO entry: a mine entry W1AW A 99 CT added, back in QSO entry with it.
 Keys with_mine_entry() {
