@@ -54,7 +54,6 @@ char mode_shown[8] = "";  // what the form's Mode field shows while a rig is set
 
 // The rig's keyer: when the message sent through it is expected to be done.
 long long rig_morse_until_ms = 0;
-std::string mark_drawn;
 bool taking_key = false;
 
 long long now_ms() {
@@ -224,25 +223,36 @@ void put_mark(int col, const std::string& text, int attr) {
                  static_cast<std::uint16_t>(static_cast<unsigned char>(text[i]) | (attr << 8)));
 }
 
+// True when the title row holds `text` in `attr` from `col` on.
+bool mark_shown(int col, const std::string& text, int attr) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint16_t want =
+        static_cast<std::uint16_t>(static_cast<unsigned char>(text[i]) | (attr << 8));
+    if (vid_get_cell(video_segment, static_cast<unsigned>(kTitleRow * 160 + (col + i) * 2)) != want)
+      return false;
+  }
+  return true;
+}
+
 // The title row's marks: the rig answering or not, the keying speed (bright while sending).
+// Drawn again whenever the row no longer shows them (a screen drawn anew).
 void draw_marks() {
   if (!rules) return;
-  const radio::RigReading r = radio::rig_reading();
   const bool keyer = settings.keyer != radio::KeyerKind::off;
-  const bool sending = keyer && keyer_sending();
-  const int wpm = settings.wpm;
-  std::string key = rig_set_up() ? (r.connected ? "R" : "-") : " ";
-  key += keyer ? std::to_string(wpm) + (sending ? "S" : "") : "";
-  if (key == mark_drawn) return;
-  mark_drawn = key;
-  put_mark(kRigColumn, std::string(kMarkCells, ' '), 7);
-  if (rig_set_up())
-    put_mark(kRigColumn, r.connected ? "Rig:OK" : "Rig:--", r.connected ? kMarkAttr : kAwayAttr);
-  if (keyer) {
-    char text[8];
-    std::snprintf(text, sizeof text, "CW%d", wpm);
-    put_mark(kKeyerColumn, text, sending ? kSendingAttr : kMarkAttr);
-  }
+  if (!rig_set_up() && !keyer) return;
+  const bool connected = rig_set_up() && radio::rig_reading().connected;
+  std::string rig_text = rig_set_up() ? (connected ? "Rig:OK" : "Rig:--") : "      ";
+  const int rig_attr = !rig_set_up() ? 7 : connected ? kMarkAttr : kAwayAttr;
+  const std::string speed_text = keyer ? "CW" + std::to_string(settings.wpm) : "";
+  const std::string after(kMarkCells - (kKeyerColumn - kRigColumn) - speed_text.size(), ' ');
+  const int speed_attr = keyer && keyer_sending() ? kSendingAttr : kMarkAttr;
+  const int after_col = kKeyerColumn + static_cast<int>(speed_text.size());
+  if (mark_shown(kRigColumn, rig_text, rig_attr) &&
+      mark_shown(kKeyerColumn, speed_text, speed_attr) && mark_shown(after_col, after, 7))
+    return;
+  put_mark(kRigColumn, rig_text, rig_attr);
+  put_mark(kKeyerColumn, speed_text, speed_attr);
+  put_mark(after_col, after, 7);
 }
 
 void idle_work() {
@@ -367,7 +377,6 @@ void start_links() {
     radio::keyer_open(settings.keyer_host, settings.keyer_port, settings.wpm, &problem);
   else if (settings.keyer == radio::KeyerKind::rig)
     radio::rig_keyer_speed(settings.wpm);
-  mark_drawn = "?";
   rig_morse_until_ms = 0;
 }
 

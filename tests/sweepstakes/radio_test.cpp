@@ -277,15 +277,20 @@ TEST(CwKeys, EachMessageGoesOutWithItsFieldsEscStopsItAndTheSpeedKeysSetIt) {
     con.press_code(kAltEquals);
     con.press_code(ctrl_f(1));
     con.press_code(ctrl_f(3));  // waits for the first
-    note_when(con, d, "sending", 1,
-              [&con] { return cells(con, kTitleRow, kSpeedMarkCol, 4) == "CW26"; });
+    note_when(con, d, "sending", 1, [&con] {
+      // The speed shown, bright on red while a message is sent.
+      return cells(con, kTitleRow, kSpeedMarkCol, 4) == "CW26" &&
+             con.attr_at(kSpeedMarkCol, kTitleRow) == 0x4E;
+    });
     con.press("Esc");  // both stopped
+    note_when(con, d, "stopped", 1, [&con] { return con.attr_at(kSpeedMarkCol, kTitleRow) == 11; });
     con.press("Esc");  // nothing is sent now: the menu bar
     Keys().key("Esc").quit().feed(con);
   };
   ScenarioResult r = run_ss(dir, Keys(), script);
   EXPECT_EQ(r.exit_code, 0) << r.screen_text();
   EXPECT_TRUE(dir.exists("sending")) << r.screen_text();
+  EXPECT_TRUE(dir.exists("stopped")) << r.screen_text();
   const std::string esc = "\x1b";
   const std::vector<std::string> want = {
       esc + "224", esc + "h1", "K1ABC 1 A W1AW 99 CT", esc + "4",  esc + "h2", "W1AW",
