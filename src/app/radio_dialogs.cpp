@@ -143,7 +143,16 @@ bool kind_of(const std::string& text, const char* const (&names)[N], Kind* out) 
 }
 
 std::string host_port(const std::string& host, int port) {
-  return host + ":" + std::to_string(port);
+  char text[kHostPortChars + 8];
+  std::snprintf(text, sizeof text, "%s:%d", host.c_str(), port);
+  return text;
+}
+
+// "F1: no field $FOO." for message `i` naming the fields `unknown`.
+std::string refused_field(int i, const std::string& unknown) {
+  char text[40];
+  std::snprintf(text, sizeof text, "F%d: no field %.12s.", i + 1, unknown.c_str());
+  return text;
 }
 
 }  // namespace
@@ -295,8 +304,7 @@ void cw_keyer_setting(int, int) {
       m[static_cast<std::size_t>(i)] = trimmed(text[i], radio::kMessageChars);
       std::string unknown;
       radio::cw_expand(m[static_cast<std::size_t>(i)], r->field, &unknown);
-      if (!unknown.empty())
-        refusal = "F" + std::to_string(i + 1) + ": no field " + unknown.substr(0, 12) + ".";
+      if (!unknown.empty()) refusal = refused_field(i, unknown);
     }
     if (!refusal.empty()) {
       show_message(refusal.c_str(), kMessageError, 0, kMessageShow);

@@ -243,7 +243,9 @@ void draw_marks() {
   const bool connected = rig_set_up() && radio::rig_reading().connected;
   std::string rig_text = rig_set_up() ? (connected ? "Rig:OK" : "Rig:--") : "      ";
   const int rig_attr = !rig_set_up() ? 7 : connected ? kMarkAttr : kAwayAttr;
-  const std::string speed_text = keyer ? "CW" + std::to_string(settings.wpm) : "";
+  char speed[8] = "";
+  if (keyer) std::snprintf(speed, sizeof speed, "CW%d", settings.wpm);
+  const std::string speed_text = speed;
   const std::string after(kMarkCells - (kKeyerColumn - kRigColumn) - speed_text.size(), ' ');
   const int speed_attr = keyer && keyer_sending() ? kSendingAttr : kMarkAttr;
   const int after_col = kKeyerColumn + static_cast<int>(speed_text.size());
@@ -352,7 +354,9 @@ void shut_down() {
 
 // "Bad RADIO.SS: see Options."
 void show_damaged(const std::string& file) {
-  std::string text = "Bad " + file + ": see Options.";
+  std::string text = "Bad ";
+  text += file;
+  text += ": see Options.";
   for (std::size_t i = 4; i < 4 + file.size(); ++i)
     text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
   show_message(text.c_str(), kMessageError, 1, kMessageShow);
@@ -477,12 +481,12 @@ std::string radio_station_rig_state() {
 std::string radio_station_keyer_state() {
   if (settings.keyer == radio::KeyerKind::off) return "off";
   if (settings.keyer == radio::KeyerKind::rig)
-    return "the rig's keyer, " + std::to_string(settings.wpm) + " wpm";
+    return std::to_string(settings.wpm) + " wpm, the rig's keyer";
   const radio::KeyerState k = radio::keyer_state();
   if (!k.open) return k.problem.empty() ? "not open" : k.problem;
   std::string t = std::to_string(k.wpm) + " wpm";
   if (k.waiting > 0) t += ", sending";
-  if (k.waiting > 1) t += " (" + std::to_string(k.waiting - 1) + " waiting)";
+  if (k.waiting > 1) t += ", " + std::to_string(k.waiting - 1) + " waiting";
   if (!k.problem.empty()) t += ", " + k.problem;
   return t;
 }

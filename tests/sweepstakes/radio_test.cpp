@@ -305,6 +305,34 @@ TEST(CwKeys, EachMessageGoesOutWithItsFieldsEscStopsItAndTheSpeedKeysSetIt) {
   EXPECT_NE(dir.read("radio.ss").find("\nwpm=26\n"), std::string::npos) << dir.read("radio.ss");
 }
 
+TEST(CwKeys, TheRealDaemonSendsTheMessageAndTheMarkFollowsItsAnswer) {
+  if (!radio_test::on_path("cwdaemon")) GTEST_SKIP() << "cwdaemon is not installed";
+  const int port = free_loopback_port();
+  const radio_test::Started daemon({radio_test::find_program("cwdaemon"), "-n", "-d", "null", "-x",
+                                    "n", "-p", std::to_string(port), "-y", "n"});
+  ASSERT_GT(daemon.pid(), 0);
+  radio_test::within(1000, [] { return false; });  // the daemon comes up
+  TempDir dir;
+  prepare_contest(dir);
+  dir.write("radio.ss", "keyer=daemon\nkeyer_host=127.0.0.1\nkeyer_port=" + std::to_string(port) +
+                            "\nwpm=40\n");
+  const std::string d = dir.path();
+  auto script = [d](HeadlessConsole& con) {
+    con.type("y");
+    con.press_code(shift_f(5));  // "?": 300 ms at 40 wpm
+    note_when(con, d, "sending", 1,
+              [&con] { return con.attr_at(kSpeedMarkCol, kTitleRow) == 0x4E; });
+    // Long before a message without an answer counts as sent (its time and three seconds).
+    note_when(con, d, "answered", 2500,
+              [&con] { return con.attr_at(kSpeedMarkCol, kTitleRow) == 11; });
+    Keys().quit().feed(con);
+  };
+  ScenarioResult r = run_ss(dir, Keys(), script);
+  EXPECT_EQ(r.exit_code, 0) << r.screen_text();
+  EXPECT_TRUE(dir.exists("sending")) << r.screen_text();
+  EXPECT_TRUE(dir.exists("answered")) << r.screen_text();
+}
+
 TEST(CwKeys, TheCwKeyerDialogueKeepsTheMessagesAndRefusesAnUnknownField) {
   TempDir dir;
   prepare_contest(dir);
@@ -332,7 +360,7 @@ TEST(CwKeys, TheCwKeyerDialogueKeepsTheMessagesAndRefusesAnUnknownField) {
   EXPECT_TRUE(dir.exists("refused")) << r.screen_text();
   EXPECT_TRUE(dir.exists("saved")) << r.screen_text();
   EXPECT_EQ(dir.read("cwmsg.ss"),
-            "# CW messages of Ctrl+F1 ... Ctrl+F8 (Options, CW Messages)\n"
+            "# CW messages of Ctrl+F1 ... Ctrl+F8 (Options, CW Keyer)\n"
             "F1=CQ TEST $MYCALL $MYCALL TEST\n"
             "F2=$CALL 5NN $SECT\n"
             "F3=TU $MYCALL\n"
