@@ -260,3 +260,25 @@ TEST(MainLoop, NetworkInPellowSsSaysItIsForFieldDay) {
 }
 
 }  // namespace
+
+TEST(PullDown, EachOptionsItemLightsItsOwnHotLetter) {
+  TempDir dir;
+  prepare_dir(dir);
+  ScenarioResult r = run_with_keys(dir, {"Esc", "O"});
+  ASSERT_TRUE(pull_down_open_at(r, 63, " Mine Entry ")) << r.screen_text();
+  const struct {
+    int row;
+    const char* item;
+    int hot;  // the item's character that is its hot letter
+  } items[] = {{9, " Radio ", 1}, {10, " CW Keyer ", 4}};
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.item);
+    EXPECT_EQ(r.row_text(item.row).substr(64, std::strlen(item.item)), item.item);
+    for (int i = 1; i + 1 < static_cast<int>(std::strlen(item.item)); ++i)
+      EXPECT_EQ(r.attr_at(64 + i, item.row) == 0x1C, i == item.hot) << "character " << i;
+  }
+  // K opens the CW Keyer dialogue (C is Color Setting's).
+  ScenarioResult keyer = run_with_keys(dir, {"Esc", "O", "K"});
+  EXPECT_TRUE(screen_has(keyer, " CW Keyer ")) << keyer.screen_text();
+  EXPECT_TRUE(screen_has(keyer, "Speed:")) << keyer.screen_text();
+}
