@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/radio_station.h"
+#include "log/contest.h"
 #include "log/qso_entry.h"
 #include "platform/hostport.h"
 #include "radio/keyer.h"
@@ -18,7 +19,6 @@
 #include "screen/hooks.h"
 #include "screen/video.h"
 #include "screen/window.h"
-#include "shell/contest_rules.h"
 #include "shell/message.h"
 #include "shell/startup.h"
 
@@ -53,7 +53,7 @@ bool number_of(const std::string& text, int low, int high, int* out) {
 }
 
 const RadioRules* radio_rules() {
-  return program_rules ? program_rules->radio : nullptr;
+  return current_contest ? current_contest->radio : nullptr;
 }
 
 void open_window(Window* w, const char* title) {
