@@ -31,6 +31,7 @@ constexpr int kMarkAttr = 11;       // light cyan on black
 constexpr int kAwayAttr = 12;       // light red: the rig does not answer
 constexpr int kSendingAttr = 0x4E;  // yellow on red while a message is sent
 constexpr int kWpmStep = 2;
+constexpr int kSendingLegend = 11;    // the key legend of QSO entry while a message is sent
 constexpr int kShiftF1 = 0x54 + 128;  // key codes of get_key
 constexpr int kCtrlF1 = 0x5E + 128;
 constexpr int kAltMinus = 0x82;
@@ -55,6 +56,7 @@ char mode_shown[8] = "";  // what the form's Mode field shows while a rig is set
 // The rig's keyer: when the message sent through it is expected to be done.
 long long rig_morse_until_ms = 0;
 bool taking_key = false;
+bool sending_legend = false;  // the bottom row shows the keys of a message being sent
 
 long long now_ms() {
   using namespace std::chrono;
@@ -257,9 +259,22 @@ void draw_marks() {
   put_mark(after_col, after, 7);
 }
 
+// While a message is sent from QSO entry, the bottom row names the keys that stop it, queue
+// the next and change the speed; the entry's own legend comes back when it is done.
+void draw_legend() {
+  const bool sending = keyer_sending();
+  if (sending == sending_legend) return;
+  sending_legend = sending;
+  if (sending)
+    draw_key_legend(kSendingLegend);
+  else
+    draw_entry_legend();
+}
+
 void idle_work() {
   draw_marks();
   if (!form_running || win_top() != top_at_begin) return;
+  draw_legend();
   const FormField* current = field_under_cursor();
   if (current) sync_form(current);
 }
@@ -438,6 +453,7 @@ void radio_form_begins() {
 void radio_form_ended(int key) {
   if (!rules) return;
   form_running = false;
+  sending_legend = false;  // what the key opens draws its own legend
   last_key = key;
   // The values of this moment: those F3 stores, and a typed frequency tunes the rig.
   sync_form(nullptr);

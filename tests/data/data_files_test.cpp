@@ -27,9 +27,9 @@ std::string read_data_file(const std::string& name) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Key legends: 11 records of 83 bytes, the first 80 a screen line, then CR LF.
+// Key legends: 12 records of 83 bytes, the first 80 a screen line, then CR LF.
 
-constexpr int kLegendRecords = 11;
+constexpr int kLegendRecords = 12;
 constexpr int kLegendRecordSize = 83;
 constexpr int kLegendColumns = 80;
 
@@ -87,6 +87,7 @@ const std::vector<LegendUse> kLegendUses = {
     {8, {"F1-Help", "F2-Write", "Esc-Cancel", "Ins-Insert"}},             // export dialogue
     {9, {"F1-Help", "F2-Save", "F5-Models", "Esc-Cancel"}},               // the Radio dialogue
     {10, {"F1-Help", "F2-Save", "Esc-Cancel", "Alt+=/Alt+Minus-Speed"}},  // the CW Keyer
+    {11, {"Esc-StopCW", "Ctrl+F1..F8-Next", "Alt+=/Alt+Minus-Speed", "F3-Add"}},  // CW sent
 };
 
 class LegendFile : public ::testing::TestWithParam<std::string> {};

@@ -279,11 +279,16 @@ TEST(CwKeys, EachMessageGoesOutWithItsFieldsEscStopsItAndTheSpeedKeysSetIt) {
     con.press_code(ctrl_f(3));  // waits for the first
     note_when(con, d, "sending", 1, [&con] {
       // The speed shown, bright on red while a message is sent.
+      // The bottom row names the keys of a message being sent.
       return cells(con, kTitleRow, kSpeedMarkCol, 4) == "CW26" &&
-             con.attr_at(kSpeedMarkCol, kTitleRow) == 0x4E;
+             con.attr_at(kSpeedMarkCol, kTitleRow) == 0x4E &&
+             con.row_text(24).find("Esc-StopCW") != std::string::npos;
     });
     con.press("Esc");  // both stopped
-    note_when(con, d, "stopped", 1, [&con] { return con.attr_at(kSpeedMarkCol, kTitleRow) == 11; });
+    note_when(con, d, "stopped", 1, [&con] {
+      return con.attr_at(kSpeedMarkCol, kTitleRow) == 11 &&
+             con.row_text(24).find("F4-Edit") != std::string::npos;
+    });
     con.press("Esc");  // nothing is sent now: the menu bar
     Keys().key("Esc").quit().feed(con);
   };
