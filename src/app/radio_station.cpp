@@ -15,6 +15,7 @@
 #include "radio/keyer.h"
 #include "radio/radio_rules.h"
 #include "radio/rig_link.h"
+#include "radio/wav_player.h"
 #include "review/export_format.h"
 #include "screen/form.h"
 #include "screen/video.h"
@@ -219,6 +220,11 @@ bool keyer_sending() {
   return false;
 }
 
+// A CW message or a voice message on its way.
+bool sending() {
+  return keyer_sending() || radio::wav_playing();
+}
+
 void put_mark(int col, const std::string& text, int attr) {
   for (std::size_t i = 0; i < text.size(); ++i)
     vid_put_cell(video_segment, static_cast<unsigned>(kTitleRow * 160 + (col + i) * 2),
@@ -262,10 +268,10 @@ void draw_marks() {
 // While a message is sent from QSO entry, the bottom row names the keys that stop it, queue
 // the next and change the speed; the entry's own legend comes back when it is done.
 void draw_legend() {
-  const bool sending = keyer_sending();
-  if (sending == sending_legend) return;
-  sending_legend = sending;
-  if (sending)
+  const bool now = sending();
+  if (now == sending_legend) return;
+  sending_legend = now;
+  if (now)
     draw_key_legend(kSendingLegend);
   else
     draw_entry_legend();
@@ -279,14 +285,22 @@ void idle_work() {
   if (current) sync_form(current);
 }
 
-// Sends message `n` (0-7) with its fields filled now.
+// Sends message `n` (0-7) with its fields filled now; a message that names a WAV file is
+// played instead.
 void send_message(int n) {
+  const std::string& message = messages[static_cast<std::size_t>(n)];
+  if (radio::wav_message(message)) {
+    std::string problem;
+    if (!radio::wav_play(message, &problem))
+      show_message(problem == "no player" ? "No aplay: WAV not played." : "WAV file not found.",
+                   kMessageError, 1, kMessageShow);
+    return;
+  }
   if (settings.keyer == radio::KeyerKind::off) {
     show_message("CW keyer is off (Options).", kMessageError, 1, kMessageShow);
     return;
   }
-  const std::string text =
-      radio::cw_text(radio::cw_expand(messages[static_cast<std::size_t>(n)], rules->field));
+  const std::string text = radio::cw_text(radio::cw_expand(message, rules->field));
   if (text.empty()) {
     low_beep();
     return;
@@ -327,9 +341,10 @@ void change_speed(int step) {
 }
 
 void stop_sending() {
+  radio::wav_stop();
   if (settings.keyer == radio::KeyerKind::daemon) {
     radio::keyer_abort();
-  } else {
+  } else if (settings.keyer == radio::KeyerKind::rig) {
     radio::rig_stop_morse();
     rig_morse_until_ms = 0;
   }
@@ -348,8 +363,7 @@ bool take_key(std::uint16_t word) {
   if (extended && code >= kShiftF1 && code < kShiftF1 + radio::kMessages) message = code - kShiftF1;
   if (extended && code >= kCtrlF1 && code < kCtrlF1 + radio::kMessages) message = code - kCtrlF1;
   const bool faster = extended && code == kAltEquals, slower = extended && code == kAltMinus;
-  const bool stop =
-      (word & 0xFF) == KEY_ESC && settings.keyer != radio::KeyerKind::off && keyer_sending();
+  const bool stop = (word & 0xFF) == KEY_ESC && sending();
   if (message < 0 && !faster && !slower && !stop) return false;
   taking_key = true;
   if (stop)
@@ -363,6 +377,7 @@ bool take_key(std::uint16_t word) {
 }
 
 void shut_down() {
+  radio::wav_stop();
   radio::keyer_close();
   radio::rig_stop();
 }

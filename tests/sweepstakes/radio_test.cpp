@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -374,6 +375,57 @@ TEST(CwKeys, TheCwKeyerDialogueKeepsTheMessagesAndRefusesAnUnknownField) {
             "F6=AGN\n"
             "F7=$CALL\n"
             "F8=NR $NR $NR\n");
+}
+
+TEST(VoiceMessages, AFileNameIsPlayedInTurnAndEscStopsIt) {
+  // A player of the test: it notes what it was given and plays for three seconds.
+  TempDir bin;
+  bin.write("aplay", "#!/bin/sh\necho \"$@\" >> \"$PLAYED\"\nexec sleep 3\n");
+  ASSERT_EQ(::chmod(bin.file("aplay").c_str(), 0755), 0);
+  TempDir dir;
+  prepare_contest(dir);
+  dir.write("cwmsg.ss", "F1=cq.wav\nF2=TU.WAV\nF3=gone.wav\n");
+  dir.write("cq.wav", "RIFF");
+  dir.write("TU.WAV", "RIFF");
+  const std::string d = dir.path();
+  const std::string played = dir.file("played.txt");
+  auto script = [d, played](HeadlessConsole& con) {
+    con.type("y");
+    con.press_code(ctrl_f(1));
+    con.press_code(ctrl_f(2));  // waits for the first
+    note_when(con, d, "first", 2000, [&con, played] {
+      std::ifstream in(played);
+      std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      return all == "-q -- ./cq.wav\n" && con.row_text(24).find("Esc-StopCW") != std::string::npos;
+    });
+    pause_ms(con, 300);
+    con.press("Esc");  // the first ends, the second is dropped
+    note_when(con, d, "stopped", 2000,
+              [&con] { return con.row_text(24).find("F4-Edit") != std::string::npos; });
+    pause_ms(con, 300);
+    con.press_code(ctrl_f(2));
+    note_when(con, d, "second", 2000, [played] {
+      std::ifstream in(played);
+      std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      return all == "-q -- ./cq.wav\n-q -- ./TU.WAV\n";
+    });
+    con.press("Esc");
+    con.press_code(ctrl_f(3));  // a file that is not there
+    note_when(con, d, "missing", 1, [&con] {
+      return con.screen_text().find("WAV file not found.") != std::string::npos;
+    });
+    Keys().key("Enter").quit().feed(con);
+  };
+  keep_messages_of(dir);
+  const std::string path = bin.path() + ":" + std::getenv("PATH");
+  ScenarioResult r = run_ss_with(dir, Keys(), script, [path, played] {
+    ::setenv("PATH", path.c_str(), 1);
+    ::setenv("PLAYED", played.c_str(), 1);
+  });
+  EXPECT_EQ(r.exit_code, 0) << r.screen_text();
+  for (const char* seen : {"first", "stopped", "second", "missing"})
+    EXPECT_TRUE(dir.exists(seen)) << seen << "\n" << r.screen_text();
+  EXPECT_EQ(dir.read("played.txt"), "-q -- ./cq.wav\n-q -- ./TU.WAV\n");
 }
 
 TEST(RadioFiles, DamagedOrHostileSettingsAreToldAndTheProgramRunsOn) {
