@@ -2,6 +2,7 @@
 #include "app/menu_items.h"
 
 #include "app/qso_keys.h"
+#include "app/radio_station.h"
 #include "log/contest.h"
 #include "log/lifecycle.h"
 #include "log/mine_entry.h"
@@ -63,7 +64,7 @@ const MenuHandler kHandlers[kMenuTitles][kMenuMaxItems] = {
     {band_layout, dist_prefix, reference_list, component_list, about_page},
     {new_contest, menu_export},
     {mine_entry_screen, adjust_time, color_setting, utc_setting, toggle_verify, menu_network,
-     menu_dupe_rule, menu_bonus},
+     menu_dupe_rule, menu_bonus, radio_setting, cw_keyer_setting},  // ..., the rig, the CW keys
 };
 }  // namespace
 

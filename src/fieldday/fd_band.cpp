@@ -6,12 +6,13 @@
 
 #include "fieldday/fd_score.h"
 #include "net/net_hooks.h"
+#include "radio/rig_link.h"
 #include "shell/menu.h"
 #include "shell/options.h"
 
 namespace fieldday {
 
-const char* (*rig_mode_now)() = nullptr;
+const char* (*rig_mode_now)() = radio_mode_now;
 DupeRule dupe_rule = DupeRule::band_and_mode;
 
 namespace {

@@ -11,8 +11,8 @@
 
 namespace fieldday {
 
-// The rig's present mode ("CW", "PH", "DG", or "" when it tells none); nullptr while no rig
-// part is joined to the program.
+// The rig's present mode ("CW", "PH", "DG", or "" when it tells none): the rig link's, or
+// nullptr while no rig part is joined to the program.
 extern const char* (*rig_mode_now)();
 
 // Which contacts the duplicate rule takes for the same one.

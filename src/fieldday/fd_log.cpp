@@ -16,6 +16,7 @@
 #include "fieldday/fd_export.h"
 #include "fieldday/fd_group.h"
 #include "fieldday/fd_print.h"
+#include "fieldday/fd_radio.h"
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_review.h"
 #include "fieldday/fd_summary.h"
@@ -218,6 +219,7 @@ const Contest contest = {
     .listener = &score_listener,              // the claimed score's tally, then the group network
     .dupe_rule_setting = toggle_dupe_rule,    // the Options menu's " Dupes By Mode " item
     .entry_items = &fieldday_entry_items,     // " Bonus ", " Summary ", the group's export
+    .radio = &fd_radio,                       // the rig and the CW keys
 };
 
 int step_to_latest_contact() {

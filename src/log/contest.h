@@ -8,6 +8,7 @@
 #include "recfile/keyfile.h"
 #include "shell/program.h"
 
+struct RadioRules;
 struct Window;
 struct MineScreen;
 struct PrintRules;
@@ -133,6 +134,8 @@ struct Contest {
   // " Dupes By Mode " / " Dupes By Band " (Options menu): Field Day's duplicate rule
   MenuHandler dupe_rule_setting = nullptr;
   const EntryItems* entry_items = nullptr;  // " Bonus ", " Summary " and the export's choice
+  const RadioRules* radio =
+      nullptr;  // the rig and the CW keys (radio/radio_rules.h); nullptr: none
 };
 
 extern const Contest* current_contest;  // the running contest; set by contest_install

@@ -20,6 +20,7 @@ volatile std::sig_atomic_t terminate_signal;  // SIGHUP/SIGTERM seen
 std::atomic<int> wake_fd{-1};                 // eventfd other threads wake the key wait with
 void (*idle_work)() = nullptr;                // run by the main thread at each idle point
 bool in_idle_work = false;                    // the idle work is running (no re-entry)
+void (*more_idle_work[4])() = {};             // routines of other parts, run after idle_work
 
 void clear_page() {
   for (std::size_t i = 0; i < kVideoBytes; i += 2) {
@@ -104,10 +105,22 @@ void pc_set_idle_work(void (*work)()) {
   idle_work = work;
 }
 
+void pc_add_idle_work(void (*work)()) {
+  for (auto& slot : more_idle_work) {
+    if (slot == work) return;
+    if (!slot) {
+      slot = work;
+      return;
+    }
+  }
+}
+
 void pc_run_idle_work() {
-  if (!idle_work || in_idle_work) return;
+  if (in_idle_work) return;
   in_idle_work = true;
-  idle_work();
+  if (idle_work) idle_work();
+  for (auto* work : more_idle_work)
+    if (work) work();
   in_idle_work = false;
 }
 

@@ -344,7 +344,7 @@ int win_menu_select(Window* w, int first, const char* title_letters, int hot_let
       default: {
         key = upper_ascii(key);
         int i = letter_index(title_letters, key);
-        if (i >= 0) return 10 + i;
+        if (i >= 0) return kMenuTitleChoice + i;
         i = letter_index(menu_item_letters_hook ? menu_item_letters_hook() : nullptr, key);
         if (i >= 0) return i + 1;
         break;

@@ -70,8 +70,11 @@ void win_scroll(Window* w, int direction);
 void win_paint_row(Window* w, int attr);
 // Gives `length` cells from window column/row (0 = border) the attribute.
 void win_paint_attr(Window* w, int col, int row, int length, int attr);
+// What win_menu_select gives for the first title letter; the i-th gives kMenuTitleChoice + i.
+inline constexpr int kMenuTitleChoice = 100;
 // The selection-bar loop over the printed lines: item number on Enter, 0 on Esc, 203/205 on
-// Left/Right, 10 + i for the i-th title letter, i + 1 for the i-th item hot letter.
+// Left/Right, kMenuTitleChoice + i for the i-th title letter, i + 1 for the i-th item hot
+// letter.
 int win_menu_select(Window* w, int first, const char* title_letters, int hot_letters);
 // The youngest window of the list (nullptr when none).
 Window* win_top();

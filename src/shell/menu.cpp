@@ -50,8 +50,8 @@ const MenuTitle MenuBar[kMenuTitles] = {
     {" Logs ", {" New Contest ", " Export QSOs ", nullptr}, "NE"},
     {" Options ",
      {" Mine Entry ", " Adjust Time ", " Color Setting ", " UTC +/- ", verify_item_text,
-      " Network ", dupe_rule_item_text, " Bonus "},
-     "MACUVNDB"},
+      " Network ", dupe_rule_item_text, " Bonus ", " Radio ", " CW Keyer "},
+     "MACUVNDBRK"},
 };
 
 int menu_item_count(int k) {
@@ -113,7 +113,10 @@ int pull_down(int* title) {
     win_show(win);
     for (int i = 0; i < n; ++i) {
       win_print_at(win, 0, i, t.items[i]);
-      win_paint_attr(win, 2, i + 1, 1, kHotAttr);
+      // The hot letter: the item's first letter, or the first of its letters that is it.
+      const char* hot = std::strchr(t.items[i] + 1, t.item_letters[i]);
+      const int at = hot ? static_cast<int>(hot - t.items[i]) : 1;
+      win_paint_attr(win, at + 1, i + 1, 1, kHotAttr);
     }
     char topic[] = "pop     ";
     topic[3] = static_cast<char>('0' + k);
@@ -127,7 +130,7 @@ int pull_down(int* title) {
       *title = move_title(k, result);
       continue;
     }
-    if (result >= 1 && result <= 9) menu_last_item[k] = result;
+    if (result >= 1 && result <= n) menu_last_item[k] = result;
     return result;
   }
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 inline constexpr int kMenuTitles = 6;      // titles on the bar
-inline constexpr int kMenuMaxItems = 8;    // items under the longest title
+inline constexpr int kMenuMaxItems = 10;   // items under the longest title
 inline constexpr int kMenuTitleCols = 13;  // columns per title on the bar
 
 // One title of the bar with its pull-down.

@@ -23,6 +23,7 @@
 #include "sweepstakes/ss_entry.h"
 #include "sweepstakes/ss_export.h"
 #include "sweepstakes/ss_print.h"
+#include "sweepstakes/ss_radio.h"
 
 namespace {
 
@@ -205,7 +206,8 @@ const Contest contest = {
     .network_setting = no_network,  // the group network is Pellow-FD's
     .listener = nullptr,
     .dupe_rule_setting = no_dupe_rule,  // the band and mode rule is Pellow-FD's
-    .entry_items = &no_entry_items,  // power, bonuses and the summary are Pellow-FD's
+    .entry_items = &no_entry_items,     // power, bonuses and the summary are Pellow-FD's
+    .radio = &ss_radio,                 // the rig and the CW keys
 };
 
 }  // namespace sweepstakes

@@ -48,9 +48,10 @@ ScenarioResult run_with_rig(const TempDir& dir, const FdKeys& keys,
                             const std::vector<std::string>& rigs) {
   rig_modes = rigs;
   rig_asked = 0;
+  const auto joined = fieldday::rig_mode_now;
   fieldday::rig_mode_now = rigs.empty() ? nullptr : rig_mode;
   ScenarioResult r = run_fd(dir, keys);
-  fieldday::rig_mode_now = nullptr;
+  fieldday::rig_mode_now = joined;
   return r;
 }
 
@@ -302,7 +303,8 @@ TEST(FdBandMode, TypingOverACarriedValueTakesWhatWasTyped) {
 
 // The keys of " Export QSOs " with the dialogue's settings as they come but the power LOW.
 FdKeys& exported(FdKeys& keys) {
-  return keys.key("Esc").text("L").text("E").key("Enter").key("Tab").key("Tab").text("LOW").key("F2");
+  return keys.key("Esc").text("L").text("E").key("Enter").key("Tab").key("Tab").text("LOW").key(
+      "F2");
 }
 
 // The keys of " All QSOs " (Print menu): the start dialog, then both sheets.

@@ -114,12 +114,13 @@ TEST(NetGroup, AnotherStationsContactIsADupeOnItsBandAndModeClassOnly) {
   const std::string a_done = shared.file("a_done"), on_20 = shared.file("on_20"),
                     on_40 = shared.file("on_40"), b_done = shared.file("b_done");
   // A's rig is in CW; B has none.
+  const auto joined = fieldday::rig_mode_now;
   fieldday::rig_mode_now = [] { return "CW"; };
   ScenarioRun run_a = start_station(
       a, broker.address(), "STN-A",
       {keys(logged("N0CALL", "3A", "CT", "20CW")), keys(logged("W9XX", "3A", "CT", "40")),
        make_marker(a_done), wait_marker(b_done), keys(FdKeys().quit())});
-  fieldday::rig_mode_now = nullptr;
+  fieldday::rig_mode_now = joined;
   ScenarioRun run_b = start_station(
       b, broker.address(), "STN-B",
       {wait_marker(a_done), until_group_holds(2), keys(logged("N0CALL", "1D", "EMA", "20SSB")),

@@ -487,11 +487,11 @@ TEST_F(MenuSelectTest, KeysGiveTheirResults) {
       {{"Esc"}, 3, "", "", 0},
       {{"Left"}, 1, "", "", KEY_LEFT},
       {{"Right"}, 1, "", "", KEY_RIGHT},
-      {{"f"}, 1, "FETSRQ", "", 10},  // title letters: 10 + index, typed lower case
-      {{"Q"}, 1, "FETSRQ", "", 15},
-      {{"b"}, 1, "", "ABC", 2},              // item letters of the menu bar: index + 1
-      {{"e"}, 1, "FET", "AEC", 11},          // title letters are tried first
-      {{"x", "#1", "Enter"}, 2, "", "", 2},  // unknown keys are ignored
+      {{"f"}, 1, "FETSRQ", "", kMenuTitleChoice},  // title letters: the first one, lower case
+      {{"Q"}, 1, "FETSRQ", "", kMenuTitleChoice + 5},
+      {{"b"}, 1, "", "ABC", 2},                        // item letters of the menu bar: index + 1
+      {{"e"}, 1, "FET", "AEC", kMenuTitleChoice + 1},  // title letters are tried first
+      {{"x", "#1", "Enter"}, 2, "", "", 2},            // unknown keys are ignored
   };
   for (const auto& c : cases) {
     Services::item_letters = c.item_letters;

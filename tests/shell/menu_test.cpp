@@ -31,7 +31,12 @@ TEST(MenuBar, TableHoldsTheTwentyTwoItemsAndPellowFdsOwn) {
       const std::string item = t.items[i];
       EXPECT_EQ(item.front(), ' ');
       EXPECT_EQ(item.back(), ' ');
-      EXPECT_EQ(item[1], t.item_letters[i]) << item;
+      // The hot letter is the item's first letter, or one of its letters where the first is
+      // another item's (" CW Keyer ", K).
+      EXPECT_NE(item.find(t.item_letters[i], 1), std::string::npos) << item;
+      if (item != " CW Keyer ") {
+        EXPECT_EQ(item[1], t.item_letters[i]) << item;
+      }
     }
   }
   // The 22 of both programs and the items added to them since, each in its place.
@@ -41,9 +46,11 @@ TEST(MenuBar, TableHoldsTheTwentyTwoItemsAndPellowFdsOwn) {
   } added[] = {
       {2, 3, " Summary "}, {4, 1, " Export QSOs "},   {5, 4, " Verify Off "},
       {5, 5, " Network "}, {5, 6, " Dupes By Mode "}, {5, 7, " Bonus "},
+      {5, 8, " Radio "},   {5, 9, " CW Keyer "},
   };
-  EXPECT_EQ(total, 26);
+  EXPECT_EQ(total, 28);
   for (const auto& a : added) EXPECT_STREQ(MenuBar[a.title].items[a.item], a.text) << a.text;
+  EXPECT_STREQ(MenuBar[5].item_letters, "MACUVNDBRK");
 }
 
 TEST(PullDown, GoldenToolsMenu) {
@@ -285,3 +292,25 @@ TEST(MainLoop, BonusAndSummaryInPellowSsSayTheyAreForFieldDay) {
 }
 
 }  // namespace
+
+TEST(PullDown, EachOptionsItemLightsItsOwnHotLetter) {
+  TempDir dir;
+  prepare_dir(dir);
+  ScenarioResult r = run_with_keys(dir, {"Esc", "O"});
+  ASSERT_TRUE(pull_down_open_at(r, 63, " Mine Entry ")) << r.screen_text();
+  const struct {
+    int row;
+    const char* item;
+    int hot;  // the item's character that is its hot letter
+  } items[] = {{11, " Radio ", 1}, {12, " CW Keyer ", 4}};
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.item);
+    EXPECT_EQ(r.row_text(item.row).substr(64, std::strlen(item.item)), item.item);
+    for (int i = 1; i + 1 < static_cast<int>(std::strlen(item.item)); ++i)
+      EXPECT_EQ(r.attr_at(64 + i, item.row) == 0x1C, i == item.hot) << "character " << i;
+  }
+  // K opens the CW Keyer dialogue (C is Color Setting's).
+  ScenarioResult keyer = run_with_keys(dir, {"Esc", "O", "K"});
+  EXPECT_TRUE(screen_has(keyer, " CW Keyer ")) << keyer.screen_text();
+  EXPECT_TRUE(screen_has(keyer, "Speed:")) << keyer.screen_text();
+}
