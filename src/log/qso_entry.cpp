@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "log/contest.h"
-#include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/section_marks.h"
 #include "platform/console.h"
@@ -17,12 +16,6 @@
 #include "shell/message.h"
 #include "shell/options.h"
 #include "shell/startup.h"
-
-int contest_running = 0;  // set by the contest lifecycle, read by the screen
-Window* qso_window = nullptr;
-Window* sections_window = nullptr;
-int new_entry = 1;
-int browse_order = 1;
 
 namespace {
 
@@ -68,10 +61,6 @@ void low_beep() {
 
 void draw_entry_legend() {
   draw_key_legend(contest_running ? 7 : 1);
-}
-
-void redraw_entry_fields() {
-  if (qso_window) form_draw_fields(qso_window);
 }
 
 void build_main_screen() {
