@@ -216,10 +216,12 @@ TEST(ExportModes, DigitalModesParseBackWithAnIndependentAdifParser) {
                       {"contest_id", "ARRL-FIELD-DAY"},
                       {"station_callsign", "W1AW"},
                       {"stx_string", "2A CT"},
-                      {"class", c.class_received},
-                      {"operator", c.op}};
+                      {"class", c.item(kFdClass)},
+                      {"operator", c.item(kFdOperator)}};
     if (*submodes[i]) rec["submode"] = submodes[i];
-    rec[c.country.empty() ? "arrl_sect" : "srx_string"] = c.country.empty() ? c.section : c.country;
+    const std::string& country = c.item(kFdCountry);
+    rec[country.empty() ? "arrl_sect" : "srx_string"] =
+        country.empty() ? c.item(kFdSection) : country;
     expected.push_back(rec);
   }
   expect_adif_parses_to(dir.file("field.adi"),
@@ -228,6 +230,21 @@ TEST(ExportModes, DigitalModesParseBackWithAnIndependentAdifParser) {
                          {"programversion", "1.0"},
                          {"created_timestamp", "20250629 020000"}},
                         expected);
+}
+
+// Field Day's first contact as a Sweepstakes contact: number 12, precedence A, check 74, NH.
+ExportContact ss_contact() {
+  const ExportContact fd = fd_contacts()[0];
+  ExportContact c;
+  c.call = fd.call;
+  c.frequency = fd.frequency;
+  c.band = fd.band;
+  c.date_time = fd.date_time;
+  c.item(kSsNumber) = "12";
+  c.item(kSsPrecedence) = "A";
+  c.item(kSsCheck) = "74";
+  c.item(kSsSection) = "NH";
+  return c;
 }
 
 TEST(ExportValuesTest, ValuesTheFormatsForbidStopTheExportNamingTheContact) {
@@ -245,31 +262,29 @@ TEST(ExportValuesTest, ValuesTheFormatsForbidStopTheExportNamingTheContact) {
        "Bad call: K1-ABC"},
       {"a blank call", &fieldday_export, [](ExportContact* c) { c->call = ""; }, "Bad call: "},
       {"neither section nor country", &fieldday_export,
-       [](ExportContact* c) { c->section = c->country = ""; }, "Bad section: K1ABC"},
+       [](ExportContact* c) { c->item(kFdSection) = c->item(kFdCountry) = ""; },
+       "Bad section: K1ABC"},
       {"a section not in the list", &sweepstakes_export,
-       [](ExportContact* c) { c->section = "XX"; }, "Bad section: K1ABC"},
+       [](ExportContact* c) { c->item(kSsSection) = "XX"; }, "Bad section: K1ABC"},
       {"a number received that is none", &sweepstakes_export,
-       [](ExportContact* c) { c->number_received = "1O"; }, "Bad number: K1ABC"},
+       [](ExportContact* c) { c->item(kSsNumber) = "1O"; }, "Bad number: K1ABC"},
       {"a blank number received", &sweepstakes_export,
-       [](ExportContact* c) { c->number_received = ""; }, "Bad number: K1ABC"},
+       [](ExportContact* c) { c->item(kSsNumber) = ""; }, "Bad number: K1ABC"},
       {"a control byte in a country", &fieldday_export,
        [](ExportContact* c) {
-         c->section = "";
-         c->country = "JA\x07PAN";
+         c->item(kFdSection) = "";
+         c->item(kFdCountry) = "JA\x07PAN";
        },
        "Bad text: K1ABC"},
       {"an ADIF tag in a class", &fieldday_export,
-       [](ExportContact* c) { c->class_received = "<EOR>"; }, "Bad text: K1ABC"},
+       [](ExportContact* c) { c->item(kFdClass) = "<EOR>"; }, "Bad text: K1ABC"},
       {"a byte above ASCII in an operator", &fieldday_export,
-       [](ExportContact* c) { c->op = "W1\xC4W"; }, "Bad text: K1ABC"},
-      {"'>' in a check", &sweepstakes_export, [](ExportContact* c) { c->check = "7>"; },
+       [](ExportContact* c) { c->item(kFdOperator) = "W1\xC4W"; }, "Bad text: K1ABC"},
+      {"'>' in a check", &sweepstakes_export, [](ExportContact* c) { c->item(kSsCheck) = "7>"; },
        "Bad text: K1ABC"},
   };
   for (const Case& c : cases) {
-    ExportContact contact = fd_contacts()[0];  // K1ABC, NH
-    contact.number_received = "12";
-    contact.precedence = "A";
-    contact.check = "74";
+    ExportContact contact = c.rules == &sweepstakes_export ? ss_contact() : fd_contacts()[0];
     ExportSettings s = fd_settings();
     if (c.rules == &sweepstakes_export) export_set_text(s.mode, 4, "CW");
     c.spoil(&contact);
@@ -280,12 +295,10 @@ TEST(ExportValuesTest, ValuesTheFormatsForbidStopTheExportNamingTheContact) {
         << c.what;
     EXPECT_EQ(adif, "untouched") << c.what;
   }
-  // The contact as logged passes in both programs.
-  ExportContact good = fd_contacts()[0];
-  good.number_received = "12";
+  // The contacts as logged pass, each in its program.
   ExportValues v;
-  EXPECT_EQ(export_contact_values(sweepstakes_export, fd_settings(), good, &v), nullptr);
-  EXPECT_EQ(export_contact_values(fieldday_export, fd_settings(), good, &v), nullptr);
+  EXPECT_EQ(export_contact_values(sweepstakes_export, fd_settings(), ss_contact(), &v), nullptr);
+  EXPECT_EQ(export_contact_values(fieldday_export, fd_settings(), fd_contacts()[0], &v), nullptr);
 }
 
 TEST(ExportTimes, OnlyTheStoredTimeTextIsRead) {
@@ -304,15 +317,14 @@ TEST(ExportTimes, OnlyTheStoredTimeTextIsRead) {
 
 // The sponsor's template: each item's first and last column (1-based).
 struct TemplateColumn {
-  ExportItem item;
+  int item;
   int first, last;
 };
 const TemplateColumn kTemplate[] = {
-    {kItemFrequency, 6, 10}, {kItemMode, 12, 13},    {kItemDate, 15, 24},
-    {kItemTime, 26, 29},     {kItemMyCall, 31, 40},  {kItemSentNumber, 42, 45},
-    {kItemSent1, 47, 47},    {kItemSent2, 49, 50},   {kItemSent3, 52, 54},
-    {kItemCall, 56, 65},     {kItemNumber, 67, 70},  {kItemPrecedence, 72, 72},
-    {kItemCheck, 74, 75},    {kItemSection, 77, 79},
+    {kItemFrequency, 6, 10}, {kItemMode, 12, 13},     {kItemDate, 15, 24},  {kItemTime, 26, 29},
+    {kItemMyCall, 31, 40},   {kSsSentNumber, 42, 45}, {kItemSent1, 47, 47}, {kItemSent2, 49, 50},
+    {kItemSent3, 52, 54},    {kItemCall, 56, 65},     {kSsNumber, 67, 70},  {kSsPrecedence, 72, 72},
+    {kSsCheck, 74, 75},      {kSsSection, 77, 79},
 };
 
 ExportValues template_example() {
@@ -322,15 +334,15 @@ ExportValues template_example() {
   v[kItemDate] = "1997-11-01";
   v[kItemTime] = "2102";
   v[kItemMyCall] = "N5KO";
-  v[kItemSentNumber] = "3";
+  v[kSsSentNumber] = "3";
   v[kItemSent1] = "B";
   v[kItemSent2] = "74";
   v[kItemSent3] = "STX";
   v[kItemCall] = "K9ZO";
-  v[kItemNumber] = "2";
-  v[kItemPrecedence] = "A";
-  v[kItemCheck] = "69";
-  v[kItemSection] = "IL";
+  v[kSsNumber] = "2";
+  v[kSsPrecedence] = "A";
+  v[kSsCheck] = "69";
+  v[kSsSection] = "IL";
   return v;
 }
 
@@ -345,8 +357,7 @@ TEST(SweepstakesLine, EveryItemStandsInTheColumnsOfTheTemplate) {
     const std::string cell = padded.substr(static_cast<std::size_t>(c.first - 1),
                                            static_cast<std::size_t>(c.last - c.first + 1));
     const std::string value = v[c.item];
-    const bool right =
-        c.item == kItemFrequency || c.item == kItemSentNumber || c.item == kItemNumber;
+    const bool right = c.item == kItemFrequency || c.item == kSsSentNumber || c.item == kSsNumber;
     const std::string want = right ? std::string(cell.size() - value.size(), ' ') + value
                                    : value + std::string(cell.size() - value.size(), ' ');
     EXPECT_EQ(cell, want) << "item " << c.item << " at columns " << c.first << "-" << c.last;
@@ -428,10 +439,12 @@ TEST(FieldDayFiles, ParseBackWithAnIndependentAdifParser) {
                       {"contest_id", "ARRL-FIELD-DAY"},
                       {"station_callsign", "W1AW"},
                       {"stx_string", "2A CT"},
-                      {"class", c.class_received},
-                      {"operator", c.op}};
+                      {"class", c.item(kFdClass)},
+                      {"operator", c.item(kFdOperator)}};
     if (*freqs[i]) rec["freq"] = freqs[i];
-    rec[c.country.empty() ? "arrl_sect" : "srx_string"] = c.country.empty() ? c.section : c.country;
+    const std::string& country = c.item(kFdCountry);
+    rec[country.empty() ? "arrl_sect" : "srx_string"] =
+        country.empty() ? c.item(kFdSection) : country;
     expected.push_back(rec);
   }
   expect_adif_parses_to(dir.file("field.adi"),
