@@ -381,6 +381,54 @@ TEST(SweepstakesLine, ALongCallIsWrittenWholeAndMovesTheRestRight) {
   }
 }
 
+// A contest of other items than the two programs': a zone (one token), a name (a text with
+// blanks) and a value derived from both.
+constexpr int kZone = kItemContest;
+constexpr int kName = kItemContest + 1;
+constexpr int kZoneName = kItemContest + 2;
+
+TEST(ContestItems, AContestsOwnItemsGoWhereItsTableSays) {
+  static const ExportColumn columns[] = {
+      {kItemCall, 10, false}, {kZone, 3, true}, {kZoneName, 0, false}};
+  static const ExportAdifField fields[] = {
+      {kName, "NAME"}, {kZone, "CQZ"}, {kItemSentExchange, "STX_STRING"}};
+  ExportRules rules = fieldday_export;
+  rules.columns = columns;
+  rules.column_count = 3;
+  rules.adif_fields = fields;
+  rules.adif_count = 3;
+  rules.text_items = 1u << (kName - kItemContest);
+  rules.contact_problem = [](const ExportContact& c) -> const char* {
+    return c.item(kZone).empty() ? "Bad zone" : nullptr;
+  };
+  rules.derive_values = [](ExportValues* v) { (*v)[kZoneName] = (*v)[kZone] + "/" + (*v)[kName]; };
+  ExportContact c;
+  c.call = "K1ABC";
+  c.frequency = "14025";
+  c.band = "20";
+  c.date_time = "Sat Jun 28 18:05:10 2025\n";
+  c.item(kZone) = "5";
+  c.item(kName) = "Ann  Lee";
+  ExportValues v;
+  ASSERT_EQ(export_contact_values(rules, fd_settings(), c, &v), nullptr);
+  EXPECT_EQ(v[kName], "Ann  Lee") << "a text keeps its inner blanks";
+  EXPECT_EQ(export_qso_line(rules.columns, rules.column_count, v),
+            "QSO: K1ABC        5 5/Ann  Lee");
+  std::string adif;
+  ASSERT_EQ(export_adif_text(rules, fd_settings(), {c}, ExportTime{2025, 6, 29, 2, 0, 0}, &adif),
+            nullptr);
+  EXPECT_NE(adif.find("<STATION_CALLSIGN:4>W1AW <NAME:8>Ann  Lee <CQZ:1>5 <STX_STRING:5>2A CT "
+                      "<EOR>"),
+            std::string::npos)
+      << adif;
+  // The contest's own check names the contact; a byte no file may hold in its item too.
+  c.item(kZone) = "";
+  EXPECT_STREQ(export_contact_values(rules, fd_settings(), c, &v), "Bad zone: K1ABC");
+  c.item(kZone) = "5";
+  c.item(kName) = "Ann<EOR>";
+  EXPECT_STREQ(export_contact_values(rules, fd_settings(), c, &v), "Bad text: K1ABC");
+}
+
 TEST(FieldDayLine, CallsClassAndSectionArePaddedAndACountryIsDx) {
   const ExportRules& r = fieldday_export;
   ExportSettings s = fd_settings();
