@@ -15,7 +15,6 @@ inline constexpr int kOptionsBytes = 20;
 inline constexpr int kQsoCountOffset = 9;                 // low 8 bits of qso_count
 inline constexpr int kCountriesOffset = 10;               // low 8 bits of countries_count
 inline constexpr int kOpSecondsOffset = 11;               // operating time, 8-byte double
-inline constexpr const char* kPrintFile = "printfd.dat";  // contacts chosen for printing
 
 extern const OptionsLayout fieldday_options;  // pelfd.opt: settings, counts and time
 

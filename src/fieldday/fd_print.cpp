@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "fieldday/fd_band.h"
-#include "fieldday/fd_log.h"
 #include "fieldday/fd_record.h"
 #include "shell/startup.h"
 

@@ -63,7 +63,7 @@ struct EntryScreen {
   int pointer_rows[5];              // screen row of the browse-order pointer per order (0 unused)
   int (*next_order)(int order);     // the browse order after `order` (F7)
   void (*load_data_files)();        // data files read last when the screen is built, or nullptr
-  void (*show_figures)();           // writes the number of the next contact, or nullptr
+  void (*show_figures)();           // writes the figures (the next number, the counts) or nullptr
   void (*save_before_key)();        // values kept before each key (saved_sequence, ...)
   void (*clear_entry)();            // F9 (and new contest)
   // The sections-worked grid: its lines and the characters of each (the last a line end), as

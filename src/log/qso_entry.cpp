@@ -17,12 +17,6 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 
-int contest_running = 0;
-Window* qso_window = nullptr;
-Window* sections_window = nullptr;
-int new_entry = 1;
-int browse_order = 1;
-
 namespace {
 
 constexpr int kHiddenRow = 26;
@@ -67,10 +61,6 @@ void low_beep() {
 
 void draw_entry_legend() {
   draw_key_legend(contest_running ? 7 : 1);
-}
-
-void redraw_entry_fields() {
-  if (qso_window) form_draw_fields(qso_window);
 }
 
 void build_main_screen() {

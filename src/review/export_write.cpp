@@ -257,22 +257,11 @@ bool call_character(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/';
 }
 
-bool all_digits(const std::string& text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // A byte no file line may hold (control bytes, bytes above ASCII), or one that would end an
 // ADIF field early.
 bool forbidden_byte(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
   return u < 0x20 || u > 0x7E || c == '<' || c == '>';
-}
-
-bool uses_item(const ExportRules& rules, ExportItem item) {
-  for (int i = 0; i < rules.column_count; ++i)
-    if (rules.columns[i].item == item) return true;
-  return false;
 }
 
 }  // namespace
@@ -292,14 +281,13 @@ const char* export_contact_problem(const ExportRules& rules, const ExportSetting
   const std::string call = export_clean(c.call, true);
   if (c.call.empty() || !std::all_of(c.call.begin(), c.call.end(), call_character))
     return call_problem("Bad call", call);
-  if (c.section.empty() ? c.country.empty() : !export_section_in_grid(c.section))
-    return call_problem("Bad section", call);
-  if (uses_item(rules, kItemNumber) && !all_digits(c.number_received))
-    return call_problem("Bad number", call);
-  for (const std::string* value :
-       {&c.frequency, &c.band, &c.number_sent, &c.number_received, &c.precedence, &c.check,
-        &c.section, &c.country, &c.class_received, &c.op, &c.points})
+  if (rules.contact_problem)
+    if (const char* problem = rules.contact_problem(c)) return call_problem(problem, call);
+  for (const std::string* value : {&c.frequency, &c.band})
     if (std::any_of(value->begin(), value->end(), forbidden_byte))
+      return call_problem("Bad text", call);
+  for (const std::string& value : c.own)
+    if (std::any_of(value.begin(), value.end(), forbidden_byte))
       return call_problem("Bad text", call);
   if (export_adif_mode_of_word(export_contact_mode_word(rules, s, c)).mode.empty())
     return call_problem("Mode in BAND", call);
@@ -319,7 +307,6 @@ const char* export_contact_values(const ExportRules& rules, const ExportSettings
   (*v)[kItemDate] = four(t.year) + "-" + two(t.month) + "-" + two(t.day);
   (*v)[kItemTime] = two(t.hour) + two(t.minute);
   (*v)[kItemMyCall] = export_clean(s.call, true);
-  (*v)[kItemSentNumber] = export_clean(c.number_sent, true);
   std::string exchange;
   for (int i = 0; i < kExportSentItems; ++i) {
     const std::string item = i < rules.sent_count ? export_clean(s.sent[i], true) : "";
@@ -328,14 +315,12 @@ const char* export_contact_values(const ExportRules& rules, const ExportSettings
   }
   (*v)[kItemSentExchange] = exchange;
   (*v)[kItemCall] = call;
-  (*v)[kItemNumber] = export_clean(c.number_received, true);
-  (*v)[kItemPrecedence] = export_clean(c.precedence, true);
-  (*v)[kItemCheck] = export_clean(c.check, true);
-  (*v)[kItemCountry] = export_clean(c.country, false);
-  (*v)[kItemSection] = (*v)[kItemCountry].empty() ? export_clean(c.section, true) : "";
-  (*v)[kItemSectionOrDx] = (*v)[kItemCountry].empty() ? (*v)[kItemSection] : "DX";
-  (*v)[kItemClass] = export_clean(c.class_received, true);
-  (*v)[kItemOperator] = export_clean(c.op, true);
+  for (int n = 0; n < kExportContestItems; ++n) {
+    const bool text = (rules.text_items >> n & 1u) != 0;
+    (*v)[static_cast<std::size_t>(kItemContest + n)] =
+        export_clean(c.own[static_cast<std::size_t>(n)], !text);
+  }
+  if (rules.derive_values) rules.derive_values(v);
   return nullptr;
 }
 
@@ -412,9 +397,9 @@ const char* export_adif_text(const ExportRules& rules, const ExportSettings& s,
         {"CONTEST_ID", contest},
         {"STATION_CALLSIGN", v[kItemMyCall]},
     };
-    for (int item = 0; item < kItemCount; ++item)
-      if (rules.adif_fields && rules.adif_fields[item])
-        fields.emplace_back(rules.adif_fields[item], v[static_cast<std::size_t>(item)]);
+    for (int i = 0; i < rules.adif_count; ++i)
+      fields.emplace_back(rules.adif_fields[i].name,
+                          v[static_cast<std::size_t>(rules.adif_fields[i].item)]);
     std::string record;
     for (const auto& [name, value] : fields)
       if (!value.empty()) record += export_adif_field(name, value) + " ";

@@ -87,23 +87,25 @@ const PrintRules print_rules = {
 
 namespace {
 
+// The contest's own items: the zone and the name received.
+constexpr int kZtZone = kItemContest;
+constexpr int kZtName = kItemContest + 1;
+
 const ExportColumn kColumns[] = {
     {kItemFrequency, 5, true}, {kItemMode, 2, false},    {kItemDate, 10, false},
     {kItemTime, 4, false},     {kItemMyCall, 10, false}, {kItemSent1, 2, false},
-    {kItemCall, 10, false},    {kItemSection, 2, false}, {kItemClass, 10, false},
+    {kItemCall, 10, false},    {kZtZone, 2, false},      {kZtName, 10, false},
 };
 
 const ExportSentField kSent[] = {{"Zone:", 2, 'N'}};
 const char* const kModes[] = {"CW", "PH", nullptr};
 const char* const kPower[] = {"QRP", "LOW", "HIGH", nullptr};
 
-constexpr std::array<const char*, kItemCount> kAdif = [] {
-  std::array<const char*, kItemCount> a{};
-  a[kItemSection] = "CQZ";
-  a[kItemClass] = "NAME";
-  a[kItemSentExchange] = "STX_STRING";
-  return a;
-}();
+const ExportAdifField kAdif[] = {
+    {kItemSentExchange, "STX_STRING"},
+    {kZtZone, "CQZ"},
+    {kZtName, "NAME"},
+};
 
 void read_contact(ExportContact* c) {
   c->call = export_stored_text_of(qso.call);
@@ -111,8 +113,13 @@ void read_contact(ExportContact* c) {
   // The mode of the contact follows its band, where the export looks for it.
   c->band = export_stored_text_of(qso.band) + " " + export_stored_text_of(qso.mode);
   c->date_time = std::string(qso.date_time, strnlen(qso.date_time, sizeof qso.date_time));
-  c->section = export_stored_text_of(qso.zone);
-  c->class_received = export_stored_text_of(qso.name);
+  c->item(kZtZone) = export_stored_text_of(qso.zone);
+  c->item(kZtName) = export_stored_text_of(qso.name);
+}
+
+// Every contact gives its zone.
+const char* contact_problem(const ExportContact& c) {
+  return c.item(kZtZone).empty() ? "Bad zone" : nullptr;
 }
 
 void read_sent(ExportSettings* s) {
@@ -131,7 +138,7 @@ void read_sent(ExportSettings* s) {
 // One point a contact times the zones worked.
 long claimed_score(const std::vector<ExportContact>& contacts) {
   std::set<std::string> zones;
-  for (const ExportContact& c : contacts) zones.insert(c.section);
+  for (const ExportContact& c : contacts) zones.insert(c.item(kZtZone));
   return static_cast<long>(contacts.size() * zones.size());
 }
 
@@ -154,8 +161,12 @@ const ExportRules export_rules = {
     .section_item = 0,
     .columns = kColumns,
     .column_count = sizeof kColumns / sizeof kColumns[0],
-    .adif_fields = kAdif.data(),
+    .adif_fields = kAdif,
+    .adif_count = sizeof kAdif / sizeof kAdif[0],
     .read_contact = read_contact,
+    .text_items = 1u << (kZtName - kItemContest),  // a name may hold blanks
+    .contact_problem = contact_problem,
+    .derive_values = nullptr,
     .read_sent = read_sent,
     .assisted = nullptr,
     .claimed_score = claimed_score,
