@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "platform/pcfile.h"
-#include "recfile/cache.h"
+#include "recfile/layout.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ constexpr std::size_t kSpareImages = 256;  // image storage kept for reuse after
 constexpr int kCheckpointImages = 512;     // images held in memory that force a checkpoint
 constexpr int kRunBlocks = 32;             // blocks written in place by one write
 constexpr int kJournals = 32;
-constexpr int kMaxZeroTail = 64 * kBlockBytes;        // longest tail of zero blocks cut at open
+constexpr int kMaxZeroTail = 64 * kBlockBytes;  // longest tail of zero blocks cut at open
+constexpr int kGrowAhead = 16;  // zero blocks a growth writes at once (well within that tail)
 constexpr std::int64_t kJournalReserve = 256 * 1024;  // zero bytes written at the start
 
 // The images of one operation: a handful of blocks, kept without allocating once warm, each
@@ -128,6 +129,11 @@ struct Journal {
   bool changed_before = false;
   std::uint8_t header_before[kHeaderBytes] = {};
   bool header_dirty_before = false;
+  // Growth: blocks from `zero_from` to `zero_to` were written as zeros ahead of the header's
+  // count; kf_close cuts them off again, down to the file's length at open (`open_blocks`).
+  int zero_from = 0;
+  int zero_to = 0;
+  int open_blocks = 0;
 };
 
 Journal journals[kJournals];
@@ -178,8 +184,9 @@ int header_present(const std::uint8_t* bytes, int fallback) {
 // Images to write in place, in block order.
 using PlacedImages = std::vector<std::pair<int, const std::uint8_t*>>;
 
+// With `cut_to` (not -1), blocks from it on are cut off before the flush.
 int write_in_place(int handle, const PlacedImages& images, const std::uint8_t* header,
-                   bool with_header, int present) {
+                   bool with_header, int present, int cut_to = -1) {
   std::int64_t length = pc_file_length(handle);
   if (length < 0) return KF_WRITE_ERROR;
   static std::uint8_t run[kRunBlocks * kBlockBytes];
@@ -210,6 +217,10 @@ int write_in_place(int handle, const PlacedImages& images, const std::uint8_t* h
   if (with_header) {
     int rc = write_at(handle, 0, header, kHeaderBytes);
     if (rc != 0) return rc;
+  }
+  if (cut_to >= 0 && pc_file_length(handle) > block_offset(cut_to) &&
+      pc_file_truncate(handle, block_offset(cut_to)) != 0) {
+    return KF_WRITE_ERROR;
   }
   return pc_file_commit(handle) == 0 ? 0 : KF_WRITE_ERROR;
 }
@@ -567,8 +578,9 @@ bool read_journal(const char* path, std::vector<std::uint8_t>* out) {
   return read;
 }
 
-// Forgets the operation under way: its images, its header changes, and every cached block and
-// cursor that may come from it. Zero blocks it added to the file stay counted by the header.
+// Forgets the operation under way: its images, its header changes, and every cursor that may
+// come from it (the caller drops the cached blocks). Zero blocks it added to the file stay
+// counted by the header.
 void undo(KeyFileState& f, Journal& j) {
   j.pending.clear();
   std::memcpy(j.header, j.header_before, kHeaderBytes);
@@ -581,7 +593,6 @@ void undo(KeyFileState& f, Journal& j) {
     header_build(f.header, j.header);
     j.header_dirty = true;
   }
-  cache_drop(f.handle);
   for (IndexCursor& c : f.cursors) c = IndexCursor{};
   current_clear(f);
 }
@@ -926,6 +937,9 @@ void journal_start(KeyFileState& f, const char* name, const std::uint8_t* header
   j.header_dirty = false;
   j.operations = 0;
   j.bulk = false;
+  j.zero_from = j.zero_to = h.blocks_present;
+  const std::int64_t length = pc_file_length(f.handle);
+  j.open_blocks = length > kBlockBytes ? static_cast<int>(length / kBlockBytes - 1) : 0;
   f.journal = slot;
 }
 
@@ -981,18 +995,21 @@ void journal_begin(KeyFileState& f) {
   j->header_dirty_before = j->header_dirty;
 }
 
-int journal_commit(KeyFileState& f, int result) {
+int journal_commit(KeyFileState& f, int result, bool* undone) {
+  *undone = false;
   Journal* j = journal_of(f);
   if (!j) return 0;
   bool header_new = std::memcmp(j->header, j->header_before, kHeaderBytes) != 0;
   if (j->pending.empty() && !header_new) return 0;  // nothing changed: nothing to flush
   if (cut_short(result)) {
     undo(f, *j);
+    *undone = true;
     return 0;  // the operation's own code says what went wrong
   }
   int rc = j->bulk ? 0 : append_record(*j);
   if (rc != 0) {
     undo(f, *j);
+    *undone = true;
     return rc;
   }
   keep_pending(*j);
@@ -1005,17 +1022,27 @@ int journal_commit(KeyFileState& f, int result) {
   return 0;
 }
 
-int journal_checkpoint(KeyFileState& f) {
-  Journal* j = journal_of(f);
-  if (!j) return 0;
-  if (j->committed.empty() && !j->header_dirty) return 0;
+namespace {
+// Where the last checkpoint cuts the file: after the blocks its header counts, or the blocks it
+// had when opened, when zero blocks were written ahead beyond both. -1 when there is nothing
+// to cut.
+int cut_point(const KeyFileState& f, const Journal& j) {
+  const int keep = std::max(header_present(j.header, f.header.blocks_present), j.open_blocks);
+  return j.zero_to > keep ? keep : -1;
+}
+
+// A checkpoint; the last one (kf_close) also cuts off the zero blocks written ahead.
+int checkpoint(KeyFileState& f, Journal* j, bool last) {
+  const int cut = last ? cut_point(f, *j) : -1;
+  if (j->committed.empty() && !j->header_dirty && cut < 0) return 0;
   PlacedImages placed;
   placed.reserve(j->committed.size());
   for (const auto& [block, image] : j->committed) placed.emplace_back(block, image->data());
   std::sort(placed.begin(), placed.end());
   int rc = write_in_place(f.handle, placed, j->header, j->header_dirty,
-                          header_present(j->header, f.header.blocks_present));
+                          header_present(j->header, f.header.blocks_present), cut);
   if (rc != 0) return rc;
+  if (cut >= 0) j->zero_from = j->zero_to = cut;
   release_committed(*j);
   j->header_dirty = false;
   FileHeader h;
@@ -1031,6 +1058,25 @@ int journal_checkpoint(KeyFileState& f) {
   j->operations = 0;
   return 0;
 }
+}  // namespace
+
+int journal_checkpoint(KeyFileState& f) {
+  Journal* j = journal_of(f);
+  return j ? checkpoint(f, j, false) : 0;
+}
+
+int journal_grow(KeyFileState& f, int block) {
+  Journal* j = journal_of(f);
+  if (!j || block < 0 || block > kMaxBlock) return KF_DISK_FULL;
+  if (block >= j->zero_from && block < j->zero_to) return 0;
+  const int count = std::min(kGrowAhead, kMaxBlock + 1 - block);
+  static const std::uint8_t zeros[kGrowAhead * kBlockBytes] = {};
+  int rc = write_at(f.handle, block_offset(block), zeros, count * kBlockBytes);
+  if (rc != 0) return rc;
+  j->zero_from = block;
+  j->zero_to = block + count;
+  return 0;
+}
 
 int journal_close(KeyFileState& f) {
   Journal* j = journal_of(f);
@@ -1038,7 +1084,7 @@ int journal_close(KeyFileState& f) {
   keep_pending(*j);
   if (std::memcmp(j->header, j->header_before, kHeaderBytes) != 0) j->header_dirty = true;
   std::memcpy(j->header_before, j->header, kHeaderBytes);
-  int rc = journal_checkpoint(f);
+  int rc = checkpoint(f, j, true);
   if (rc != 0) return rc;
   pc_file_close(j->handle);
   pc_file_remove(j->path);

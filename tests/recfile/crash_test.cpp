@@ -291,7 +291,15 @@ TEST_F(Crash, FilesAfterCheckpointsAndCloseAreTheBytesWrittenInPlace) {
     int compared = 0;
     w.after_log_op = [&](int n) {
       if (n % interval != 0) return;
-      EXPECT_EQ(raw_file_bytes(w.log_path()), in_place[n - 1]) << "after log operation " << n;
+      // The bytes written in place, and beyond them at most the 16 zero blocks a growth
+      // wrote ahead (kf_close cuts them off).
+      const std::string now = raw_file_bytes(w.log_path());
+      const std::string& want = in_place[n - 1];
+      ASSERT_GE(now.size(), want.size()) << "after log operation " << n;
+      EXPECT_EQ(now.substr(0, want.size()), want) << "after log operation " << n;
+      EXPECT_LE(now.size() - want.size(), 16u * 1024) << "after log operation " << n;
+      EXPECT_EQ(now.find_first_not_of('\0', want.size()), std::string::npos)
+          << "after log operation " << n;
       compared++;
     };
     w.run();

@@ -326,22 +326,28 @@ TEST_F(Faults, OneJournalWriteAndOneFlushPerAdd) {
   ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
   std::string on_disk = raw_file_bytes(path);
   SsRow row;
-  int splits = 0, growths = 0;
+  int splits = 0, growths = 0, zero_writes = 0;
   for (int i = 0; i < 60; i++) {
     row.fill("D" + std::to_string(i), "CT ", 100 + i);
     std::int64_t syncs = pc_file_sync_count(), writes = pc_file_write_count();
     int blocks = state_of(f).header.next_block, present = state_of(f).header.blocks_present;
+    const std::size_t length = raw_file_bytes(path).size();
     ASSERT_EQ(kf_add(&f, row.t), 0);
     if (state_of(f).header.next_block != blocks) splits++;
-    int grown = state_of(f).header.blocks_present - present;
-    if (grown > 0) growths++;
-    // Splits or not: one flush, one write of the journal (and the zero blocks of a growth,
-    // which lie beyond what the file's header counts).
+    if (state_of(f).header.blocks_present > present) growths++;
+    // Splits or not: one flush, one write of the journal, and where a growth goes beyond the
+    // zero blocks written ahead, one write of the next ones (beyond what the header counts).
+    const std::size_t now_length = raw_file_bytes(path).size();
+    const bool ahead = now_length > length;
+    if (ahead) zero_writes++;
     EXPECT_EQ(pc_file_sync_count() - syncs, 1);
-    EXPECT_EQ(pc_file_write_count() - writes, 1 + grown);
+    EXPECT_EQ(pc_file_write_count() - writes, ahead ? 2 : 1);
+    EXPECT_GE(now_length, static_cast<std::size_t>(state_of(f).header.blocks_present + 1) * 1024);
+    EXPECT_LE(now_length, static_cast<std::size_t>(state_of(f).header.blocks_present + 17) * 1024);
   }
   EXPECT_GT(splits, 0);
   EXPECT_GT(growths, 0);
+  EXPECT_LT(zero_writes, growths) << "zero blocks written ahead serve later growths";
   // Until a checkpoint the record file's counted blocks and header are as they were.
   std::string now = raw_file_bytes(path);
   EXPECT_EQ(now.substr(0, on_disk.size()), on_disk);
