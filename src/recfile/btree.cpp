@@ -219,6 +219,30 @@ int write_leaf_with_entry(KeyFileState& f, int block, const std::uint8_t* n, int
 }
 }  // namespace
 
+namespace {
+// Writes a node this code built from checked nodes (the halves of a split, a parent with a new
+// separator, a new root) and keeps its entry offsets, found by
+// walking the entry lengths, so that the next read need not check every entry again. A walk
+// that does not end where the node's free bytes say leaves the node to be checked when read.
+int write_built_node(KeyFileState& f, int block, const std::uint8_t* n) {
+  int rc = write_block(f, block, n);
+  const int count = node_count(n);
+  if (rc != 0 || count < 0 || count > kMaxNodeEntries) return rc;
+  std::uint16_t offsets[kMaxNodeEntries + 1];
+  const int end = kNodeHeaderBytes + (kEntryAreaBytes - node_free(n));
+  int off = kNodeHeaderBytes;
+  for (int i = 0; i < count; i++) {
+    if (off >= end || end > kBlockBytes) return rc;
+    offsets[i] = static_cast<std::uint16_t>(off);
+    off += entry_size(n + off);
+  }
+  if (off != end) return rc;
+  offsets[count] = static_cast<std::uint16_t>(off);
+  cache_keep_offsets(f, block, offsets, count);
+  return rc;
+}
+}  // namespace
+
 int insert_entry(KeyFileState& f, int index, const std::uint8_t* entry, int pos, int leaf) {
   std::uint8_t* n = node_buffer;
   node_insert(n, entry, pos);
@@ -252,9 +276,9 @@ int insert_entry(KeyFileState& f, int index, const std::uint8_t* entry, int pos,
         c.position -= kept;
       }
     }
-    rc = write_block(f, new_block, split_buffer);
+    rc = write_built_node(f, new_block, split_buffer);
     if (rc != 0) return rc;
-    rc = write_block(f, block, n);
+    rc = write_built_node(f, block, n);
     if (rc != 0) return rc;
 
     // The separator: key, record and sequence of the last entry kept, then the new block.
@@ -281,7 +305,7 @@ int insert_entry(KeyFileState& f, int index, const std::uint8_t* entry, int pos,
       node_init(n, f.header.height, block);
       f.header.height++;
       f.header.root = root;
-      if (write_block(f, root, n) != 0) return KF_WRITE_ERROR;
+      if (write_built_node(f, root, n) != 0) return KF_WRITE_ERROR;
       if (header_changed_now(f) != 0) return KF_WRITE_ERROR;
       block = root;
     } else {
@@ -313,7 +337,7 @@ int insert_entry(KeyFileState& f, int index, const std::uint8_t* entry, int pos,
     first_pass = false;
   }
   if (first_pass) return write_leaf_with_entry(f, block, n, pos, entry_size(entry));
-  return write_block(f, block, n);
+  return write_built_node(f, block, n);
 }
 
 int remove_chain(KeyFileState& f, int index, int pos, int leaf) {
