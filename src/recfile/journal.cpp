@@ -55,6 +55,8 @@ constexpr int kJournals = 32;
 constexpr int kMaxZeroTail = 64 * kBlockBytes;  // longest tail of zero blocks cut at open
 constexpr int kGrowAhead = 16;  // zero blocks a growth writes at once (well within that tail)
 constexpr std::int64_t kJournalReserve = 256 * 1024;  // zero bytes written at the start
+constexpr std::int64_t kJournalRoom = 512 * 1024;     // grown to at the first checkpoint
+constexpr std::int64_t kRoomMargin = 8 * 1024;        // room kept for the next record
 
 // The images of one operation: a handful of blocks, kept without allocating once warm, each
 // with the block as it was before the operation where that is known.
@@ -123,6 +125,7 @@ struct Journal {
   std::uint8_t header[kHeaderBytes] = {};  // the newest header image
   bool header_dirty = false;               // the record file does not hold that header yet
   int operations = 0;                      // journaled since the last checkpoint
+  std::int64_t room = 0;                   // zero bytes the journal file was given
   bool bulk = false;                       // not journaled one by one (a file being built)
   // What undoing the operation under way needs.
   FileHeader before;
@@ -168,6 +171,13 @@ int write_at(int handle, std::int64_t offset, const void* data, int count) {
   int n = pc_file_write(handle, data, count);
   if (n < 0) return KF_WRITE_ERROR;
   return n < count ? KF_DISK_FULL : 0;
+}
+
+// Zero bytes written into a journal file's room, a run at a time.
+constexpr int kZeroRun = 16384;
+int write_zeros(int handle, std::int64_t at) {
+  static const std::uint8_t zeros[kZeroRun] = {};
+  return write_at(handle, at, zeros, kZeroRun);
 }
 
 bool read_at(int handle, std::int64_t offset, void* data, int count) {
@@ -918,10 +928,8 @@ void journal_start(KeyFileState& f, const char* name, const std::uint8_t* header
   if (handle < 0) return;
   // The journal's room is taken now: its appends then overwrite blocks the file already has
   // (a flush need not record a new length), and a full disk shows at the record file's growth.
-  static const std::uint8_t zeros[16384] = {};
-  for (std::int64_t at = 0; at < kJournalReserve; at += sizeof zeros) {
-    if (write_at(handle, at, zeros, sizeof zeros) != 0) break;
-  }
+  std::int64_t room = 0;
+  while (room < kJournalReserve && write_zeros(handle, room) == 0) room += kZeroRun;
   pc_file_commit(handle);
   FileHeader h;
   header_parse(header_bytes, &h);
@@ -936,6 +944,7 @@ void journal_start(KeyFileState& f, const char* name, const std::uint8_t* header
   std::memcpy(j.header, header_bytes, kHeaderBytes);
   j.header_dirty = false;
   j.operations = 0;
+  j.room = room;
   j.bulk = false;
   j.zero_from = j.zero_to = h.blocks_present;
   const std::int64_t length = pc_file_length(f.handle);
@@ -1015,7 +1024,11 @@ int journal_commit(KeyFileState& f, int result, bool* undone) {
   keep_pending(*j);
   if (header_new) j->header_dirty = true;
   j->operations++;
-  if (j->operations >= checkpoint_interval || j->end >= kCheckpointBytes ||
+  // A checkpoint is due after so many operations, before the journal outgrows the room it was
+  // given (a flush after an append that lengthens the file must also record its length), or
+  // when it holds many images.
+  const bool full = j->room >= kJournalReserve && j->end + kRoomMargin > j->room;
+  if (j->operations >= checkpoint_interval || full || j->end >= kCheckpointBytes ||
       j->committed.size() >= static_cast<std::size_t>(kCheckpointImages)) {
     journal_checkpoint(f);  // the operation is durable in the journal whatever this gives
   }
@@ -1047,6 +1060,13 @@ int checkpoint(KeyFileState& f, Journal* j, bool last) {
   j->header_dirty = false;
   FileHeader h;
   if (header_parse(j->header, &h)) j->base_counter = h.change_counter;
+  // After the first checkpoint the journal is given the rest of its room (flushed with the
+  // clearing below), so that the next epochs hold a whole checkpoint interval of records.
+  if (!last && j->room >= kJournalReserve) {
+    std::int64_t at = std::max(j->room, j->end);
+    while (at < kJournalRoom && write_zeros(j->handle, at) == 0) at += kZeroRun;
+    j->room = at;
+  }
   // Every record is in place: the first is cleared so that none is replayed again, and the
   // next epoch starts at the journal's start. Should this fail, the records left are whole
   // and in place already: replaying them gives the same file.

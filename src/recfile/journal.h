@@ -45,7 +45,7 @@
 #include "recfile/state.h"
 
 // Operations between two checkpoints (and the journal size that forces one sooner).
-inline constexpr int kCheckpointOps = 128;
+inline constexpr int kCheckpointOps = 256;
 inline constexpr std::int64_t kCheckpointBytes = 1 << 20;
 
 // The journal's file name for a record file name: its extension replaced by ".jnl". False when

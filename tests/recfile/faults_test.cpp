@@ -3,6 +3,7 @@
 // reads and flushes are reported, and on corrupted files every operation returns a code
 // without crashing, looping or reading out of bounds.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -362,6 +363,43 @@ TEST_F(Faults, OneJournalWriteAndOneFlushPerAdd) {
   EXPECT_EQ(walk_fault(path), "");
   EXPECT_EQ(header_at(raw_file_bytes(path)).blocks_present * 1024 + 1024,
             static_cast<int>(raw_file_bytes(path).size()));
+}
+
+// The journal is opened with a reserve of zero bytes and given the rest of its room at the
+// first checkpoint: from then on its records overwrite bytes the file already has (a flush
+// never has to record a new length), and a checkpoint comes before they would outgrow it.
+TEST_F(Faults, AfterTheFirstCheckpointTheJournalNoLongerGrows) {
+  std::string path = make_log(10);
+  const std::string journal = dir_.file("sweep.jnl");
+  auto length = [](const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1L;
+  };
+  journal_set_interval(4 * kCheckpointOps);  // the room alone brings the checkpoints
+  KeyFile f;
+  ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+  const long reserve = length(journal);
+  std::string header = raw_file_bytes(path).substr(0, 28);
+  long room = -1;
+  int checkpoints = 0;
+  SsRow row;
+  for (int i = 0; i < 3 * kCheckpointOps; i++) {
+    row.fill(numbered("J", i * 7919 % 10007), i % 2 ? "CT " : "NH ", 100 + i);
+    ASSERT_EQ(kf_add(&f, row.t), 0);
+    const std::string now = raw_file_bytes(path).substr(0, 28);
+    if (now != header) {
+      header = now;
+      if (++checkpoints == 1) room = length(journal);
+    } else if (checkpoints > 0) {
+      ASSERT_EQ(length(journal), room) << "the journal grew at add " << i;
+    }
+  }
+  EXPECT_GE(checkpoints, 2);
+  EXPECT_GE(reserve, 256 * 1024);
+  EXPECT_GE(room, 512 * 1024);
+  ASSERT_EQ(kf_close(&f), 0);
+  EXPECT_EQ(walk_fault(path), "");
+  EXPECT_EQ(length(journal), -1);
 }
 
 TEST_F(Faults, GrowthOnOldDosAndWithoutAJournal) {
