@@ -1,6 +1,7 @@
 // Byte layouts of the record file: header, nodes, entries and the entry order.
 #include "recfile/layout.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -138,6 +139,20 @@ int entry_compare(const std::uint8_t* p, const SearchKey& s) {
   // One pass over the key: the entry's key ends with its zero byte, the search key has none.
   const std::uint8_t* k = p + 1;
   int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time while both the search key and the entry have them: the first byte
+    // that differs decides (a zero ending the entry's key differs from the search key's byte).
+    const int both = s.len < p[0] ? s.len : p[0];
+    for (; i + 8 <= both; i += 8) {
+      std::uint64_t a, b;
+      std::memcpy(&a, k + i, 8);
+      std::memcpy(&b, s.bytes + i, 8);
+      if (a != b) {
+        const int at = i + std::countr_zero(a ^ b) / 8;
+        return static_cast<int>(k[at]) - static_cast<int>(s.bytes[at]);
+      }
+    }
+  }
   for (;; i++) {
     int a = k[i];
     int b = i < s.len ? s.bytes[i] : 0;
