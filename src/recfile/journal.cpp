@@ -655,8 +655,23 @@ int encode_changes(const std::uint8_t* was, const std::uint8_t* now, std::uint8_
   while (end - 32 >= first && four_equal(end - 32)) end -= 32;
   while (end - 8 >= first && word_equal(end - 8)) end -= 8;
   while (end > first && was[end - 1] == now[end - 1]) end--;
-  int gap_at = 0, gap_len = 0;
-  int w = (first + 8) & ~7, run = 0;
+  // The gap: the first run of equal words after the first change, where an insertion leaves
+  // the entries before its place between the node's counts and the shifted rest, when it is a
+  // quarter of the changed span at least; else the longest run.
+  int w = (first + 8) & ~7;
+  while (w + 8 <= end && !word_equal(w)) w += 8;
+  int gap_at = w;
+  while (w + 32 <= end && four_equal(w)) w += 32;
+  while (w + 8 <= end && word_equal(w)) w += 8;
+  int gap_len = w - gap_at;
+  if (4 * gap_len < end - first) {
+    gap_at = 0;
+    gap_len = 0;
+    w = (first + 8) & ~7;
+  } else {
+    w = end;  // no search
+  }
+  int run = 0;
   // Runs of equal words, four words at a time where they are all equal or all different.
   for (; w + 32 <= end; w += 32) {
     const bool e0 = word(was, w) == word(now, w), e1 = word(was, w + 8) == word(now, w + 8),
