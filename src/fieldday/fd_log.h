@@ -12,9 +12,9 @@ namespace fieldday {
 // pelfd.opt: 19 bytes of settings, counts and time, then the duplicate rule (a file of 19
 // bytes, written before the rule could be chosen, reads as the band and mode rule).
 inline constexpr int kOptionsBytes = 20;
-inline constexpr int kQsoCountOffset = 9;                 // low 8 bits of qso_count
-inline constexpr int kCountriesOffset = 10;               // low 8 bits of countries_count
-inline constexpr int kOpSecondsOffset = 11;               // operating time, 8-byte double
+inline constexpr int kQsoCountOffset = 9;    // low 8 bits of qso_count
+inline constexpr int kCountriesOffset = 10;  // low 8 bits of countries_count
+inline constexpr int kOpSecondsOffset = 11;  // operating time, 8-byte double
 
 extern const OptionsLayout fieldday_options;  // pelfd.opt: settings, counts and time
 

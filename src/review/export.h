@@ -23,7 +23,7 @@ struct ExportContact {
   std::string frequency;  // as typed
   std::string band;       // as typed
   std::string date_time;  // the stored time text
-  std::string mode;  // the mode class the log keeps with it (CW, PH, DG), or empty
+  std::string mode;       // the mode class the log keeps with it (CW, PH, DG), or empty
   // The contest's own items (what its exchange and its contacts hold), in its order.
   std::array<std::string, kExportContestItems> own;
   // The contest's item `item` (kItemContest + n).
