@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "fieldday/fd_aids.h"
 #include "fieldday/fd_counts.h"
 #include "fieldday/fd_entry.h"
 #include "fieldday/fd_print.h"
@@ -160,6 +161,7 @@ const LogRules fieldday_log = {
     .contact = &fieldday_contact,
     .listener = &net::log_listener,
     .search_table = &fieldday_search,
+    .aids = &entry_aids,
 };
 
 void open_files() {

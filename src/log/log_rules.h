@@ -13,6 +13,7 @@ struct ContactRules;
 struct LogListener;
 struct SearchRules;
 struct ContactIdentity;
+struct EntryAids;
 
 // One field of the QSO entry form, in cursor order.
 struct EntryField {
@@ -116,6 +117,8 @@ struct LogRules {
   const LogListener* listener;
   // --- Search (review/search.h) ---
   const SearchRules* search_table;  // the fields F5 accepts and the Find Results columns
+  // --- Check partial, call history and the line of the exchange as heard (log/entry_aids.h)
+  const EntryAids* aids = nullptr;
 };
 
 extern const LogRules* log_rules;  // the running contest's table; set before start-up

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "log/entry_aids.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/log_rules.h"
@@ -88,6 +89,7 @@ void build_main_screen() {
     f->validate_action = i == 0 ? r.call_leave : e.leave;
   }
   form_blank_fields(qso_window);
+  attach_entry_aids(qso_window);
   // The form starts as a new entry does after F9 (band and frequency of the last contact).
   call(r.clear_entry);
   set_scheme_colours(qso_window);

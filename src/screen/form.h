@@ -12,6 +12,12 @@ struct FormField {
   int kind = 'A';        // 'A' text (upper case), 'T' text as typed, 'N' number, 'D' date, 'Z' time
   int row = 0, col = 0;  // interior position of the first mask character
   int (*validate_action)(char* buffer) = nullptr;  // non-zero keeps the cursor in the field
+  // Runs on each key the field's editor reads, before it acts on it: the key to act on, 0 to
+  // pass over it (the aids of the QSO window take their own keys here); nullptr: none.
+  int (*key_filter)(Window* w, FormField* f, int key) = nullptr;
+  // Runs after each key the editor acted on: `left` is the key that left the field, 0 while
+  // the cursor stays in it (the buffer may have changed); nullptr: none.
+  void (*edited)(Window* w, FormField* f, int left) = nullptr;
   FormField* next = nullptr;
   FormField* prev = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "shell/file_error.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/score.h"
+#include "sweepstakes/ss_aids.h"
 #include "sweepstakes/ss_browse.h"
 #include "sweepstakes/ss_entry.h"
 #include "sweepstakes/ss_print.h"
@@ -148,6 +149,7 @@ const LogRules sweepstakes_log = {
     .contact = &sweepstakes_contact,
     .listener = nullptr,
     .search_table = &sweepstakes_search,
+    .aids = &ss_entry_aids,
 };
 
 void ss_open_log_files() {

@@ -29,7 +29,10 @@ std::string read_data_file(const std::string& name) {
 // ---------------------------------------------------------------------------------------------
 // Key legends: 9 records of 83 bytes, the first 80 a screen line, then CR LF.
 
-constexpr int kLegendRecords = 9;
+// Records of each key file: the shared screens, then Pellow-SS's line of the exchange as heard.
+int legend_records(const std::string& file) {
+  return file == "pelss.key" ? 11 : 10;
+}
 constexpr int kLegendRecordSize = 83;
 constexpr int kLegendColumns = 80;
 
@@ -85,14 +88,19 @@ const std::vector<LegendUse> kLegendUses = {
      {"F1-Help", "F2-Stop", "F3-Add", "F4-Edit", "F5-Find", "F6-Erase", "F7-Order", "F8-Mine",
       "F9-New", "F10-Pad"}},                                   // QSO entry, running
     {8, {"F1-Help", "F2-Write", "Esc-Cancel", "Ins-Insert"}},  // export dialogue
+    {9, {"F1-Help", "Alt+N-NextCall", "Alt+C-TakeCall", "Tab-Exchange", "F3-Add"}},  // partial
 };
+// Pellow-SS's own: the line of the exchange as heard.
+const LegendUse kHeardLegend = {
+    10, {"F1-Help", "Enter-Keep", "Esc-PutBack", "F3-Add", "Ins-Insert", "Del-Delete"}};
 
 class LegendFile : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(LegendFile, HoldsNineRecordsOfEightyColumnsAndCrLf) {
+TEST_P(LegendFile, HoldsItsRecordsOfEightyColumnsAndCrLf) {
   const std::string bytes = read_data_file(GetParam());
-  ASSERT_EQ(bytes.size(), static_cast<size_t>(kLegendRecords * kLegendRecordSize));
-  for (int r = 0; r < kLegendRecords; ++r) {
+  const int records = legend_records(GetParam());
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(records * kLegendRecordSize));
+  for (int r = 0; r < records; ++r) {
     SCOPED_TRACE("record " + std::to_string(r));
     const std::string record = bytes.substr(r * kLegendRecordSize, kLegendRecordSize);
     EXPECT_EQ(record.substr(kLegendColumns, 2), "\r\n");
@@ -106,8 +114,9 @@ TEST_P(LegendFile, HoldsNineRecordsOfEightyColumnsAndCrLf) {
 
 TEST_P(LegendFile, EveryEntryShowsItsKeyInRedAndItsWordInWhite) {
   const std::string bytes = read_data_file(GetParam());
-  ASSERT_EQ(bytes.size(), static_cast<size_t>(kLegendRecords * kLegendRecordSize));
-  for (int r = 0; r < kLegendRecords; ++r) {
+  const int records = legend_records(GetParam());
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(records * kLegendRecordSize));
+  for (int r = 0; r < records; ++r) {
     const std::string line = bytes.substr(r * kLegendRecordSize, kLegendColumns);
     SCOPED_TRACE("record " + std::to_string(r) + ": " + line);
     const auto attrs = legend_attributes(line);
@@ -134,8 +143,13 @@ TEST_P(LegendFile, EveryEntryShowsItsKeyInRedAndItsWordInWhite) {
 
 TEST_P(LegendFile, EachRecordNamesTheKeysOfItsScreen) {
   const std::string bytes = read_data_file(GetParam());
-  ASSERT_EQ(bytes.size(), static_cast<size_t>(kLegendRecords * kLegendRecordSize));
-  for (const LegendUse& use : kLegendUses) {
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(legend_records(GetParam()) * kLegendRecordSize));
+  std::vector<LegendUse> uses = kLegendUses;
+  if (GetParam() == "pelss.key") {
+    uses.push_back(kHeardLegend);
+    uses[9].entries.push_back("Space-Heard");
+  }
+  for (const LegendUse& use : uses) {
     const std::string line = bytes.substr(use.record * kLegendRecordSize, kLegendColumns);
     SCOPED_TRACE("record " + std::to_string(use.record) + ": " + line);
     std::set<std::string> shown;
@@ -168,6 +182,8 @@ const std::vector<HelpPlace> kHelpPlaces = {
     {"1prt    ", {{45, 8}}}, {"2prt    ", {{35, 4}}},
     {"export  ", {{2, 2}}},  {"errors  ", {{1, 1}}},
     {"network ", {{11, 4}}},  // Pellow-FD's Network dialogue
+    {"partial ", {{34, 3}}},  // the check-partial list
+    {"heard   ", {{1, 1}}},   // Pellow-SS's line of the exchange as heard
 };
 
 struct HelpTopic {
