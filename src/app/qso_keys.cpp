@@ -1,6 +1,7 @@
 // The QSO entry activity: the entry form of the running contest and the keys that end it.
 #include "app/qso_keys.h"
 
+#include "log/entry_aids.h"
 #include "log/lifecycle.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
@@ -29,6 +30,7 @@ void qso_entry_activity() {
   for (;;) {
     call(r.save_before_key);
     report_planted_links();
+    tell_entry_aids_files();
     const int key = form_run(qso_window);
     // What the operator typed into a new contact's band and frequency is kept whichever key
     // ended the form, so that a contact shown next (a duplicate, a browse step) cannot take

@@ -105,16 +105,22 @@ void tell(const char* text) {
   show_message(text, kMessageError, 0, kMessageShow);
 }
 
+// What reading the files at start-up found, told once QSO entry has the keyboard.
+std::vector<std::string> pending;
+void tell_later(const char* text) {
+  pending.emplace_back(text);
+}
+
 void load_master() {
   std::string text;
   switch (read_small_file(kMasterFile, kMasterBytes, &text)) {
     case ReadResult::missing:
       return;
     case ReadResult::too_large:
-      tell("MASTER.SCP too large: unused.");
+      tell_later("MASTER.SCP is too large.");
       return;
     case ReadResult::unreadable:
-      tell("MASTER.SCP cannot be read.");
+      tell_later("MASTER.SCP cannot be read.");
       return;
     case ReadResult::ok:
       break;
@@ -122,8 +128,9 @@ void load_master() {
   const aids::PartialLoad load = state.master.load_list(text);
   if (load.skipped > 0) {
     char line[64];
-    std::snprintf(line, sizeof line, "MASTER.SCP: %zu lines no call.", load.skipped);
-    tell(line);
+    std::snprintf(line, sizeof line, "MASTER.SCP: %zu bad line%s.", load.skipped,
+                  load.skipped == 1 ? "" : "s");
+    tell_later(line);
   }
 }
 
@@ -134,10 +141,10 @@ void load_history() {
     case ReadResult::missing:
       return;
     case ReadResult::too_large:
-      tell("CALLHIST.CSV too large.");
+      tell_later("CALLHIST.CSV is too large.");
       return;
     case ReadResult::unreadable:
-      tell("CALLHIST.CSV cannot be read.");
+      tell_later("CALLHIST.CSV cannot be read.");
       return;
     case ReadResult::ok:
       break;
@@ -147,19 +154,20 @@ void load_history() {
     case aids::HistoryError::none:
       break;
     case aids::HistoryError::empty:
-      tell("CALLHIST.CSV has no header.");
+      tell_later("CALLHIST.CSV has no header.");
       return;
     case aids::HistoryError::no_call:
-      tell("CALLHIST.CSV: no Call column.");
+      tell_later("CALLHIST.CSV has no Call.");
       return;
     case aids::HistoryError::too_large:
-      tell("CALLHIST.CSV too large.");
+      tell_later("CALLHIST.CSV is too large.");
       return;
   }
   if (load.skipped > 0) {
     char line[64];
-    std::snprintf(line, sizeof line, "CALLHIST.CSV: %zu rows skipped.", load.skipped);
-    tell(line);
+    std::snprintf(line, sizeof line, "CALLHIST.CSV: %zu bad row%s.", load.skipped,
+                  load.skipped == 1 ? "" : "s");
+    tell_later(line);
   }
 }
 
@@ -232,9 +240,9 @@ void draw_list() {
     const int col = (i / kListRows) * cell, row = i % kListRows;
     if (col / cell >= columns) break;
     win_print_at(w, col + 1, row, state.shown[i].c_str());
-    const int attr = i == state.bar              ? w->highlight_color
-                     : worked(state.shown[i])    ? worked_attr()
-                                                 : w->normal_color;
+    const int attr = i == state.bar           ? w->highlight_color
+                     : worked(state.shown[i]) ? worked_attr()
+                                              : w->normal_color;
     win_paint_attr(w, col + 1, row + 1, cell - 1, attr);
   }
 }
@@ -254,9 +262,8 @@ void show_list(bool more) {
   draw_list();
   // The bottom border says when calls were left out.
   for (int i = 0; i < static_cast<int>(std::strlen(kListMore)); ++i) {
-    const unsigned offset = static_cast<unsigned>(((kListRow + kListHeight - 1) * 80 + kListCol +
-                                                   kListWidth - 8 + i) *
-                                                  2);
+    const unsigned offset = static_cast<unsigned>(
+        ((kListRow + kListHeight - 1) * 80 + kListCol + kListWidth - 8 + i) * 2);
     const std::uint16_t cell = vid_get_cell(video_segment, offset);
     const char ch = more ? kListMore[i] : static_cast<char>(0xC4);
     vid_put_cell(video_segment, offset,
@@ -380,6 +387,12 @@ void attach_entry_aids(Window* qso) {
   load_history();
 }
 
+void tell_entry_aids_files() {
+  std::vector<std::string> told;
+  told.swap(pending);
+  for (const std::string& text : told) tell(text.c_str());
+}
+
 void entry_aids_contact_added() {
   if (const EntryAids* a = aids_rules(); a && !state.log_stale) take_log_contact(*a);
 }
@@ -396,8 +409,9 @@ void fill_from_history() {
   for (int i = 0; i < a->history_field_count; ++i) {
     const HistoryField& h = a->history_fields[i];
     if (!trimmed(h.buffer, h.width).empty()) continue;  // typed or heard: it stays
-    const std::string value = h.kind == 'N' ? std::string(state.history.value(call, h.column))
-                                            : upper(std::string(state.history.value(call, h.column)));
+    const std::string value = h.kind == 'N'
+                                  ? std::string(state.history.value(call, h.column))
+                                  : upper(std::string(state.history.value(call, h.column)));
     if (!fits(h, value)) continue;
     put_value(h.buffer, h.width, value);
     if (FormField* f = field_of(h.buffer)) {
@@ -433,7 +447,8 @@ void make_call_history(int, int) {
   const EntryAids* a = aids_rules();
   if (!a) return;
   std::vector<std::string> columns{"Call"};
-  for (int i = 0; i < a->history_field_count; ++i) columns.emplace_back(a->history_fields[i].column);
+  for (int i = 0; i < a->history_field_count; ++i)
+    columns.emplace_back(a->history_fields[i].column);
   // One row per call, the last contact of the call giving the values; the others' contacts
   // only for calls the log does not hold.
   std::map<std::string, aids::HistoryRow> rows;
@@ -473,9 +488,5 @@ void make_call_history(int, int) {
   state.history.load(text);
   char line[64];
   std::snprintf(line, sizeof line, "Call history: %zu calls.", ordered.size());
-  show_message(line, 0, -1, kMessageShow);
-}
-
-void reset_entry_aids() {
-  state = State();
+  show_message(line, 0, 2, kMessageShow);
 }

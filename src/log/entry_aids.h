@@ -11,7 +11,7 @@
 struct Window;
 struct FormField;
 
-inline constexpr const char* kMasterFile = "MASTER.SCP";    // the list of active contest calls
+inline constexpr const char* kMasterFile = "MASTER.SCP";     // the list of active contest calls
 inline constexpr const char* kHistoryFile = "callhist.csv";  // the call history
 inline constexpr int kKeyAltC = 174;                         // Alt+C: take the call under the bar
 inline constexpr int kKeyAltN = 177;                         // Alt+N: the bar to the next call
@@ -49,6 +49,9 @@ struct EntryAids {
 // Start-up, after the form is built: reads MASTER.SCP, the log's calls and callhist.csv (once
 // per run; a damaged file is told in a box) and gives the Call field its aids.
 void attach_entry_aids(Window* qso);
+// Tells in a box what was wrong with MASTER.SCP or callhist.csv at start-up, once (QSO
+// entry calls it before each key).
+void tell_entry_aids_files();
 // The log acknowledged a contact added (the record variables hold it) or changed what it holds
 // (a change, an erase, a fresh log): the calls listed follow.
 void entry_aids_contact_added();
@@ -68,5 +71,3 @@ int worked_attr();
 // The Logs menu's " Make Call History ": writes callhist.csv from the log (and the others'
 // contacts) through a temporary file, and reads it back as the history in use.
 void make_call_history(int title, int item);
-// Forgets what was read (a new test run in the same process).
-void reset_entry_aids();

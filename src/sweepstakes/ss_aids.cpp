@@ -1,8 +1,8 @@
 // The aids of the Sweepstakes QSO window: the call history's columns (Check, Sect, Prec) and
-// the line of the exchange as heard. A blank typed in the Call field (a call never holds one)
-// leaves the call as Tab does and opens the line on the empty row under Pnts; what is typed
-// there ("123 A 83 CT", in any order, corrected on the fly) is read at every key into Call,
-// Numb, Prec, Chek and Sect. Enter (or Tab, an arrow) closes it and keeps what it gave, Esc
+// the line of the exchange as heard. A blank typed in a new contact's Call field (a call never
+// holds one) leaves the call as Tab does and opens the line on the empty row under Pnts; what
+// is typed there ("123 A 83 CT", in any order, corrected on the fly) is read at every key into
+// Call, Numb, Prec, Chek and Sect. Enter (or Tab, an arrow) closes it and keeps what it gave, Esc
 // puts the fields back as they were, and a function key closes it and acts on the form (F3
 // adds the contact after the form's usual checks).
 #include "sweepstakes/ss_aids.h"
@@ -47,8 +47,8 @@ struct Target {
 };
 
 Target targets[] = {
-    {qso.call, 12, {}},     {qso.number_received, 4, {}}, {qso.precedence, 1, {}},
-    {qso.check, 2, {}},     {qso.section, 3, {}},
+    {qso.call, 12, {}}, {qso.number_received, 4, {}}, {qso.precedence, 1, {}},
+    {qso.check, 2, {}}, {qso.section, 3, {}},
 };
 enum { kCall, kNumber, kPrecedence, kCheck, kSection };
 
@@ -191,10 +191,11 @@ int run_heard_line(Window* w) {
   return acts_on_form(key) ? key : 0;
 }
 
-// The blank in the Call field: the call is left as with Tab (its history, its duplicate
-// check), then the line opens unless the check brought an earlier contact into the form.
+// The blank in the Call field of a new contact: the call is left as with Tab (its history, its
+// duplicate check), then the line opens unless the check brought an earlier contact into the
+// form. While a stored contact is corrected the blank is an ordinary character.
 int heard_key(Window* w, FormField* f, int key) {
-  if (key != ' ') return key;
+  if (key != ' ' || !new_entry) return key;
   hide_partial_list();
   const int was_new = new_entry;
   fill_from_history();
