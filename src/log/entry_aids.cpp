@@ -52,7 +52,7 @@ struct State {
   aids::CallHistory history;
   Window* list = nullptr;
   std::vector<std::string> shown;
-  int bar = -1;  // the call Alt+C takes is under the bar; -1: the first, no bar drawn
+  int bar = -1;  // the call Alt+C takes is under the bar; -1: the first, before Alt+N
   HelpSelection help_before{};
 };
 State state;
@@ -316,7 +316,7 @@ void take_call(Window* w, FormField* f) {
 
 int call_key_filter(Window* w, FormField* f, int key) {
   if (state.list && key == kKeyAltN) {
-    state.bar = (state.bar + 1) % static_cast<int>(state.shown.size());
+    state.bar = (std::max(state.bar, 0) + 1) % static_cast<int>(state.shown.size());
     draw_list();
     return 0;
   }

@@ -131,11 +131,11 @@ TEST(CheckPartial, NothingIsTakenWithoutAltCWhichTakesTheCallUnderTheBar) {
   const Case cases[] = {
       {"Tab leaves the call as typed", Keys().text("W1A").key("Tab"), "W1A         "},
       {"Alt+C takes the first call", Keys().text("W1A").key("Alt+C"), "K1W1A       "},
-      {"Alt+N moves the bar on", Keys().text("W1A").key("Alt+N").key("Alt+N").key("Alt+C"),
+      {"Alt+N moves the bar on from the first", Keys().text("W1A").key("Alt+N").key("Alt+C"),
        "N2W1AB      "},
+      {"and on", Keys().text("W1A").key("Alt+N").key("Alt+N").key("Alt+C"), "W1ABC       "},
       {"the bar wraps around",
-       Keys().text("W1A").key("Alt+N").key("Alt+N").key("Alt+N").key("Alt+N").key("Alt+N").key(
-           "Alt+C"),
+       Keys().text("W1A").key("Alt+N").key("Alt+N").key("Alt+N").key("Alt+N").key("Alt+C"),
        "K1W1A       "},
       {"Alt+C without a list is no key", Keys().text("W").key("Alt+C"), "W           "},
   };
