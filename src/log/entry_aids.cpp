@@ -20,6 +20,7 @@
 #include "log/log_files.h"
 #include "log/log_rules.h"
 #include "log/qso_entry.h"
+#include "log/record_shadow.h"
 #include "log/shown_contact.h"
 #include "platform/pcfile.h"
 #include "screen/form.h"
@@ -178,15 +179,20 @@ void take_log_contact(const EntryAids& a) {
   state.log_bands[call].insert(a.band ? trimmed(a.band, 25) : std::string());
 }
 
-// Reads the calls of the whole log again; the form and the log's position stay.
+// Reads the calls of the whole log again while the call is typed: the record variables and
+// the log's position are put back and nothing is drawn, so the form stays as it is.
 void reload_log_calls(const EntryAids& a) {
   state.log_stale = false;
   state.log_index = aids::PartialIndex();
   state.log_bands.clear();
-  ShownContactKept kept;
+  const RecordShadow variables(log_rules->qso_table);
+  KfPosition position;
+  kf_save_position(&log_file, &position);
   for (int rc = kf_step(&log_file, 1, KF_STEP_FIRST); rc == 0;
        rc = kf_step(&log_file, 1, KF_STEP_NEXT))
     if (kf_read(&log_file, log_rules->qso_table) == 0) take_log_contact(a);
+  kf_restore_position(&log_file, position);
+  variables.restore();
 }
 
 void reload_others(const EntryAids& a) {

@@ -107,10 +107,16 @@ TEST(CheckPartial, TwoCharactersListNothingWhenTheyDoNotAllFit) {
 TEST(CheckPartial, WorkedCallsStandInAnotherColourAndTheListCoversOnlyTheNotepad) {
   TempDir dir;
   contest_with_master(dir, kMaster);
+  Keys logging;
+  logging.text("y").contact("W1ABC", "1", "A", "11", "CT").quit();
+  run_ss(dir, logging);
+  // The next run reads the log's calls while the first call is typed.
+  prepare_contest(dir);  // the launcher's hand-over again
   Keys keys;
-  keys.text("y").contact("W1ABC", "1", "A", "11", "CT").text("W1A");
+  keys.text("y").text("W1A");
   const ScenarioResult r = run_ss(dir, keys);
-  ASSERT_EQ(listed(r), (std::vector<std::string>{"K1W1A", "N2W1AB", "W1ABC", "W1AW"}));
+  ASSERT_EQ(listed(r), (std::vector<std::string>{"K1W1A", "N2W1AB", "W1ABC", "W1AW"}))
+      << r.screen_text();
   const int worked = r.attr_at(kListCol, kListTop + 2);  // W1ABC
   const int fresh = r.attr_at(kListCol, kListTop + 3);   // W1AW
   EXPECT_NE(worked, fresh);
@@ -120,6 +126,9 @@ TEST(CheckPartial, WorkedCallsStandInAnotherColourAndTheListCoversOnlyTheNotepad
   EXPECT_NE(r.row_text(15).find_first_not_of(' ', 34), std::string::npos);
   EXPECT_EQ(r.cursor_row, kCallRow);
   EXPECT_NE(r.row_text(24).find("Alt+C-TakeCall"), std::string::npos) << r.row_text(24);
+  // Reading the log's calls leaves the form as it was: only Call has the highlight.
+  EXPECT_NE(r.attr_at(kYoursCol, kNumbRow), r.attr_at(kYoursCol, kCallRow));
+  EXPECT_EQ(r.attr_at(kYoursCol, kNumbRow), r.attr_at(kYoursCol, kSectRow));
 }
 
 TEST(CheckPartial, NothingIsTakenWithoutAltCWhichTakesTheCallUnderTheBar) {
