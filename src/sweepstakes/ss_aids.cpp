@@ -185,10 +185,11 @@ int run_heard_line(Window* w) {
   help_restore(help_before);
   draw_entry_legend();
   line_window = nullptr;
+  if (acts_on_form(key)) return key;  // F3 stores only what was typed, heard or seen filled
   // A call heard in place of the one typed takes its history for the fields still empty.
   if (targets[kCall].given && value_of(targets[kCall]) != targets[kCall].before)
     fill_from_history();
-  return acts_on_form(key) ? key : 0;
+  return 0;
 }
 
 // The blank in the Call field of a new contact: the call is left as with Tab (its history, its

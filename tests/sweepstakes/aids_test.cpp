@@ -462,6 +462,22 @@ TEST(HeardLine, EscPutsTheFieldsBackAndEnterKeepsThem) {
   }
 }
 
+TEST(HeardLine, ACallHeardTakesItsHistoryWhenTheLineIsClosedButNeverAtF3) {
+  for (const bool add : {false, true}) {
+    SCOPED_TRACE(add ? "F3" : "Enter");
+    TempDir dir;
+    prepare_contest(dir);
+    dir.write("callhist.csv", "Call,Check,Sect,Prec\nW1AW,74,CT,A\n");
+    Keys keys;
+    keys.text("y").key("Space").text("W1AW 12 A").key(add ? "F3" : "Enter");
+    const ScenarioResult r = run_ss(dir, keys);
+    EXPECT_EQ(field(r, kCallRow, 12), "W1AW        ");
+    EXPECT_EQ(field(r, kChekRow, 2), add ? "  " : "74") << r.screen_text();
+    EXPECT_EQ(field(r, kSectRow, 3), add ? "   " : "CT ");
+    EXPECT_TRUE(dump_log(dir).empty()) << "F3 refuses the blank check";
+  }
+}
+
 TEST(HeardLine, ADuplicateShownWhenCallIsLeftOpensNoLine) {
   TempDir dir;
   prepare_contest(dir);
