@@ -232,6 +232,16 @@ int on_window_background(int wanted, int other) {
   return background * 16 + ((wanted & 7) == background ? other : wanted);
 }
 
+// A field filled from the history shows in this colour (magenta).
+int history_attr() {
+  return on_window_background((attr_window >> 4) == 7 ? 0x05 : 0x0D, 0x0A);
+}
+
+// A call already worked stands in this colour in the list (light red).
+int worked_attr() {
+  return on_window_background(0x0C, 0x0F);
+}
+
 void draw_list() {
   Window* w = state.list;
   int longest = 0;
@@ -435,18 +445,6 @@ void hide_partial_list() {
   state.bar = -1;
   help_restore(state.help_before);
   draw_entry_legend();
-}
-
-std::vector<std::string> partial_list_calls() {
-  return state.list ? state.shown : std::vector<std::string>{};
-}
-
-int history_attr() {
-  return on_window_background((attr_window >> 4) == 7 ? 0x05 : 0x0D, 0x0A);
-}
-
-int worked_attr() {
-  return on_window_background(0x0C, 0x0F);
 }
 
 void make_call_history(int, int) {

@@ -61,13 +61,6 @@ void entry_aids_log_changed();
 void fill_from_history();
 // Closes the check-partial list (when shown) and brings back the key legend of QSO entry.
 void hide_partial_list();
-// The calls the list shows now, in its order (empty when it is not shown), and the one under
-// the bar (-1: none); for the tests.
-std::vector<std::string> partial_list_calls();
-// The history colour: a field filled from history shows in it.
-int history_attr();
-// The colour of a call already worked in the list.
-int worked_attr();
 // The Logs menu's " Make Call History ": writes callhist.csv from the log (and the others'
 // contacts) through a temporary file, and reads it back as the history in use.
 void make_call_history(int title, int item);
