@@ -15,7 +15,7 @@ namespace fieldday {
 namespace {
 
 const HistoryField kHistoryFields[] = {
-    {qso.exchange, 3, 'A', "Class"},
+    {qso.exchange, 3, 'A', "Class", "Exch1"},
     {qso.section, 25, 'A', "Sect"},
 };
 

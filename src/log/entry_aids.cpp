@@ -425,9 +425,9 @@ void fill_from_history() {
   for (int i = 0; i < a->history_field_count; ++i) {
     const HistoryField& h = a->history_fields[i];
     if (!trimmed(h.buffer, h.width).empty()) continue;  // typed or heard: it stays
-    const std::string value = h.kind == 'N'
-                                  ? std::string(state.history.value(call, h.column))
-                                  : upper(std::string(state.history.value(call, h.column)));
+    std::string value(state.history.value(call, h.column));
+    if (value.empty() && h.other_column) value = state.history.value(call, h.other_column);
+    if (h.kind != 'N') value = upper(value);
     if (!fits(h, value)) continue;
     put_value(h.buffer, h.width, value);
     if (FormField* f = field_of(h.buffer)) {

@@ -17,12 +17,14 @@ inline constexpr int kKeyAltC = 174;                         // Alt+C: take the 
 inline constexpr int kKeyAltN = 177;                         // Alt+N: the bar to the next call
 
 // One exchange field the call history fills: the program variable the form edits, its width,
-// its kind ('A' text, 'N' digits) and the history column whose value it takes.
+// its kind ('A' text, 'N' digits), the history column whose value it takes (and the name the
+// !!Order!! files often give that column, or nullptr).
 struct HistoryField {
   char* buffer;
   int width;
   int kind;
   const char* column;
+  const char* other_column = nullptr;
 };
 
 struct EntryAids {

@@ -32,7 +32,7 @@ constexpr const char* kLineMask = "__________________________";
 static_assert(sizeof("__________________________") == kLineChars + 1);
 
 const HistoryField kHistoryFields[] = {
-    {qso.check, 2, 'N', "Check"},
+    {qso.check, 2, 'N', "Check", "CK"},
     {qso.section, 3, 'A', "Sect"},
     {qso.precedence, 1, 'A', "Prec"},
 };

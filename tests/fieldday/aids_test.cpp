@@ -73,7 +73,7 @@ TEST(FdCheckPartial, AltCTakesTheCallAndMovesOnToExch) {
 TEST(FdCallHistory, FillsClassAndSectAndMakeCallHistoryRoundTrips) {
   TempDir dir;
   prepare_fd_contest(dir);
-  dir.write("callhist.csv", "!!Order!!,Call,Class,Sect\nK1ABC,3A,NH\n");
+  dir.write("callhist.csv", "!!Order!!,Call,Name,Sect,Exch1\nK1ABC,Joe,NH,3A\n");
   FdKeys keys;
   keys.text("y").text("K1ABC").key("Tab");
   const ScenarioResult r = run_fd(dir, keys);

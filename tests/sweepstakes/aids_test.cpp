@@ -265,6 +265,8 @@ TEST(CallHistory, ReadsTheOrderFormAndTakesOnlyValuesTheFieldsCanHold) {
   const Case cases[] = {
       {"!!Order!! header", "!!Order!!,Call,Sect,Check,Prec\nW1AW,CT,74,A\n", "A", "74", "CT "},
       {"columns in any case", "call,SECT,check\nw1aw,ct,74\n", " ", "74", "CT "},
+      {"the check in a CK column", "!!Order!!,Call,Name,Sect,CK\nW1AW,Hiram,CT,74\n", " ", "74",
+       "CT "},
       {"a check that is no number", "Call,Check,Sect\nW1AW,7X,CT\n", " ", "  ", "CT "},
       {"a section too long", "Call,Check,Sect\nW1AW,74,ABCD\n", " ", "74", "   "},
       {"a missing column", "Call,Check,Sect\nW1AW,74\n", " ", "74", "   "},
