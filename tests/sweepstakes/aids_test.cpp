@@ -256,6 +256,26 @@ TEST(CallHistory, FillsTheEmptyFieldsInItsColourUntilPassedOverAndHeardValuesWin
   EXPECT_EQ(rows[0].section(), "ENY");
 }
 
+TEST(CallHistory, OnlyAKeyThatMovesOnToTheExchangeFillsTheFields) {
+  struct Case {
+    const char* key;
+    bool fills;
+  };
+  const Case cases[] = {{"Tab", true}, {"Enter", true}, {"Down", true},
+                        {"F3", false}, {"Up", false},   {"F5", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    TempDir dir;
+    prepare_contest(dir);
+    dir.write("callhist.csv", "Call,Check,Sect,Prec\nW1AW,74,CT,A\n");
+    Keys keys;
+    keys.text("y").text("W1AW").key(c.key);
+    const ScenarioResult r = run_ss(dir, keys);
+    EXPECT_EQ(field(r, kChekRow, 2), c.fills ? "74" : "  ");
+    EXPECT_TRUE(dump_log(dir).empty()) << "F3 refuses the blank fields";
+  }
+}
+
 TEST(CallHistory, ReadsTheOrderFormAndTakesOnlyValuesTheFieldsCanHold) {
   struct Case {
     const char* what;
