@@ -17,8 +17,8 @@
 
 #include "aids/history.h"
 #include "aids/partial.h"
+#include "log/contest.h"
 #include "log/log_files.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/record_shadow.h"
 #include "log/shown_contact.h"
@@ -59,7 +59,7 @@ struct State {
 State state;
 
 const EntryAids* aids_rules() {
-  return log_rules ? log_rules->aids : nullptr;
+  return current_contest ? current_contest->aids : nullptr;
 }
 
 std::string trimmed(const char* text, int width) {
@@ -185,12 +185,12 @@ void reload_log_calls(const EntryAids& a) {
   state.log_stale = false;
   state.log_index = aids::PartialIndex();
   state.log_bands.clear();
-  const RecordShadow variables(log_rules->qso_table);
+  const RecordShadow variables(current_contest->files.qso_table);
   KfPosition position;
   kf_save_position(&log_file, &position);
   for (int rc = kf_step(&log_file, 1, KF_STEP_FIRST); rc == 0;
        rc = kf_step(&log_file, 1, KF_STEP_NEXT))
-    if (kf_read(&log_file, log_rules->qso_table) == 0) take_log_contact(a);
+    if (kf_read(&log_file, current_contest->files.qso_table) == 0) take_log_contact(a);
   kf_restore_position(&log_file, position);
   variables.restore();
 }
@@ -460,7 +460,7 @@ void make_call_history(int, int) {
     ShownContactKept kept;
     for (int rc = kf_step(&log_file, 1, KF_STEP_FIRST); rc == 0;
          rc = kf_step(&log_file, 1, KF_STEP_NEXT)) {
-      if (kf_read(&log_file, log_rules->qso_table) != 0) continue;
+      if (kf_read(&log_file, current_contest->files.qso_table) != 0) continue;
       const std::string call = aids::partial_call(trimmed(a->call, kCallChars));
       if (call.empty()) continue;
       aids::HistoryRow row{call};

@@ -2,7 +2,7 @@
 // form while the call is typed (calls of MASTER.SCP, of the log and of the others a contest
 // names), the call history that fills the empty exchange fields when the call is left
 // (callhist.csv), and the Logs menu's " Make Call History ", which writes that file from the
-// log. The running contest's table names what differs (LogRules::aids).
+// log. The running contest's table names what differs (Contest::aids).
 #pragma once
 
 #include <string>

@@ -1,12 +1,12 @@
 // Telling the running contest's listener what the log acknowledged.
 #include "log/log_listener.h"
 
+#include "log/contest.h"
 #include "log/entry_aids.h"
-#include "log/log_rules.h"
 
 namespace {
 const LogListener* listener() {
-  return log_rules ? log_rules->listener : nullptr;
+  return current_contest ? current_contest->listener : nullptr;
 }
 }  // namespace
 
@@ -16,12 +16,13 @@ void listener_start(const FieldDesc* record_table, KeyFile* log, const char* cal
 
 void listener_added() {
   entry_aids_contact_added();  // the check-partial list knows the call at once
-  if (const LogListener* l = listener(); l && l->added) l->added(log_rules->qso_table);
+  if (const LogListener* l = listener(); l && l->added) l->added(current_contest->files.qso_table);
 }
 
 void listener_changed(const char* old_id) {
   entry_aids_log_changed();
-  if (const LogListener* l = listener(); l && l->changed) l->changed(old_id, log_rules->qso_table);
+  if (const LogListener* l = listener(); l && l->changed)
+    l->changed(old_id, current_contest->files.qso_table);
 }
 
 void listener_erased(const char* id) {

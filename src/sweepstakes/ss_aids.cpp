@@ -54,12 +54,9 @@ enum { kCall, kNumber, kPrecedence, kCheck, kSection };
 
 bool in_section_list(std::string_view word) {
   if (word.empty() || word.size() > 3) return false;
-  char name[3] = {' ', ' ', ' '};
+  char name[4] = {' ', ' ', ' ', '\0'};
   std::memcpy(name, word.data(), word.size());
-  const char* table = &section_table[0][0];
-  for (int p = kSectionFirstCell; p <= kSectionLastCell; p += 4)
-    if (std::memcmp(table + p, name, 3) == 0) return true;
-  return false;
+  return find_section_cell(name, 3) >= 0;
 }
 
 std::string value_of(const Target& t) {
