@@ -12,6 +12,7 @@
 #include "app/menu_items.h"
 #include "app/qso_keys.h"
 #include "app/radio_station.h"
+#include "log/entry_aids.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/log_settings.h"
@@ -93,6 +94,7 @@ void start_up(const Contest& c) {
   if (c.counts.options_read) c.counts.options_read();
   trace_step("build_main_screen");
   build_main_screen();
+  attach_entry_aids(qso_window);  // check partial, the call history, the heard line
   if (c.counts.screen_built) c.counts.screen_built();
   radio_station_start(c.radio);
   trace_step("shift_clock", 1);

@@ -4,6 +4,7 @@
 #include "app/qso_keys.h"
 #include "app/radio_station.h"
 #include "log/contest.h"
+#include "log/entry_aids.h"
 #include "log/lifecycle.h"
 #include "log/mine_entry.h"
 #include "review/browse.h"
@@ -62,7 +63,7 @@ const MenuHandler kHandlers[kMenuTitles][kMenuMaxItems] = {
     {dos_shell, begin_ending_qso, begin_ending_qso, view_document},
     {choose_qsos, view_document, print_all_qsos, menu_summary},
     {band_layout, dist_prefix, reference_list, component_list, about_page},
-    {new_contest, menu_export},
+    {new_contest, menu_export, make_call_history},
     {mine_entry_screen, adjust_time, color_setting, utc_setting, toggle_verify, menu_network,
      menu_dupe_rule, menu_bonus, radio_setting, cw_keyer_setting},  // ..., the rig, the CW keys
 };

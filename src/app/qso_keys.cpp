@@ -4,6 +4,7 @@
 #include "app/radio_station.h"
 #include "log/contact_flow.h"
 #include "log/contest.h"
+#include "log/entry_aids.h"
 #include "log/lifecycle.h"
 #include "log/log_settings.h"
 #include "log/mine_entry.h"
@@ -36,6 +37,7 @@ void qso_entry_activity() {
     call(r.save_before_key);
     report_planted_links();
     radio_form_begins();
+    tell_entry_aids_files();
     const int key = form_run(qso_window);
     radio_form_ended(key);  // the rig's values of this moment, a typed frequency tuned
     // What the operator typed into a new contact's band and frequency is kept whichever key

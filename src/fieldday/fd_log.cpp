@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fieldday/contest.h"
+#include "fieldday/fd_aids.h"
 #include "fieldday/fd_band.h"
 #include "fieldday/fd_bonus.h"
 #include "fieldday/fd_bonus_window.h"
@@ -220,6 +221,7 @@ const Contest contest = {
     .dupe_rule_setting = toggle_dupe_rule,    // the Options menu's " Dupes By Mode " item
     .entry_items = &fieldday_entry_items,     // " Bonus ", " Summary ", the group's export
     .radio = &fd_radio,                       // the rig and the CW keys
+    .aids = &entry_aids,                      // check partial, the call history
 };
 
 int step_to_latest_contact() {

@@ -18,6 +18,7 @@ struct SearchRules;
 struct ContactIdentity;
 struct ExportRules;
 struct OptionsLayout;
+struct EntryAids;
 
 // One field of the QSO entry form, in cursor order.
 struct EntryField {
@@ -136,6 +137,8 @@ struct Contest {
   const EntryItems* entry_items = nullptr;  // " Bonus ", " Summary " and the export's choice
   const RadioRules* radio =
       nullptr;  // the rig and the CW keys (radio/radio_rules.h); nullptr: none
+  // Check partial, the call history and the line of the exchange as heard (log/entry_aids.h)
+  const EntryAids* aids = nullptr;
 };
 
 extern const Contest* current_contest;  // the running contest; set by contest_install

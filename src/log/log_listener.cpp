@@ -2,6 +2,7 @@
 #include "log/log_listener.h"
 
 #include "log/contest.h"
+#include "log/entry_aids.h"
 
 namespace {
 const LogListener* listener() {
@@ -14,19 +15,23 @@ void listener_start(const FieldDesc* record_table, KeyFile* log, const char* cal
 }
 
 void listener_added() {
+  entry_aids_contact_added();  // the check-partial list knows the call at once
   if (const LogListener* l = listener(); l && l->added) l->added(current_contest->files.qso_table);
 }
 
 void listener_changed(const char* old_id) {
+  entry_aids_log_changed();
   if (const LogListener* l = listener(); l && l->changed)
     l->changed(old_id, current_contest->files.qso_table);
 }
 
 void listener_erased(const char* id) {
+  entry_aids_log_changed();
   if (const LogListener* l = listener(); l && l->erased) l->erased(id);
 }
 
 void listener_cleared() {
+  entry_aids_log_changed();
   if (const LogListener* l = listener(); l && l->cleared) l->cleared();
 }
 

@@ -11,6 +11,7 @@
 
 #include "log/contact_flow.h"
 #include "log/contest.h"
+#include "log/entry_aids.h"
 #include "log/lifecycle.h"
 #include "log/qso_entry.h"
 #include "platform/console.h"
@@ -58,6 +59,7 @@ void rebuild_main_screen() {
   win_close(qso_window);
   sections_window = qso_window = nullptr;
   build_main_screen();
+  attach_entry_aids(qso_window);
   for (int i = 0; i < r.field_count; ++i)
     std::memcpy(r.fields[i].buffer, kept[static_cast<std::size_t>(i)].data(),
                 kept[static_cast<std::size_t>(i)].size());

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "log/contest.h"
+#include "log/entry_state.h"
 #include "log/log_files.h"
 #include "log/section_marks.h"
 #include "platform/console.h"

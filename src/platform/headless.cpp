@@ -23,6 +23,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"F8", 194},      {"F9", 195},        {"F10", 196},       {"Home", 199},     {"Up", 200},
     {"PgUp", 201},    {"Left", 203},      {"Right", 205},     {"End", 207},      {"Down", 208},
     {"PgDn", 209},    {"Ins", 210},       {"Del", 211},       {"Shift+F1", 212}, {"Alt+F4", 235},
+    {"Alt+C", 174},   {"Alt+N", 177},
 };
 
 // Flag of a script key typed ahead (above the 16 bits of the key word).

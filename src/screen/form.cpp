@@ -230,6 +230,7 @@ int field_edit(Window* w, FormField* f) {
     win_goto(w, f->col + (b < n ? pos[b] : 0), f->row);
     int key = get_key();
     if (f->kind == 'A') key = upper_ascii(key);
+    if (f->key_filter && (key = f->key_filter(w, f, key)) == 0) continue;
     const bool replace_now = replacing;
     replacing = false;  // only the first key read in the field can replace
     switch (key) {
@@ -315,6 +316,7 @@ int field_edit(Window* w, FormField* f) {
         break;
       }
     }
+    if (f->edited) f->edited(w, f, left ? result : 0);
   }
 
   // Insert mode never outlives the field, whichever key left it.

@@ -16,6 +16,12 @@ struct FormField {
   // field, before any key that moves the cursor or deletes, takes the place of the whole
   // content (typing 40 over 20CW gives 40, not 40CW).
   bool replace_on_typing = false;
+  // Runs on each key the field's editor reads, before it acts on it: the key to act on, 0 to
+  // pass over it (the aids of the QSO window take their own keys here); nullptr: none.
+  int (*key_filter)(Window* w, FormField* f, int key) = nullptr;
+  // Runs after each key the editor acted on: `left` is the key that left the field, 0 while
+  // the cursor stays in it (the buffer may have changed); nullptr: none.
+  void (*edited)(Window* w, FormField* f, int left) = nullptr;
   FormField* next = nullptr;
   FormField* prev = nullptr;
 };

@@ -47,7 +47,7 @@ const MenuTitle MenuBar[kMenuTitles] = {
     {" Facts ",
      {" Band Layout ", " Dist/Prefix ", " Reference ", " Component ", " About "},
      "BDRCA"},
-    {" Logs ", {" New Contest ", " Export QSOs ", nullptr}, "NE"},
+    {" Logs ", {" New Contest ", " Export QSOs ", " Make Call History ", nullptr}, "NEM"},
     {" Options ",
      {" Mine Entry ", " Adjust Time ", " Color Setting ", " UTC +/- ", verify_item_text,
       " Network ", dupe_rule_item_text, " Bonus ", " Radio ", " CW Keyer "},

@@ -19,6 +19,7 @@
 #include "sweepstakes/contest.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/score.h"
+#include "sweepstakes/ss_aids.h"
 #include "sweepstakes/ss_browse.h"
 #include "sweepstakes/ss_entry.h"
 #include "sweepstakes/ss_export.h"
@@ -208,6 +209,7 @@ const Contest contest = {
     .dupe_rule_setting = no_dupe_rule,  // the band and mode rule is Pellow-FD's
     .entry_items = &no_entry_items,     // power, bonuses and the summary are Pellow-FD's
     .radio = &ss_radio,                 // the rig and the CW keys
+    .aids = &ss_entry_aids,             // check partial, the call history, the heard line
 };
 
 }  // namespace sweepstakes

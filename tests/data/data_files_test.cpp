@@ -27,9 +27,13 @@ std::string read_data_file(const std::string& name) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Key legends: 12 records of 83 bytes, the first 80 a screen line, then CR LF.
+// Key legends: 14 records of 83 bytes, the first 80 a screen line, then CR LF.
 
-constexpr int kLegendRecords = 12;
+// Records of each key file (both hold every record; Pellow-FD never shows the line of the
+// exchange as heard).
+int legend_records(const std::string&) {
+  return 14;
+}
 constexpr int kLegendRecordSize = 83;
 constexpr int kLegendColumns = 80;
 
@@ -87,15 +91,20 @@ const std::vector<LegendUse> kLegendUses = {
     {8, {"F1-Help", "F2-Write", "Esc-Cancel", "Ins-Insert"}},             // export dialogue
     {9, {"F1-Help", "F2-Save", "F5-Models", "Esc-Cancel"}},               // the Radio dialogue
     {10, {"F1-Help", "F2-Save", "Esc-Cancel", "Alt+=/Alt+Minus-Speed"}},  // the CW Keyer
-    {11, {"Esc-StopCW", "Ctrl+F1..F8-Next", "Alt+=/Alt+Minus-Speed", "F3-Add"}},  // CW sent
+    {11, {"Esc-StopCW", "Ctrl+F1..F8-Next", "Alt+=/Alt+Minus-Speed", "F3-Add"}},      // CW sent
+    {12, {"F1-Help", "Alt+N-NextCall", "Alt+C-TakeCall", "Tab-Exchange", "F3-Add"}},  // partial
 };
+// Pellow-SS's own: the line of the exchange as heard.
+const LegendUse kHeardLegend = {
+    13, {"F1-Help", "Enter-Keep", "Esc-PutBack", "F3-Add", "Ins-Insert", "Del-Delete"}};
 
 class LegendFile : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(LegendFile, HoldsNineRecordsOfEightyColumnsAndCrLf) {
+TEST_P(LegendFile, HoldsItsRecordsOfEightyColumnsAndCrLf) {
   const std::string bytes = read_data_file(GetParam());
-  ASSERT_EQ(bytes.size(), static_cast<size_t>(kLegendRecords * kLegendRecordSize));
-  for (int r = 0; r < kLegendRecords; ++r) {
+  const int records = legend_records(GetParam());
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(records * kLegendRecordSize));
+  for (int r = 0; r < records; ++r) {
     SCOPED_TRACE("record " + std::to_string(r));
     const std::string record = bytes.substr(r * kLegendRecordSize, kLegendRecordSize);
     EXPECT_EQ(record.substr(kLegendColumns, 2), "\r\n");
@@ -109,8 +118,9 @@ TEST_P(LegendFile, HoldsNineRecordsOfEightyColumnsAndCrLf) {
 
 TEST_P(LegendFile, EveryEntryShowsItsKeyInRedAndItsWordInWhite) {
   const std::string bytes = read_data_file(GetParam());
-  ASSERT_EQ(bytes.size(), static_cast<size_t>(kLegendRecords * kLegendRecordSize));
-  for (int r = 0; r < kLegendRecords; ++r) {
+  const int records = legend_records(GetParam());
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(records * kLegendRecordSize));
+  for (int r = 0; r < records; ++r) {
     const std::string line = bytes.substr(r * kLegendRecordSize, kLegendColumns);
     SCOPED_TRACE("record " + std::to_string(r) + ": " + line);
     const auto attrs = legend_attributes(line);
@@ -137,8 +147,13 @@ TEST_P(LegendFile, EveryEntryShowsItsKeyInRedAndItsWordInWhite) {
 
 TEST_P(LegendFile, EachRecordNamesTheKeysOfItsScreen) {
   const std::string bytes = read_data_file(GetParam());
-  ASSERT_EQ(bytes.size(), static_cast<size_t>(kLegendRecords * kLegendRecordSize));
-  for (const LegendUse& use : kLegendUses) {
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(legend_records(GetParam()) * kLegendRecordSize));
+  std::vector<LegendUse> uses = kLegendUses;
+  if (GetParam() == "pelss.key") {
+    uses.push_back(kHeardLegend);
+    uses[12].entries.push_back("Space-Heard");
+  }
+  for (const LegendUse& use : uses) {
     const std::string line = bytes.substr(use.record * kLegendRecordSize, kLegendColumns);
     SCOPED_TRACE("record " + std::to_string(use.record) + ": " + line);
     std::set<std::string> shown;
@@ -174,6 +189,8 @@ const std::vector<HelpPlace> kHelpPlaces = {
     {"bonus   ", {{4, 2}}},   // Pellow-FD's Bonus dialogue
     {"radio   ", {{11, 4}}},  // the Radio dialogue
     {"cwkeyer ", {{11, 4}}},  // the CW Keyer dialogue
+    {"partial ", {{34, 3}}},  // the check-partial list
+    {"heard   ", {{1, 1}}},   // Pellow-SS's line of the exchange as heard
 };
 
 struct HelpTopic {

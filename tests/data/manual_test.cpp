@@ -44,7 +44,7 @@ TEST(ManualFile, NamesEveryMenuItemKeyAndFile) {
       "QSO Entry", "Notepad", "Exit/Quit", "DOS Shell", "Begin QSO", "Ending QSO", "Manual",
       "Choose QSOs", "View Results", "All QSOs", "Band Layout", "Dist/Prefix", "Reference",
       "Component", "About", "New Contest", "Export QSOs", "Mine Entry", "Adjust Time",
-      "Color Setting", "UTC +/-", "Verify Off",
+      "Color Setting", "UTC +/-", "Verify Off", "Make Call History",
       // Keys of QSO entry.
       "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "PgUp", "PgDn", "Alt+F4",
       "Alt+X", "Esc",
@@ -52,7 +52,7 @@ TEST(ManualFile, NamesEveryMenuItemKeyAndFile) {
       "sweep.dat", "field.dat", "rigss.dat", "rigfd.dat", "pelss.opt", "pelfd.opt", "note.ss",
       "note.fd", "printss.dat", "printfd.dat", "sweep.old", "optss.old", "field.old", "optfd.old",
       "pelss.hlp", "pelfd.hlp", "pelss.key", "pelfd.key", "section.dat", "prec.dat", "screens.scr",
-      "manual.doc", "temp.$$$", "sweep.log", "sweep.adi"};
+      "manual.doc", "temp.$$$", "sweep.log", "sweep.adi", "MASTER.SCP", "callhist.csv"};
   for (const char* name : names) EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 
