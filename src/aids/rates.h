@@ -4,6 +4,7 @@
 // Times are seconds since 1970-01-01 UTC.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,15 @@ struct Rates {
 // `times` in any order; `now` the clock. The rate of the last ten is ten (or the contacts there
 // are, when fewer) over the time from the oldest of them to `now`, in contacts per hour.
 Rates log_rates(std::vector<std::int64_t> times, std::int64_t now);
+
+// Seconds from `now` until log_rates of the same times gives another figure as the clock
+// passes (a contact leaving the last 60 minutes, the rate of the last ten falling by one);
+// -1 when neither changes any more. `times` in any order.
+std::int64_t rates_next_change(std::vector<std::int64_t> times, std::int64_t now);
+
+// The seconds since 1970 (UTC) of a stored time text ("Sat Nov 05 21:00:00 1994", the day
+// name not checked); -1 when the text (at most `length` characters) is not one.
+std::int64_t stamp_seconds(const char* text, std::size_t length);
 
 struct HourCount {
   std::int64_t start = 0;  // the clock hour (a multiple of 3600)

@@ -2,6 +2,7 @@
 #include "app/menu_items.h"
 
 #include "app/qso_keys.h"
+#include "review/statistics.h"
 #include "shell/contest_rules.h"
 #include "shell/menu.h"
 #include "shell/message.h"
@@ -35,7 +36,8 @@ const MenuHandler kHandlers[kMenuTitles][kMenuMaxItems] = {
     {contest_item<&ContestRules::choose_qsos>, view_document,
      contest_item<&ContestRules::print_all_qsos>},
     {band_layout, dist_prefix, reference_list, component_list, about_page},
-    {contest_item<&ContestRules::new_contest>, contest_item<&ContestRules::export_qsos>},
+    {contest_item<&ContestRules::new_contest>, contest_item<&ContestRules::export_qsos>,
+     show_statistics},
     {contest_item<&ContestRules::mine_entry>, adjust_time, color_setting, utc_setting,
      toggle_verify, contest_item<&ContestRules::network_setting>},
 };

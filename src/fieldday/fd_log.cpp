@@ -11,6 +11,7 @@
 #include "fieldday/fd_print.h"
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_review.h"
+#include "fieldday/fd_statistics.h"
 #include "fieldday/fd_texts.h"
 #include "log/contact_flow.h"
 #include "log/lifecycle.h"
@@ -160,6 +161,7 @@ const LogRules fieldday_log = {
     .contact = &fieldday_contact,
     .listener = &net::log_listener,
     .search_table = &fieldday_search,
+    .statistics = &statistics,
 };
 
 void open_files() {

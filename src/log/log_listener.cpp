@@ -2,6 +2,7 @@
 #include "log/log_listener.h"
 
 #include "log/log_rules.h"
+#include "log/rate_lines.h"
 
 namespace {
 const LogListener* listener() {
@@ -13,19 +14,24 @@ void listener_start(const FieldDesc* record_table, KeyFile* log, const char* cal
   if (const LogListener* l = listener(); l && l->start) l->start(record_table, log, call);
 }
 
+// The rates of the main screen hear of every step first.
 void listener_added() {
+  rate_book_added();
   if (const LogListener* l = listener(); l && l->added) l->added(log_rules->qso_table);
 }
 
 void listener_changed(const char* old_id) {
+  rate_book_changed(old_id);
   if (const LogListener* l = listener(); l && l->changed) l->changed(old_id, log_rules->qso_table);
 }
 
 void listener_erased(const char* id) {
+  rate_book_erased(id);
   if (const LogListener* l = listener(); l && l->erased) l->erased(id);
 }
 
 void listener_cleared() {
+  rate_book_cleared();
   if (const LogListener* l = listener(); l && l->cleared) l->cleared();
 }
 

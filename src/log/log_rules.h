@@ -13,6 +13,7 @@ struct ContactRules;
 struct LogListener;
 struct SearchRules;
 struct ContactIdentity;
+struct StatisticsRules;
 
 // One field of the QSO entry form, in cursor order.
 struct EntryField {
@@ -116,6 +117,8 @@ struct LogRules {
   const LogListener* listener;
   // --- Search (review/search.h) ---
   const SearchRules* search_table;  // the fields F5 accepts and the Find Results columns
+  // --- Rates on the main screen and the Statistics window (log/rate_lines.h); nullptr: none
+  const StatisticsRules* statistics;
 };
 
 extern const LogRules* log_rules;  // the running contest's table; set before start-up

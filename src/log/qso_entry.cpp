@@ -8,6 +8,7 @@
 #include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/log_rules.h"
+#include "log/rate_lines.h"
 #include "platform/console.h"
 #include "recfile/keyfile.h"
 #include "screen/form.h"
@@ -121,6 +122,9 @@ void build_main_screen() {
   // the contest is started carries its number too.
   call(r.show_next_number);
   form_draw_fields(qso_window);
+  // The rates from the log as it is now.
+  rate_book_rebuild();
+  draw_rate_line();
   cursor_goto(0, kHiddenRow);
 }
 

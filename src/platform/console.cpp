@@ -20,6 +20,8 @@ volatile std::sig_atomic_t terminate_signal;  // SIGHUP/SIGTERM seen
 std::atomic<int> wake_fd{-1};                 // eventfd other threads wake the key wait with
 void (*idle_work)() = nullptr;                // run by the main thread at each idle point
 bool in_idle_work = false;                    // the idle work is running (no re-entry)
+int (*clock_work)() = nullptr;                // what changes as the clock passes
+bool in_clock_work = false;                   // the clock work is running (no re-entry)
 
 void clear_page() {
   for (std::size_t i = 0; i < kVideoBytes; i += 2) {
@@ -111,11 +113,22 @@ void pc_run_idle_work() {
   in_idle_work = false;
 }
 
+void pc_set_clock_work(int (*work)()) {
+  clock_work = work;
+}
+
 void pc_idle() {
   if (!backend) return;
   pc_run_idle_work();
+  int wait_ms = -1;
+  if (clock_work && !in_clock_work) {
+    in_clock_work = true;
+    wait_ms = clock_work();
+    in_clock_work = false;
+  }
   pc_present();
-  if (key_queue.empty()) backend->wait_keys(-1, key_queue);
+  // A wait that ends without a key comes back here through the caller's loop.
+  if (key_queue.empty()) backend->wait_keys(wait_ms < 0 ? -1 : wait_ms, key_queue);
 }
 
 void ConsoleBackend::discard_typeahead() {

@@ -89,6 +89,10 @@ void pc_wake_from_thread();
 void pc_set_idle_work(void (*work)());
 // Runs the idle work now (main thread; the headless console's timed waits call it).
 void pc_run_idle_work();
+// Installs the routine the main thread runs at each idle point for what changes as the clock
+// passes (figures on screen); it returns the milliseconds after which it wants to run again
+// (-1: not before the next key), and the key wait ends then to run it. nullptr: none.
+void pc_set_clock_work(int (*work)());
 // Clears a pending wake (the key wait calls it when the descriptor was readable).
 void pc_drain_wake();
 

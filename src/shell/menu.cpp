@@ -46,7 +46,7 @@ const MenuTitle MenuBar[kMenuTitles] = {
     {" Facts ",
      {" Band Layout ", " Dist/Prefix ", " Reference ", " Component ", " About "},
      "BDRCA"},
-    {" Logs ", {" New Contest ", " Export QSOs ", nullptr}, "NE"},
+    {" Logs ", {" New Contest ", " Export QSOs ", " Statistics ", nullptr}, "NES"},
     {" Options ",
      {" Mine Entry ", " Adjust Time ", " Color Setting ", " UTC +/- ", verify_item_text,
       " Network "},

@@ -20,6 +20,7 @@
 #include "sweepstakes/ss_browse.h"
 #include "sweepstakes/ss_entry.h"
 #include "sweepstakes/ss_print.h"
+#include "sweepstakes/ss_statistics.h"
 
 char first_worked_marks[122];
 
@@ -148,6 +149,7 @@ const LogRules sweepstakes_log = {
     .contact = &sweepstakes_contact,
     .listener = nullptr,
     .search_table = &sweepstakes_search,
+    .statistics = &sweepstakes_statistics,
 };
 
 void ss_open_log_files() {

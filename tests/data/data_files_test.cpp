@@ -29,7 +29,7 @@ std::string read_data_file(const std::string& name) {
 // ---------------------------------------------------------------------------------------------
 // Key legends: 9 records of 83 bytes, the first 80 a screen line, then CR LF.
 
-constexpr int kLegendRecords = 9;
+constexpr int kLegendRecords = 10;
 constexpr int kLegendRecordSize = 83;
 constexpr int kLegendColumns = 80;
 
@@ -83,13 +83,14 @@ const std::vector<LegendUse> kLegendUses = {
     {6, {"F1-Help", "Enter-Select", "PgUp/PgDn-Page", "Esc-Close"}},  // lists and viewers
     {7,
      {"F1-Help", "F2-Stop", "F3-Add", "F4-Edit", "F5-Find", "F6-Erase", "F7-Order", "F8-Mine",
-      "F9-New", "F10-Pad"}},                                   // QSO entry, running
-    {8, {"F1-Help", "F2-Write", "Esc-Cancel", "Ins-Insert"}},  // export dialogue
+      "F9-New", "F10-Pad"}},                                        // QSO entry, running
+    {8, {"F1-Help", "F2-Write", "Esc-Cancel", "Ins-Insert"}},       // export dialogue
+    {9, {"F1-Help", "PgUp/PgDn-Page", "Esc-Close", "Alt+X-Quit"}},  // Statistics window
 };
 
 class LegendFile : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(LegendFile, HoldsNineRecordsOfEightyColumnsAndCrLf) {
+TEST_P(LegendFile, HoldsItsRecordsOfEightyColumnsAndCrLf) {
   const std::string bytes = read_data_file(GetParam());
   ASSERT_EQ(bytes.size(), static_cast<size_t>(kLegendRecords * kLegendRecordSize));
   for (int r = 0; r < kLegendRecords; ++r) {
@@ -168,6 +169,7 @@ const std::vector<HelpPlace> kHelpPlaces = {
     {"1prt    ", {{45, 8}}}, {"2prt    ", {{35, 4}}},
     {"export  ", {{2, 2}}},  {"errors  ", {{1, 1}}},
     {"network ", {{11, 4}}},  // Pellow-FD's Network dialogue
+    {"stats   ", {{2, 2}}},   // the Statistics window
 };
 
 struct HelpTopic {

@@ -34,8 +34,9 @@ TEST(MenuBar, TableHoldsTheTwentyTwoItems) {
       EXPECT_EQ(item[1], t.item_letters[i]) << item;
     }
   }
-  EXPECT_EQ(total, 23);  // the 22 of both programs and Pellow-FD's " Network "
+  EXPECT_EQ(total, 24);  // the 22 of both programs, Pellow-FD's " Network ", " Statistics "
   EXPECT_STREQ(MenuBar[4].items[1], " Export QSOs ");
+  EXPECT_STREQ(MenuBar[4].items[2], " Statistics ");
   EXPECT_STREQ(MenuBar[5].items[4], " Verify Off ");
   EXPECT_STREQ(MenuBar[5].items[5], " Network ");
 }

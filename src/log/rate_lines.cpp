@@ -1,0 +1,183 @@
+// The book of the log's contacts (time, band, mode, points by identity) and the rate line of
+// the QSO window drawn from it, kept up to date as contacts come and go and as the clock
+// passes.
+#include "log/rate_lines.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "log/log_files.h"
+#include "log/log_rules.h"
+#include "log/qso_entry.h"
+#include "log/record_shadow.h"
+#include "log/shown_contact.h"
+#include "platform/console.h"
+#include "screen/video.h"
+#include "screen/window.h"
+#include "shell/options.h"
+
+namespace {
+
+constexpr int kValueCol = 13;            // where the figures start, as in the lines below
+constexpr int kLineWidth = 32;           // the QSO window's interior
+constexpr int kLongestWaitMs = 3600000;  // the clock work looks again after an hour at most
+constexpr const char* kLabel = "Last 10...:";
+constexpr const char* kHourLabel = "60 min:";
+constexpr int kHourCol = 21;
+
+struct Entry {
+  std::string id;
+  aids::StatContact contact;
+};
+
+std::vector<Entry> book;
+Window* main_top = nullptr;  // the youngest window of the main screen as it was built
+std::string drawn;           // the rate line as last written
+
+const StatisticsRules* rules() {
+  return log_rules ? log_rules->statistics : nullptr;
+}
+
+std::string id_of(const char* id) {
+  const int length = contact_identity().id_length;
+  return std::string(id, strnlen(id, static_cast<std::size_t>(length)));
+}
+
+// The contact the record variables hold.
+Entry entry_now() {
+  const ContactIdentity& who = contact_identity();
+  Entry e;
+  e.id = id_of(who.shown_id);
+  if (const StatisticsRules* r = rules(); r && r->read_contact) r->read_contact(&e.contact);
+  e.contact.time = aids::stamp_seconds(who.date_time, strnlen(who.date_time, 25));
+  return e;
+}
+
+std::vector<Entry>::iterator find(const std::string& id) {
+  auto it = book.begin();
+  while (it != book.end() && it->id != id) ++it;
+  return it;
+}
+
+std::vector<std::int64_t> book_times() {
+  std::vector<std::int64_t> times;
+  times.reserve(book.size());
+  for (const Entry& e : book) {
+    if (e.contact.time >= 0) times.push_back(e.contact.time);
+  }
+  return times;
+}
+
+// True when the QSO window shows and nothing covers it.
+bool line_visible() {
+  return rules() && qso_window && qso_window->shown && main_top && win_top() == main_top;
+}
+
+// Writes `text` on the rate row when it differs from what is there; the cursor (of the field
+// being typed in) stays where it is.
+void write_line(const std::string& text) {
+  if (text == drawn) return;
+  int col = 0, row = 0;
+  cursor_where(&col, &row);
+  const int cur_col = qso_window->cur_col, cur_row = qso_window->cur_row;
+  const int line = rules()->rate_row;
+  std::string padded = text;
+  padded.resize(kLineWidth, ' ');
+  win_print_at(qso_window, 0, line, padded.c_str());
+  // The labels as dim as the other figure labels, the figures as the window's text.
+  win_paint_attr(qso_window, 1, line + 1, kLineWidth, attr_window);
+  win_paint_attr(qso_window, 1, line + 1, kValueCol - 1, attr_dim);
+  win_paint_attr(qso_window, 1 + kHourCol, line + 1, static_cast<int>(std::strlen(kHourLabel)),
+                 attr_dim);
+  qso_window->cur_col = cur_col;
+  qso_window->cur_row = cur_row;
+  cursor_goto(col, row);
+  drawn = text;
+}
+
+// The clock work: the line with the figures of this moment; wakes again when they change.
+int clock_work() {
+  if (!line_visible()) return -1;  // drawn again once the windows over it are gone
+  const std::vector<std::int64_t> times = book_times();
+  const std::int64_t now = pc_time();
+  write_line(rate_line_text(aids::log_rates(times, now)));
+  const std::int64_t next = aids::rates_next_change(times, now);
+  if (next < 0) return -1;
+  return next * 1000 > kLongestWaitMs ? kLongestWaitMs : static_cast<int>(next * 1000);
+}
+
+void refresh() {
+  if (line_visible()) clock_work();
+}
+
+}  // namespace
+
+int rate_book_rebuild() {
+  book.clear();
+  if (!log_rules || !rules()) return 0;
+  const RecordKept keep(log_rules->qso_table);
+  const int key = log_rules->entry_order_key;
+  int step = kf_step(&log_file, key, KF_STEP_FIRST);
+  while (step == 0) {
+    const int read = kf_read(&log_file, log_rules->qso_table);
+    if (read != 0) return read;
+    book.push_back(entry_now());
+    step = kf_step(&log_file, key, KF_STEP_NEXT);
+  }
+  return step == KF_NOT_FOUND ? 0 : step;
+}
+
+void rate_book_added() {
+  if (!rules()) return;
+  book.push_back(entry_now());
+  refresh();
+}
+
+void rate_book_changed(const char* old_id) {
+  if (!rules()) return;
+  Entry now = entry_now();
+  auto it = find(id_of(old_id));
+  if (it != book.end())
+    *it = std::move(now);
+  else
+    book.push_back(std::move(now));
+  refresh();
+}
+
+void rate_book_erased(const char* id) {
+  if (!rules()) return;
+  auto it = find(id_of(id));
+  if (it != book.end()) book.erase(it);
+  refresh();
+}
+
+void rate_book_cleared() {
+  book.clear();
+  refresh();
+}
+
+std::vector<aids::StatContact> rate_book_contacts() {
+  std::vector<aids::StatContact> contacts;
+  contacts.reserve(book.size());
+  for (const Entry& e : book) contacts.push_back(e.contact);
+  return contacts;
+}
+
+std::string rate_line_text(const aids::Rates& rates) {
+  char rate[16] = "--";
+  if (rates.last_ten_per_hour >= 0)
+    std::snprintf(rate, sizeof rate, "%d/hr", rates.last_ten_per_hour);
+  char text[64];
+  std::snprintf(text, sizeof text, "%s  %-8s%s %d", kLabel, rate, kHourLabel, rates.last_hour);
+  std::string s = text;
+  if (s.size() > static_cast<std::size_t>(kLineWidth)) s.resize(kLineWidth);
+  return s;
+}
+
+void draw_rate_line() {
+  if (!rules() || !qso_window) return;
+  main_top = win_top();
+  drawn.clear();
+  pc_set_clock_work(clock_work);
+  clock_work();
+}
