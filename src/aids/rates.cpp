@@ -8,6 +8,7 @@ namespace aids {
 namespace {
 
 constexpr std::int64_t kHour = 3600;
+constexpr std::int64_t kMostHours = 31 * 24;  // the longest run of clock hours listed whole
 
 NamedCount& named(std::vector<NamedCount>& list, const std::string& name) {
   for (NamedCount& n : list) {
@@ -133,9 +134,18 @@ Statistics log_statistics(std::vector<StatContact> contacts, const OperatingLimi
   }
   const std::int64_t first_hour = floor_hour(contacts.front().time);
   const std::int64_t last_hour = floor_hour(contacts.back().time);
-  for (std::int64_t h = first_hour; h <= last_hour; h += kHour) s.hours.push_back({h, 0});
-  for (const StatContact& c : contacts)
-    ++s.hours[static_cast<std::size_t>((floor_hour(c.time) - first_hour) / kHour)].contacts;
+  if ((last_hour - first_hour) / kHour < kMostHours) {
+    for (std::int64_t h = first_hour; h <= last_hour; h += kHour) s.hours.push_back({h, 0});
+    for (const StatContact& c : contacts)
+      ++s.hours[static_cast<std::size_t>((floor_hour(c.time) - first_hour) / kHour)].contacts;
+  } else {
+    // Times far apart (a clock set wrong, a damaged stamp): only the hours that have contacts.
+    for (const StatContact& c : contacts) {
+      const std::int64_t h = floor_hour(c.time);
+      if (s.hours.empty() || s.hours.back().start != h) s.hours.push_back({h, 0});
+      ++s.hours.back().contacts;
+    }
+  }
   // The best 60 minutes: the most contacts in [t, t + 60 min) for t the time of a contact.
   std::size_t j = 0;
   for (std::size_t i = 0; i < contacts.size(); ++i) {

@@ -63,7 +63,9 @@ struct NamedCount {
 struct Statistics {
   int contacts = 0;
   int points = 0;
-  std::vector<HourCount> hours;      // every clock hour from the first contact's to the last's
+  // Every clock hour from the first contact's to the last's; when those lie 31 days or more
+  // apart, only the hours that have contacts.
+  std::vector<HourCount> hours;
   std::vector<NamedCount> bands;     // in order of first appearance
   std::vector<NamedCount> modes;     // the same
   int best_hour_contacts = 0;        // most contacts in any 60 minutes

@@ -33,6 +33,7 @@ struct Entry {
 std::vector<Entry> book;
 Window* main_top = nullptr;  // the youngest window of the main screen as it was built
 std::string drawn;           // the rate line as last written
+int read_failure = 0;        // the last rebuild's failed read, or 0
 
 const StatisticsRules* rules() {
   return log_rules ? log_rules->statistics : nullptr;
@@ -114,17 +115,26 @@ void refresh() {
 
 int rate_book_rebuild() {
   book.clear();
+  read_failure = 0;
   if (!log_rules || !rules()) return 0;
   const RecordKept keep(log_rules->qso_table);
   const int key = log_rules->entry_order_key;
   int step = kf_step(&log_file, key, KF_STEP_FIRST);
+  // A contact that cannot be read is passed over; the first such failure is kept.
   while (step == 0) {
     const int read = kf_read(&log_file, log_rules->qso_table);
-    if (read != 0) return read;
-    book.push_back(entry_now());
+    if (read == 0)
+      book.push_back(entry_now());
+    else if (read_failure == 0)
+      read_failure = read;
     step = kf_step(&log_file, key, KF_STEP_NEXT);
   }
-  return step == KF_NOT_FOUND ? 0 : step;
+  if (step != KF_NOT_FOUND && read_failure == 0) read_failure = step;
+  return read_failure;
+}
+
+int rate_book_read_failure() {
+  return read_failure;
 }
 
 void rate_book_added() {

@@ -26,9 +26,12 @@ struct StatisticsRules {
   void (*score_lines)(std::vector<std::string>* lines);
 };
 
-// The book anew from the whole log; 0, or the engine's code of a read that failed (the book
-// then holds the contacts read before it). The record variables are put back afterwards.
+// The book anew from the whole log; 0, or the engine's code of the first read that failed
+// (the book then holds every contact that could be read). The record variables are put back
+// afterwards.
 int rate_book_rebuild();
+// The result of the last rebuild: 0, or the code of the read that failed.
+int rate_book_read_failure();
 // The contact the record variables hold was added / changed (`old_id` its identity before) /
 // the contact of identity `id` was erased / a fresh log replaced the old one.
 void rate_book_added();

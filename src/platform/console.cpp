@@ -22,6 +22,7 @@ void (*idle_work)() = nullptr;                // run by the main thread at each 
 bool in_idle_work = false;                    // the idle work is running (no re-entry)
 int (*clock_work)() = nullptr;                // what changes as the clock passes
 bool in_clock_work = false;                   // the clock work is running (no re-entry)
+int clock_wait_ms = -1;                       // when the clock work wants to run again
 
 void clear_page() {
   for (std::size_t i = 0; i < kVideoBytes; i += 2) {
@@ -107,10 +108,16 @@ void pc_set_idle_work(void (*work)()) {
 }
 
 void pc_run_idle_work() {
-  if (!idle_work || in_idle_work) return;
-  in_idle_work = true;
-  idle_work();
-  in_idle_work = false;
+  if (idle_work && !in_idle_work) {
+    in_idle_work = true;
+    idle_work();
+    in_idle_work = false;
+  }
+  if (clock_work && !in_clock_work) {
+    in_clock_work = true;
+    clock_wait_ms = clock_work();
+    in_clock_work = false;
+  }
 }
 
 void pc_set_clock_work(int (*work)()) {
@@ -119,16 +126,11 @@ void pc_set_clock_work(int (*work)()) {
 
 void pc_idle() {
   if (!backend) return;
+  clock_wait_ms = -1;
   pc_run_idle_work();
-  int wait_ms = -1;
-  if (clock_work && !in_clock_work) {
-    in_clock_work = true;
-    wait_ms = clock_work();
-    in_clock_work = false;
-  }
   pc_present();
   // A wait that ends without a key comes back here through the caller's loop.
-  if (key_queue.empty()) backend->wait_keys(wait_ms < 0 ? -1 : wait_ms, key_queue);
+  if (key_queue.empty()) backend->wait_keys(clock_wait_ms < 0 ? -1 : clock_wait_ms, key_queue);
 }
 
 void ConsoleBackend::discard_typeahead() {

@@ -87,7 +87,8 @@ void pc_wake_from_thread();
 // Installs the routine the main thread runs at each idle point (nullptr: none). It must not
 // wait for anything.
 void pc_set_idle_work(void (*work)());
-// Runs the idle work now (main thread; the headless console's timed waits call it).
+// Runs the idle work and the clock work now (main thread; the headless console's timed waits
+// call it).
 void pc_run_idle_work();
 // Installs the routine the main thread runs at each idle point for what changes as the clock
 // passes (figures on screen); it returns the milliseconds after which it wants to run again

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "log/log_rules.h"
 #include "log/rate_lines.h"
@@ -61,16 +63,21 @@ void add_counts(std::vector<StatisticsLine>* lines, const char* heading,
 
 std::string statistics_duration(std::int64_t seconds) {
   if (seconds < 0) seconds = 0;
-  const std::int64_t minutes = seconds / 60;
+  const std::int64_t minutes = (seconds + 30) / 60;  // to the nearest minute
   return format("%lld:%02lld", static_cast<long long>(minutes / 60),
                 static_cast<long long>(minutes % 60));
 }
 
 std::vector<StatisticsLine> statistics_lines(const StatisticsRules& rules,
-                                             const aids::Statistics& s) {
+                                             const aids::Statistics& s, int untimed) {
   std::vector<StatisticsLine> lines;
   const aids::OperatingLimit& limit = rules.limit;
   add(&lines, format("QSOs......: %-8d Points....: %d", s.contacts, s.points));
+  if (untimed > 0)
+    add(&lines,
+        format("Left out: %d QSO%s whose date and time cannot be read.", untimed,
+               untimed == 1 ? "" : "s"),
+        StatisticsLine::kWarning);
   if (rules.score_lines) {
     std::vector<std::string> extra;
     rules.score_lines(&extra);
@@ -142,20 +149,22 @@ void draw_page(Window* w, const std::vector<StatisticsLine>& lines, int first) {
 void show_statistics(int /*title*/, int /*item*/) {
   const StatisticsRules* rules = log_rules ? log_rules->statistics : nullptr;
   if (!rules) return;
-  // From the log as it is on disk, so that the window never shows less than the log holds.
-  const int read = rate_book_rebuild();
-  if (read != 0) {
+  // The book the log's steps keep; a contact the start-up could not read is missing there.
+  if (const int read = rate_book_read_failure(); read != 0)
     show_file_error(log_rules->log_name, read, "The statistics are not complete.");
-  }
-  const aids::Statistics s = aids::log_statistics(rate_book_contacts(), rules->limit,
-                                                  static_cast<std::int64_t>(pc_time()));
-  const std::vector<StatisticsLine> lines = statistics_lines(*rules, s);
+  std::vector<aids::StatContact> contacts = rate_book_contacts();
+  const auto untimed =
+      std::erase_if(contacts, [](const aids::StatContact& c) { return c.time < 0; });
+  const aids::Statistics s =
+      aids::log_statistics(std::move(contacts), rules->limit, static_cast<std::int64_t>(pc_time()));
+  const std::vector<StatisticsLine> lines = statistics_lines(*rules, s, static_cast<int>(untimed));
 
   const HelpSelection help = help_selection();
   help_select("stats   ", 2, 2);
   draw_key_legend(kStatisticsLegend);
+  const int title_cells = static_cast<int>(std::strlen(kTitle));
   Window* w = dialogue_window(kWindowCol, kWindowRow, kWindowHeight, kWindowWidth, kTitle,
-                              (kWindowWidth - 12) / 2 + 1, 12);
+                              (kWindowWidth - 2 - title_cells) / 2 + 1, title_cells);
   if (!w) {
     help_restore(help);
     return;
@@ -184,7 +193,7 @@ void show_statistics(int /*title*/, int /*item*/) {
     else if (key == KEY_END)
       to = last_first;
     to = std::clamp(to, 0, last_first);
-    if (to == first && key != KEY_F1) show_message(nullptr, 0, -1, kMessageShow);  // low beep
+    if (to == first) show_message(nullptr, 0, -1, kMessageShow);  // low beep
     first = to;
   }
   win_close(w);

@@ -22,10 +22,10 @@ struct StatisticsLine {
 };
 
 // The lines of the window for these statistics under the contest's rules (the extra score
-// lines included).
+// lines included); `untimed` contacts whose time could not be read were left out of them.
 std::vector<StatisticsLine> statistics_lines(const StatisticsRules& rules,
-                                             const aids::Statistics& s);
-// Hours and minutes of a number of seconds ("24:00", "1:05").
+                                             const aids::Statistics& s, int untimed = 0);
+// Hours and minutes of a number of seconds, to the nearest minute ("24:00", "1:05").
 std::string statistics_duration(std::int64_t seconds);
 
 // The Logs menu item: the window over the log as it is now; Esc closes it.

@@ -220,3 +220,32 @@ TEST(Rates, StoredTimeTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Statistics, HoursOfTimesFarApartListOnlyThoseWithContacts) {
+  const std::int64_t decade = 10LL * 365 * 86400;
+  const struct {
+    const char* name;
+    std::vector<std::int64_t> times;
+    std::vector<std::pair<std::int64_t, int>> hours;  // start, contacts
+  } cases[] = {
+      {"two hours",
+       {kStart, kStart + 2 * 3600 + 5},
+       {{kStart, 1}, {kStart + 3600, 0}, {kStart + 7200, 1}}},
+      {"a decade", {kStart, kStart + 60, kStart + decade}, {{kStart, 2}, {kStart + decade, 1}}},
+      {"a damaged year", {kStart, 253402300799}, {{kStart, 1}, {253402297200, 1}}},
+  };
+  aids::OperatingLimit limit;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<aids::StatContact> contacts;
+    for (std::int64_t t : c.times) contacts.push_back({t, "20", "CW", 2});
+    const aids::Statistics s = aids::log_statistics(contacts, limit, kStart);
+    std::vector<std::pair<std::int64_t, int>> hours;
+    for (const aids::HourCount& h : s.hours) hours.emplace_back(h.start, h.contacts);
+    EXPECT_EQ(hours, c.hours);
+  }
+}
+
+}  // namespace
