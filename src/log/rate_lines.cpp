@@ -3,6 +3,7 @@
 // passes.
 #include "log/rate_lines.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,7 @@ constexpr int kLongestWaitMs = 3600000;  // the clock work looks again after an 
 constexpr const char* kLabel = "Last 10...:";
 constexpr const char* kHourLabel = "60 min:";
 constexpr int kHourCol = 21;
+constexpr int kMostRate = 9999;  // shown as it is up to here, so that the line keeps its columns
 
 struct Entry {
   std::string id;
@@ -176,7 +178,7 @@ std::vector<aids::StatContact> rate_book_contacts() {
 std::string rate_line_text(const aids::Rates& rates) {
   char rate[16] = "--";
   if (rates.last_ten_per_hour >= 0)
-    std::snprintf(rate, sizeof rate, "%d/hr", rates.last_ten_per_hour);
+    std::snprintf(rate, sizeof rate, "%d/hr", std::min(rates.last_ten_per_hour, kMostRate));
   char text[64];
   std::snprintf(text, sizeof text, "%s  %-8s%s %d", kLabel, rate, kHourLabel, rates.last_hour);
   std::string s = text;

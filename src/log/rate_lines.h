@@ -41,7 +41,8 @@ void rate_book_cleared();
 // Every contact of the book (a contact whose time text cannot be read has time -1).
 std::vector<aids::StatContact> rate_book_contacts();
 
-// The rate line's text as the QSO window shows it from column 0 (at most 32 characters).
+// The rate line's text as the QSO window shows it from column 0 (at most 32 characters; a
+// rate above 9999 an hour shows as 9999).
 std::string rate_line_text(const aids::Rates& rates);
 // Writes the rate line in the QSO window with the figures of the present moment, and
 // installs the clock work that keeps it up to date while keys are awaited.

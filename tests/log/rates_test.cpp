@@ -536,3 +536,26 @@ TEST(RateLine, FollowsTheClockAndNeverDrawsOverAWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RateLine, KeepsItsColumnsForEveryFigure) {
+  const struct {
+    int rate, hour;
+    const char* text;
+  } cases[] = {
+      {-1, 0, "Last 10...:  --      60 min: 0"},
+      {4, 2, "Last 10...:  4/hr    60 min: 2"},
+      {1440, 10, "Last 10...:  1440/hr 60 min: 10"},
+      {36000, 999, "Last 10...:  9999/hr 60 min: 999"},
+      {36000, 12345, "Last 10...:  9999/hr 60 min: 123"},  // cut at the window's edge
+  };
+  for (const auto& c : cases) {
+    aids::Rates r;
+    r.last_ten_per_hour = c.rate;
+    r.last_hour = c.hour;
+    EXPECT_EQ(rate_line_text(r), c.text) << c.rate << " " << c.hour;
+  }
+}
+
+}  // namespace
