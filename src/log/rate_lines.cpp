@@ -33,9 +33,12 @@ struct Entry {
 };
 
 std::vector<Entry> book;
-Window* main_top = nullptr;  // the youngest window of the main screen as it was built
-std::string drawn;           // the rate line as last written
-int read_failure = 0;        // the last rebuild's failed read, or 0
+Window* main_top = nullptr;   // the youngest window of the main screen as it was built
+std::string drawn;            // the rate line as last written
+int read_failure = 0;         // the last rebuild's failed read, or 0
+bool book_changed = true;     // the figures must be worked out anew
+std::int64_t figured_at = 0;  // the clock (seconds) when they were
+std::int64_t due = -1;        // the clock when they next change; -1: never
 
 const StatisticsRules* rules() {
   return log_rules ? log_rules->statistics : nullptr;
@@ -98,15 +101,23 @@ void write_line(const std::string& text) {
   drawn = text;
 }
 
-// The clock work: the line with the figures of this moment; wakes again when they change.
+// The clock work: the line with the figures of this moment, worked out again only when the
+// book changed, their time has come or the clock was set back; wakes again when they change.
 int clock_work() {
   if (!line_visible()) return -1;  // drawn again once the windows over it are gone
-  const std::vector<std::int64_t> times = book_times();
-  const std::int64_t now = pc_time();
-  write_line(rate_line_text(aids::log_rates(times, now)));
-  const std::int64_t next = aids::rates_next_change(times, now);
-  if (next < 0) return -1;
-  return next * 1000 > kLongestWaitMs ? kLongestWaitMs : static_cast<int>(next * 1000);
+  const std::int64_t now_us = pc_time_us();
+  const std::int64_t now = static_cast<std::int64_t>(pc_time());
+  if (book_changed || now < figured_at || (due >= 0 && now >= due)) {
+    const std::vector<std::int64_t> times = book_times();
+    write_line(rate_line_text(aids::log_rates(times, now)));
+    const std::int64_t next = aids::rates_next_change(times, now);
+    due = next < 0 ? -1 : now + next;
+    figured_at = now;
+    book_changed = false;
+  }
+  if (due < 0) return -1;
+  const std::int64_t wait_ms = (due * 1000000 - now_us + 999) / 1000;
+  return static_cast<int>(std::clamp<std::int64_t>(wait_ms, 1, kLongestWaitMs));
 }
 
 void refresh() {
@@ -117,6 +128,7 @@ void refresh() {
 
 int rate_book_rebuild() {
   book.clear();
+  book_changed = true;
   read_failure = 0;
   if (!log_rules || !rules()) return 0;
   const RecordKept keep(log_rules->qso_table);
@@ -142,6 +154,7 @@ int rate_book_read_failure() {
 void rate_book_added() {
   if (!rules()) return;
   book.push_back(entry_now());
+  book_changed = true;
   refresh();
 }
 
@@ -153,6 +166,7 @@ void rate_book_changed(const char* old_id) {
     *it = std::move(now);
   else
     book.push_back(std::move(now));
+  book_changed = true;
   refresh();
 }
 
@@ -160,11 +174,13 @@ void rate_book_erased(const char* id) {
   if (!rules()) return;
   auto it = find(id_of(id));
   if (it != book.end()) book.erase(it);
+  book_changed = true;
   refresh();
 }
 
 void rate_book_cleared() {
   book.clear();
+  book_changed = true;
   refresh();
 }
 
@@ -190,6 +206,7 @@ void draw_rate_line() {
   if (!rules() || !qso_window) return;
   main_top = win_top();
   drawn.clear();
+  book_changed = true;
   pc_set_clock_work(clock_work);
   clock_work();
 }

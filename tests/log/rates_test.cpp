@@ -454,6 +454,43 @@ std::string rate_line(const Program& pr, const ScenarioResult& r) {
   return trimmed(r.row_text(pr.rate_row).substr(1, 32));
 }
 
+TEST(RateLine, FollowsTheClockSetForwardOrBack) {
+  const struct {
+    int minutes;  // the clock moved while a key is awaited at minute 175
+    const char* line;
+  } cases[] = {
+      {0, "Last 10...:  4/hr    60 min: 2"},
+      {1, "Last 10...:  4/hr    60 min: 2"},
+      // Minute 215: only 170 still in the last hour, ten over 210 minutes is 2.86.
+      {40, "Last 10...:  3/hr    60 min: 1"},
+      // Back to minute 55 (the operator set the clock): minutes 0 to 40 lie in the last hour,
+      // the last ten began at minute 5, 50 minutes ago.
+      {-120, "Last 10...:  12/hr   60 min: 5"},
+  };
+  for (const Program* program : kPrograms) {
+    for (const auto& c : cases) {
+      const Program& pr = *program;
+      SCOPED_TRACE(std::string(pr.name) + " moved " + std::to_string(c.minutes));
+      TempDir dir;
+      pr.prepare(dir);
+      pr.write_log(dir, pr.start, kFixture);
+      const ScenarioResult r = pr.run(dir, AnyKeys(), [&](HeadlessConsole& con) {
+        con.set_host_time(pr.start + 175 * 60);
+        con.type("y");
+        con.wait_until(
+            [&con, &c] {
+              con.advance_ms(std::int64_t{c.minutes} * 60 * 1000);
+              return true;
+            },
+            0);
+        con.wait_until([] { return true; }, 0);
+      });
+      ASSERT_TRUE(r.script_ended) << r.err;
+      EXPECT_EQ(rate_line(pr, r), c.line);
+    }
+  }
+}
+
 TEST(RateLine, FollowsTheContactsAddedAndErased) {
   for (const Program* program : kPrograms) {
     const Program& pr = *program;
