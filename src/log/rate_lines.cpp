@@ -33,12 +33,12 @@ struct Entry {
 };
 
 std::vector<Entry> book;
-Window* main_top = nullptr;   // the youngest window of the main screen as it was built
-std::string drawn;            // the rate line as last written
-int read_failure = 0;         // the last rebuild's failed read, or 0
-bool book_changed = true;     // the figures must be worked out anew
-std::int64_t figured_at = 0;  // the clock (seconds) when they were
-std::int64_t due = -1;        // the clock when they next change; -1: never
+const Window* main_top = nullptr;  // the youngest window of the main screen as it was built
+std::string drawn;                 // the rate line as last written
+int read_failure = 0;              // the last rebuild's failed read, or 0
+bool book_changed = true;          // the figures must be worked out anew
+std::int64_t figured_at = 0;       // the clock (seconds) when they were
+std::int64_t due = -1;             // the clock when they next change; -1: never
 
 const StatisticsRules* rules() {
   return log_rules ? log_rules->statistics : nullptr;
@@ -74,9 +74,19 @@ std::vector<std::int64_t> book_times() {
   return times;
 }
 
-// True when the QSO window shows and nothing covers it.
+// True when the QSO window shows and no window opened over the main screen covers the line
+// (a list beside it may stay open while a call is typed).
 bool line_visible() {
-  return rules() && qso_window && qso_window->shown && main_top && win_top() == main_top;
+  if (!rules() || !qso_window || !qso_window->shown || !main_top) return false;
+  const int row = qso_window->y + 1 + rules()->rate_row;
+  const int left = qso_window->x + 1, right = left + kLineWidth - 1;
+  for (const Window* w = win_top(); w; w = w->prev) {
+    if (w == main_top) return true;
+    const bool covers = w->shown && row >= w->y && row < w->y + w->height && right >= w->x &&
+                        left < w->x + w->width;
+    if (covers) return false;
+  }
+  return false;  // the main screen is not built (any more)
 }
 
 // Writes `text` on the rate row when it differs from what is there; the cursor (of the field

@@ -454,6 +454,32 @@ std::string rate_line(const Program& pr, const ScenarioResult& r) {
   return trimmed(r.row_text(pr.rate_row).substr(1, 32));
 }
 
+TEST(RateLine, FollowsTheClockBesideAWindowThatLeavesItUncovered) {
+  for (const Program* program : kPrograms) {
+    const Program& pr = *program;
+    SCOPED_TRACE(pr.name);
+    TempDir dir;
+    pr.prepare(dir);
+    pr.write_log(dir, pr.start, kFixture);
+    // The Window menu pulled down over the top of the QSO window; an hour passes.
+    const ScenarioResult r = pr.run(dir, AnyKeys(), [&](HeadlessConsole& con) {
+      con.set_host_time(pr.start + 175 * 60);
+      con.type("y");
+      con.press("Esc");
+      con.wait_until(
+          [&con] {
+            con.advance_ms(3600 * 1000);
+            return true;
+          },
+          0);
+      con.wait_until([] { return true; }, 0);
+    });
+    ASSERT_TRUE(r.script_ended) << r.err;
+    EXPECT_NE(r.row_text(3).find("QSO Entry"), std::string::npos) << r.screen_text();
+    EXPECT_EQ(rate_line(pr, r), "Last 10...:  3/hr    60 min: 0") << r.screen_text();
+  }
+}
+
 TEST(RateLine, FollowsTheClockSetForwardOrBack) {
   const struct {
     int minutes;  // the clock moved while a key is awaited at minute 175
