@@ -43,7 +43,7 @@ TEST(ManualFile, NamesEveryMenuItemKeyAndFile) {
       // Menu items, as the pull-downs show them.
       "QSO Entry", "Notepad", "Exit/Quit", "DOS Shell", "Begin QSO", "Ending QSO", "Manual",
       "Choose QSOs", "View Results", "All QSOs", "Band Layout", "Dist/Prefix", "Reference",
-      "Component", "About", "New Contest", "Export QSOs", "Mine Entry", "Adjust Time",
+      "Component", "About", "New Contest", "Export QSOs", "Statistics", "Mine Entry", "Adjust Time",
       "Color Setting", "UTC +/-", "Verify Off",
       // Keys of QSO entry.
       "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "PgUp", "PgDn", "Alt+F4",
