@@ -1,7 +1,7 @@
-// Pellow-FD, the Field Day logger: the driver run with the Field Day rules.
+// Pellow-FD, the Field Day logger: the driver run with the Field Day contest.
 #include "app/app.h"
-#include "fieldday/rules.h"
+#include "fieldday/contest.h"
 
 int main(int argc, char** argv) {
-  return app_main(fieldday_rules, argc, argv);
+  return app_main(fieldday::contest, argc, argv);
 }

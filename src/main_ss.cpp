@@ -1,7 +1,7 @@
-// Pellow-SS, the Sweepstakes logger: the driver run with the Sweepstakes rules.
+// Pellow-SS, the Sweepstakes logger: the driver run with the Sweepstakes contest.
 #include "app/app.h"
-#include "sweepstakes/rules.h"
+#include "sweepstakes/contest.h"
 
 int main(int argc, char** argv) {
-  return app_main(sweepstakes_rules, argc, argv);
+  return app_main(sweepstakes::contest, argc, argv);
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "../support/startup.h"
+#include "fieldday/contest.h"
 #include "fieldday/fd_counts.h"
 #include "fieldday/fd_entry.h"
 #include "fieldday/fd_log.h"
@@ -69,7 +70,7 @@ struct FieldLog {
     fs::copy_file(std::string(PELLOW_DATA_DIR) + "/section.dat", dir + "/section.dat");
     if (chdir(dir.c_str()) != 0) std::abort();
     pc_install_console(&console);
-    log_rules = &fieldday_log;
+    current_contest = &fieldday::contest;
     if (!read_section_file("section.dat")) std::abort();
     pc_file_set_durable(false);
     if (kf_create(&log_file, "field.dat", record_buffer, kRecordBufferBytes) != 0) std::abort();

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "fieldday/contest.h"
 #include "fieldday/fd_record.h"
-#include "fieldday/rules.h"
 #include "log/log_files.h"
 #include "net/group_log.h"
 #include "net/net_hooks.h"
@@ -208,7 +208,7 @@ void run_typist(const std::string& dir, const std::string& broker, int keys,
   static char arg0[] = "pellow-fd";
   static char arg1[] = "/@";
   char* argv[] = {arg0, arg1, nullptr};
-  app_main(fieldday_rules, 2, argv);
+  app_main(fieldday::contest, 2, argv);
 }
 
 std::vector<std::int64_t> read_times(const std::string& path) {

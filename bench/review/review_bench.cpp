@@ -29,9 +29,10 @@
 #include "screen/form.h"
 #include "screen/video.h"
 #include "shell/message.h"
+#include "shell/options.h"
 #include "shell/startup.h"
+#include "sweepstakes/contest.h"
 #include "sweepstakes/qso_record.h"
-#include "sweepstakes/rules.h"
 #include "sweepstakes/score.h"
 #include "sweepstakes/ss_entry.h"
 #include "sweepstakes/ss_log.h"
@@ -109,10 +110,11 @@ class Contest {
     }
     pc_file_set_durable(true);
     pc_install_console(&con);
-    program_rules = &sweepstakes_rules;
+    contest_install(sweepstakes::contest);
     video_segment = kColourSegment;
-    ss_open_log_files();
-    ss_read_options();
+    open_log_files();
+    options_file(0);
+    sweepstakes::contest.counts.options_read();
     build_main_screen();
     contest_running = 1;
     rebuild_sections();

@@ -23,6 +23,8 @@
 #include "platform/headless.h"
 #include "platform/pcfile.h"
 #include "recfile/keyfile.h"
+#include "shell/options.h"
+#include "sweepstakes/contest.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/score.h"
 #include "sweepstakes/ss_entry.h"
@@ -168,8 +170,10 @@ class FrameClock : public HeadlessConsole {
 void start_program(const std::string& dir, FrameClock& con) {
   if (chdir(dir.c_str()) != 0) std::abort();
   pc_install_console(&con);
-  ss_open_log_files();
-  ss_read_options();
+  contest_install(sweepstakes::contest);
+  open_log_files();
+  options_file(0);
+  sweepstakes::contest.counts.options_read();
   build_main_screen();
   contest_running = 1;
   rebuild_sections();

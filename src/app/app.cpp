@@ -6,30 +6,37 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/menu_items.h"
 #include "app/qso_keys.h"
+#include "log/lifecycle.h"
+#include "log/log_files.h"
+#include "log/log_settings.h"
+#include "log/qso_entry.h"
 #include "platform/console.h"
 #include "platform/handover.h"
 #include "platform/terminal.h"
+#include "review/print.h"
 #include "screen/form.h"
 #include "screen/help.h"
 #include "screen/hooks.h"
 #include "screen/video.h"
 #include "shell/menu.h"
 #include "shell/message.h"
+#include "shell/options.h"
 #include "shell/startup.h"
 #include "shell/step_trace.h"
 
 namespace {
 constexpr int kHiddenRow = 26;
 
-[[noreturn]] void show_usage(const ContestRules& rules) {
+[[noreturn]] void show_usage(const ProgramTexts& texts) {
   const bool terminal = isatty(STDOUT_FILENO);
   std::fputs("\n", stdout);
   if (terminal) std::fputs("\x1b[30;47m", stdout);
-  std::fputs(rules.usage_text, stdout);
+  std::fputs(texts.usage_text, stdout);
   if (terminal) std::fputs("\x1b[0m", stdout);
   std::fputs("\n\n", stdout);
   std::fflush(stdout);
@@ -49,18 +56,18 @@ void read_call_sign() {
   decode_call(stored, n);
 }
 
-void open_terminal(const ContestRules& rules) {
+void open_terminal(const ProgramTexts& texts) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr,
                  "%s needs a terminal: its standard input and output must both be a terminal."
                  "\nStart it with 'pelgo' in a terminal window.\n",
-                 rules.program_name);
+                 texts.program_name);
     pc_exit(255);
   }
   static TerminalConsole terminal;
   std::string why;
   if (!terminal.open(&why)) {
-    std::fprintf(stderr, "%s cannot take over this terminal: %s\n", rules.program_name,
+    std::fprintf(stderr, "%s cannot take over this terminal: %s\n", texts.program_name,
                  why.c_str());
     pc_exit(255);
   }
@@ -74,27 +81,31 @@ void call_step(const char* name, void (*step)()) {
 }
 
 // Start-up after the command line, the call sign and the console.
-void start_up(const ContestRules& r) {
+void start_up(const Contest& c) {
   video_segment = video_mode() == 7 ? kMonoSegment : kColourSegment;
-  call_step("open_log_files", r.open_log_files);
-  call_step("load_notepad", r.load_notepad);
-  help_load(r.help_file);
-  call_step("read_options", r.read_options);
-  call_step("build_main_screen", r.build_main_screen);
-  if (r.shift_clock) {
-    trace_step("shift_clock", 1);
-    r.shift_clock(1);
-  }
+  call_step("open_log_files", open_log_files);
+  call_step("load_notepad", load_notepad_file);
+  help_load(c.texts.help_file);
+  trace_step("read_options");
+  options_file(0);
+  if (c.counts.options_read) c.counts.options_read();
+  trace_step("build_main_screen");
+  build_main_screen();
+  if (c.counts.screen_built) c.counts.screen_built();
+  trace_step("shift_clock", 1);
+  shift_clock(1);
   draw_title_line(0);
   run_outside_program(1);
-  call_step("draw_order_pointer", r.draw_order_pointer);
-  call_step("reset_first_worked", r.reset_first_worked);
+  call_step("draw_order_pointer", draw_order_pointer);
+  if (c.print && c.print->first_worked_marks) {
+    // The printouts' section-first-worked marks start unmarked.
+    trace_step("reset_first_worked");
+    std::memset(c.print->first_worked_marks, '0', kSectionMarks);
+  }
   draw_menu_bar(menu_title);
   help_select("start   ", 1, 13);
-  if (r.start_stop_contest) {
-    trace_step("start_stop_contest", 0);
-    if (r.start_stop_contest(0) > 0) menu_result = 0;
-  }
+  trace_step("start_stop_contest", 0);
+  if (start_stop_contest(0) > 0) menu_result = 0;
 }
 
 [[noreturn]] void main_loop() {
@@ -127,14 +138,17 @@ void start_up(const ContestRules& r) {
 }
 }  // namespace
 
-void app_install(const ContestRules& rules) {
-  program_rules = &rules;
+void app_install(const Contest& contest) {
+  contest_install(contest);
+  clock_leave_hook = add_operating_time;
+  clock_back_hook = restart_operating_period;
+  rebuild_screen_hook = rebuild_main_screen;
   quit_hook = quit_program;
   quit_steps_hook = quit_steps;
   menu_item_letters_hook = [] {
     return menu_title >= 1 && menu_title <= kMenuTitles ? MenuBar[menu_title - 1].item_letters : "";
   };
-  contest_running_hook = shell_contest_running;
+  contest_running_hook = contest_is_running;
   verify_hook = [] { return verify != 0; };
   message_hook = show_message;
   confirm_hook = [](const char* question, int kind) {
@@ -143,15 +157,15 @@ void app_install(const ContestRules& rules) {
   };
   terminate_handler = quit_on_terminate;
   key_legend_hook = draw_key_legend;
-  printer_ready_hook = rules.printer_ready ? rules.printer_ready : printer_status_ready;
-  printer_done_hook = rules.printer_done;
+  printer_ready_hook = wait_printer_ready;
+  printer_done_hook = print_end_job;
 }
 
-int app_main(const ContestRules& rules, int argc, char** argv) {
-  app_install(rules);
-  if (parse_command_line(argc, argv) == 0) show_usage(rules);
+int app_main(const Contest& contest, int argc, char** argv) {
+  app_install(contest);
+  if (parse_command_line(argc, argv) == 0) show_usage(contest.texts);
   read_call_sign();
-  if (!pc_console()) open_terminal(rules);
-  start_up(rules);
+  if (!pc_console()) open_terminal(contest.texts);
+  start_up(contest);
   main_loop();
 }

@@ -3,14 +3,14 @@
 // and the menu bar; and the quit steps.
 #pragma once
 
-#include "shell/contest_rules.h"
+#include "log/contest.h"
 
-// Makes `rules` the running program and installs the toolkit's upward hooks and the handler
-// of termination requests.
-void app_install(const ContestRules& rules);
+// Makes `contest` the running one and installs the toolkit's upward hooks and the handler of
+// termination requests.
+void app_install(const Contest& contest);
 // The program: command line, temp.$$$, console, start-up, then the main loop; never returns
 // (the result type serves the programs' main).
-int app_main(const ContestRules& rules, int argc, char** argv);
+int app_main(const Contest& contest, int argc, char** argv);
 // The quit steps without the question: the contest stopped, the companion program, the notepad
 // saved, the clock set back, the options written, the files closed, temp.$$$ deleted; never
 // returns.

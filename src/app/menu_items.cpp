@@ -2,8 +2,14 @@
 #include "app/menu_items.h"
 
 #include "app/qso_keys.h"
+#include "log/contest.h"
+#include "log/lifecycle.h"
+#include "log/mine_entry.h"
+#include "review/browse.h"
+#include "review/choose.h"
+#include "review/export.h"
+#include "review/print.h"
 #include "review/statistics.h"
-#include "shell/contest_rules.h"
 #include "shell/menu.h"
 #include "shell/message.h"
 #include "shell/outside.h"
@@ -12,10 +18,13 @@
 #include "shell/startup.h"
 
 namespace {
-// Items whose work belongs to the contest go through the program's rules table.
-template <MenuHandler ContestRules::*Member>
-void contest_item(int title, int item) {
-  if (program_rules && program_rules->*Member) (program_rules->*Member)(title, item);
+void menu_export(int, int) {
+  if (current_contest && current_contest->export_rules) export_qsos(*current_contest->export_rules);
+}
+// " Network " (Options menu): what the contest does there.
+void menu_network(int title, int item) {
+  if (current_contest && current_contest->network_setting)
+    current_contest->network_setting(title, item);
 }
 
 void menu_qso_entry(int, int) {
@@ -31,15 +40,11 @@ void menu_quit(int, int) {
 // One row per title of the bar, one handler per item; nullptr: the item does nothing.
 const MenuHandler kHandlers[kMenuTitles][kMenuMaxItems] = {
     {menu_qso_entry, menu_notepad, menu_quit},
-    {dos_shell, contest_item<&ContestRules::begin_ending_qso>,
-     contest_item<&ContestRules::begin_ending_qso>, view_document},
-    {contest_item<&ContestRules::choose_qsos>, view_document,
-     contest_item<&ContestRules::print_all_qsos>},
+    {dos_shell, begin_ending_qso, begin_ending_qso, view_document},
+    {choose_qsos, view_document, print_all_qsos},
     {band_layout, dist_prefix, reference_list, component_list, about_page},
-    {contest_item<&ContestRules::new_contest>, contest_item<&ContestRules::export_qsos>,
-     show_statistics},
-    {contest_item<&ContestRules::mine_entry>, adjust_time, color_setting, utc_setting,
-     toggle_verify, contest_item<&ContestRules::network_setting>},
+    {new_contest, menu_export, show_statistics},
+    {mine_entry_screen, adjust_time, color_setting, utc_setting, toggle_verify, menu_network},
 };
 }  // namespace
 

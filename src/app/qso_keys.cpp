@@ -1,10 +1,15 @@
 // The QSO entry activity: the entry form of the running contest and the keys that end it.
 #include "app/qso_keys.h"
 
+#include "log/contact_flow.h"
+#include "log/contest.h"
 #include "log/lifecycle.h"
-#include "log/log_rules.h"
+#include "log/log_settings.h"
+#include "log/mine_entry.h"
 #include "log/qso_entry.h"
 #include "platform/console.h"
+#include "review/browse.h"
+#include "review/search.h"
 #include "screen/form.h"
 #include "screen/help.h"
 #include "screen/video.h"
@@ -21,7 +26,7 @@ void call(void (*routine)()) {
 // Runs the form and acts on the key that ended it until Esc (screen_mode 0) or F10
 // (screen_mode 'C').
 void qso_entry_activity() {
-  const LogRules& r = *log_rules;
+  const EntryScreen& r = current_contest->entry;
   help_select("qso     ", 16, 4);
   form_resume = 0;
   draw_entry_legend();
@@ -45,24 +50,24 @@ void qso_entry_activity() {
         start_stop_contest(contest_running);
         break;
       case KEY_F3:
-        call(r.add_qso);
+        add_contact();
         if (!contest_running) show_message("Warning: Press F2-Start.", kMessageError, 0, 0);
         break;
       case KEY_F4:
-        call(r.change_qso);
+        change_shown_qso();
         break;
       case KEY_F5:
-        call(r.search);
+        search_log();
         draw_entry_legend();
         break;
       case KEY_F6:
-        call(r.erase_qso);
+        erase_qso();
         break;
       case KEY_F7:
-        call(r.next_browse_order);
+        next_browse_order();
         break;
       case KEY_F8:
-        call(r.next_mine);
+        next_mine_entry();
         break;
       case KEY_F9:
         form_resume = 0;
@@ -75,14 +80,14 @@ void qso_entry_activity() {
         paint_entry_title(attr_window);
         return;
       case KEY_PGUP:
-        call(r.page_up);
+        previous_contact();
         break;
       case KEY_PGDN:
-        call(r.page_down);
+        next_contact();
         break;
       case KEY_ALT_F4:
         form_resume = 0;
-        call(r.change_date_time);
+        change_date_time();
         draw_entry_legend();
         break;
       default:

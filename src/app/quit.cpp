@@ -3,11 +3,14 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "log/lifecycle.h"
+#include "log/log_files.h"
 #include "platform/console.h"
 #include "platform/programs.h"
 #include "screen/help.h"
 #include "screen/video.h"
 #include "shell/message.h"
+#include "shell/options.h"
 #include "shell/startup.h"
 #include "shell/step_trace.h"
 
@@ -21,32 +24,25 @@ void print_close_report() {
 }  // namespace
 
 void quit_steps() {
-  const ContestRules* r = program_rules;
-  if (r && shell_contest_running() && r->stop_contest) {
+  if (shell_contest_running()) {
     trace_step("stop_contest", 3);
-    r->stop_contest(3);
+    stop_contest(3);
   }
   run_outside_program(0);
-  if (r && r->save_notepad) {
-    trace_step("save_notepad");
-    r->save_notepad();
-  }
-  if (r && r->shift_clock) {
-    trace_step("shift_clock", 0);
-    r->shift_clock(0);
-  }
-  if (r && r->write_options) {
-    trace_step("write_options");
-    r->write_options();
-  }
+  trace_step("save_notepad");
+  save_notepad_file();
+  trace_step("shift_clock", 0);
+  shift_clock(0);
+  trace_step("write_options");
+  options_file(1);
   report_planted_links();
   cursor_shape(0x0607);
   screen_clear();
-  const int closed = r && r->close_data_files ? r->close_data_files() : 0;
-  if (r && r->close_data_files) trace_step("close_data_files", closed);
+  const int closed = close_log_files();
+  trace_step("close_data_files", closed);
   if (closed != 0) {
     // Shown after the terminal is given back, where the operator can read it.
-    std::snprintf(close_report, sizeof close_report, r->close_error_pattern, closed);
+    std::snprintf(close_report, sizeof close_report, program_texts->close_error_pattern, closed);
     std::atexit(print_close_report);
   }
   pc_dos_command("del temp.$$$");

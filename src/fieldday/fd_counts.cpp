@@ -8,10 +8,10 @@
 
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_sections.h"
+#include "log/contest.h"
 #include "log/lifecycle.h"
 #include "log/log_check.h"
 #include "log/log_files.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "log/shown_contact.h"
@@ -33,10 +33,6 @@ int last_counted = 0;
 namespace {
 
 constexpr int kSectionKeyChars = 5;  // a section's key in the rebuild: 3 characters, 2 blanks
-
-bool marked(int position) {
-  return section_cell_valid(position) && sections_marks[(position - kSectionFirstCell) / 4] == '1';
-}
 
 // A text that is not a section: a country when it holds anything but blanks.
 bool is_country(const char* text) {
@@ -115,7 +111,7 @@ int count_new_section() {
   if (found != KF_NOT_FOUND) return found;  // logged already (0), or not known
   const int position = section_position(4);
   if (position >= 0) {
-    if (!marked(position)) last_counted = 1;
+    if (!section_marked(position)) last_counted = 1;
     mark_section(position, 1);
   } else if (!is_blank(text)) {
     ++countries_count;

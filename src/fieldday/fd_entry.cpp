@@ -7,10 +7,10 @@
 #include <string>
 
 #include "fieldday/fd_counts.h"
+#include "log/contest.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/log_listener.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "log/shown_contact.h"
@@ -127,7 +127,7 @@ int lookup_failed(int flag, int result) {
   locate_saved_qso(browse_order);
   copy_but_on_off(qso, record_shadow);
   redraw_entry_fields();
-  show_file_error(log_rules->log_name, result,
+  show_file_error(current_contest->files.log_name, result,
                   flag == 1 ? "The change was NOT saved." : "The contact was NOT saved.");
   return -1;
 }

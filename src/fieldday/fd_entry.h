@@ -6,7 +6,7 @@
 
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_sections.h"
-#include "log/log_rules.h"
+#include "log/contest.h"
 #include "screen/window.h"
 
 namespace fieldday {

@@ -94,7 +94,3 @@ const ExportRules fieldday_export = {
     .assisted = nullptr,
     .claimed_score = nullptr,
 };
-
-void fd_export_qsos(int, int) {
-  export_qsos(fieldday_export);
-}

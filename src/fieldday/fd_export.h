@@ -6,5 +6,3 @@
 #include "review/export.h"
 
 extern const ExportRules fieldday_export;  // what " Export QSOs " writes for Pellow-FD
-// The " Export QSOs " menu handler of Pellow-FD.
-void fd_export_qsos(int title, int item);

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "fieldday/contest.h"
 #include "fieldday/fd_counts.h"
 #include "fieldday/fd_entry.h"
+#include "fieldday/fd_export.h"
 #include "fieldday/fd_print.h"
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_review.h"
@@ -22,6 +24,7 @@
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "net/net_hooks.h"
+#include "net/net_settings.h"
 #include "review/browse.h"
 #include "review/search.h"
 #include "shell/file_error.h"
@@ -97,98 +100,106 @@ const MineScreen mine_screen = {
     .setup_first = kMineSetupFirst,
 };
 
-const LogRules fieldday_log = {
-    .log_name = "field.dat",
-    .mine_name = "rigfd.dat",
-    .qso_table = qso_table,
-    .mine_table = mine_table,
-    .creating_log = "\n\n\n\n Creating FIELD.DAT...",
-    .log_open_error = "\n\n ERROR: FIELD.DAT: %d\n",
-    .creating_mine = "\n\n\n\n Creating Rig data file...",
-    .mine_open_error = "\n\n ERROR opening rigfd.dat: %i\n",
-    .log_in_use = "\n\n FIELD.DAT is in use by another program.\n",
-    .mine_in_use = "\n\n RIGFD.DAT is in use by another program.\n",
-    .read_last_record = read_last_contact,
-    .window_title = "Field Day Contest",
-    .fields = entry_fields,
-    .field_count = entry_field_count,
-    .call_leave = nullptr,  // the duplicate rule runs on F3 and F4 only
-    .write_labels = write_labels,
-    .pointer_rows = {0, 5, 7, 0, 14},
-    .next_order = next_order,
-    .load_data_files = nullptr,
-    .show_next_number = show_figures,
-    .save_before_key = save_before_key,
-    .add_qso = add_contact,
-    .clear_entry = clear_entry,
-    .change_qso = change_shown_qso,
-    .search = search_log,
-    .erase_qso = erase_qso,
-    .next_browse_order = next_browse_order,
-    .next_mine = next_mine_entry,
-    .page_up = previous_contact,
-    .page_down = next_contact,
-    .change_date_time = change_date_time,
-    .on_off = qso.on_off,
-    .log_is_empty = log_is_empty,
-    .reset_totals = nullptr,
-    .rebuild_counts = rebuild_sections,
-    .new_log_reset = reset_counts,
-    .entry_order_key = 4,
-    .step_to_last_contact = step_to_latest_contact,
-    .stop_question = "  Stop Field Day.",
-    .start_question = "  Start New Field Day.",
-    .continue_question = "  Continue Field Day.",
-    .erase_archive_question = "  Erase Previous FIELD.OLD",
-    .log_archive = "field.old",
-    .del_archive = "del field.old >NUL",
-    .del_options_archive = "del optfd.old >NUL",
-    .copy_options = "copy pelfd.opt optfd.old >NUL",
-    .rename_log = "ren field.dat field.old >NUL",
-    .log_created = "Creating FIELD.DAT",
-    .log_create_error = "ERROR: FIELD.DAT",
-    .log_reopened = "DOS Error 2: log reopened.",
-    .log_recreated = "DOS Error 2: new log made.",
-    .log_lost = "DOS Error 2: ERROR FIELD.DAT",
-    .write_sections_figure = write_sections_text,
-    .cell_worked = section_worked,
-    .write_counted_figures = write_sections_text,
-    .count_failed_text = "The sections could not be counted.",
-    .mine_screen = &mine_screen,
-    .print = &fieldday_print,
-    .change_stamped = change_stamped_qso,
-    .identity = &fieldday_identity,
-    .contact = &fieldday_contact,
-    .listener = &net::log_listener,
-    .search_table = &fieldday_search,
-    .statistics = &statistics,
-};
-
-void open_files() {
-  log_rules = &fieldday_log;
-  open_log_files();
-}
-
-void read_options() {
-  options_layout = &fieldday_options;
-  options_file(0);
-}
-
-void write_options() {
-  options_layout = &fieldday_options;
-  options_file(1);
-}
-
-void build_screen() {
-  build_main_screen();
-  // The contact count decides whether a start is a new Field Day: a count that cannot be made
-  // is never taken for an empty log (start-up tries again, or tells it).
-  log_startup_pass(&log_file, fieldday_log.log_name, qso_table, "contacts", "the counts",
+namespace {
+// After the main screen is built: the contact count decides whether a start is a new Field
+// Day, and a count that cannot be made is never taken for an empty log (start-up tries again,
+// or tells it). Then the network (off unless turned on) and every figure.
+void recount_at_start() {
+  log_startup_pass(&log_file, contest.files.log_name, qso_table, "contacts", "the counts",
                    recount_from_log);
-  listener_start(qso_table, &log_file, call_used);  // network: off unless turned on
+  listener_start(qso_table, &log_file, call_used);
   kf_step(&log_file, 4, KF_STEP_LAST);
   show_figures();
 }
+}  // namespace
+
+const Contest contest = {
+    .texts =
+        {
+            .program_name = "Pellow-FD",
+            .usage_text = " Use 'pelgo' to run Pellow-FD.  ",
+            .quit_question = "  Quit Pellow-FD.",
+            .help_file = "pelfd.hlp",
+            .key_file = "pelfd.key",
+            .error_code_pattern = "ERROR %i.",
+            .key_file_error = "ERROR: PELFD.KEY",
+            .close_error_pattern = "\nError: FIELD.DAT %d\n",
+            .notepad_file = "note.fd",
+            .utc_refused = "Invalid UTC.",
+            .shell_hint = "Pellow: Type 'exit' to return.",
+            .results_file = kPrintFile,
+        },
+    .files =
+        {
+            .log_name = "field.dat",
+            .mine_name = "rigfd.dat",
+            .qso_table = qso_table,
+            .mine_table = mine_table,
+            .creating_log = "\n\n\n\n Creating FIELD.DAT...",
+            .log_open_error = "\n\n ERROR: FIELD.DAT: %d\n",
+            .creating_mine = "\n\n\n\n Creating Rig data file...",
+            .mine_open_error = "\n\n ERROR opening rigfd.dat: %i\n",
+            .log_in_use = "\n\n FIELD.DAT is in use by another program.\n",
+            .mine_in_use = "\n\n RIGFD.DAT is in use by another program.\n",
+            .on_off = qso.on_off,
+            .entry_order_key = 4,
+            .step_to_last_contact = step_to_latest_contact,
+        },
+    .entry =
+        {
+            .window_title = "Field Day Contest",
+            .fields = entry_fields,
+            .field_count = entry_field_count,
+            .call_leave = nullptr,  // the duplicate rule runs on F3 and F4 only
+            .write_labels = write_labels,
+            .pointer_rows = {0, 5, 7, 0, 14},
+            .next_order = next_order,
+            .load_data_files = nullptr,
+            .show_figures = show_figures,
+            .save_before_key = save_before_key,
+            .clear_entry = clear_entry,
+            .grid_lines = kSectionLines,
+            .grid_cols = kSectionLineBytes,
+        },
+    .counts =
+        {
+            .start_from_log = read_last_contact,
+            .options_read = nullptr,
+            .screen_built = recount_at_start,
+            .log_is_empty = log_is_empty,
+            .reset_totals = nullptr,
+            .new_log_reset = reset_counts,
+            .write_sections_figure = write_sections_text,
+            .cell_worked = section_worked,
+            .write_counted_figures = write_sections_text,
+            .count_failed_text = "The sections could not be counted.",
+        },
+    .lifecycle =
+        {
+            .stop_question = "  Stop Field Day.",
+            .start_question = "  Start New Field Day.",
+            .continue_question = "  Continue Field Day.",
+            .erase_archive_question = "  Erase Previous FIELD.OLD",
+            .log_archive = "field.old",
+            .del_archive = "del field.old >NUL",
+            .del_options_archive = "del optfd.old >NUL",
+            .copy_options = "copy pelfd.opt optfd.old >NUL",
+            .rename_log = "ren field.dat field.old >NUL",
+            .log_created = "Creating FIELD.DAT",
+            .log_create_error = "ERROR: FIELD.DAT",
+            .log_lost = "DOS Error 2: ERROR FIELD.DAT",
+        },
+    .contact = &fieldday_contact,
+    .identity = &fieldday_identity,
+    .search = &fieldday_search,
+    .print = &fieldday_print,
+    .export_rules = &fieldday_export,
+    .mine_screen = &mine_screen,
+    .options = &fieldday_options,
+    .network_setting = net::network_setting,  // the Options menu's " Network " item
+    .listener = &net::log_listener,
+    .statistics = &statistics,
+};
 
 int step_to_latest_contact() {
   int rc = kf_step(&log_file, 4, KF_STEP_LAST);

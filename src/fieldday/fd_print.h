@@ -8,6 +8,6 @@
 
 namespace fieldday {
 
-extern const PrintRules fieldday_print;  // LogRules::print of Pellow-FD
+extern const PrintRules fieldday_print;  // Contest::print of Pellow-FD
 
 }  // namespace fieldday

@@ -10,9 +10,9 @@
 
 namespace fieldday {
 
-extern const ContactIdentity fieldday_identity;  // LogRules::identity of Pellow-FD
-extern const ContactRules fieldday_contact;      // LogRules::contact of Pellow-FD
-extern const SearchRules fieldday_search;        // LogRules::search of Pellow-FD
+extern const ContactIdentity fieldday_identity;  // Contest::identity of Pellow-FD
+extern const ContactRules fieldday_contact;      // Contest::contact of Pellow-FD
+extern const SearchRules fieldday_search;        // Contest::search of Pellow-FD
 
 // Before a rewrite or delete, with the stored contact in the variables: its section text
 // becomes saved_section, which the recount after a change compares.

@@ -22,10 +22,7 @@ int section_text_position(const char* text) {
     probe[i] = ended ? ' ' : text[i];
   }
   if (probe[0] == ' ' || probe[3] != ' ' || probe[4] != ' ') return -1;
-  const char* table = &section_table[0][0];
-  for (int p = kSectionFirstCell; p <= kSectionLastCell; p += 4)
-    if (std::memcmp(table + p, probe, 3) == 0) return p;
-  return -1;
+  return find_section_cell(probe, 3);
 }
 
 int section_position(int mode) {

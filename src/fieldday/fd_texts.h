@@ -5,7 +5,7 @@
 
 #include "fieldday/fd_counts.h"
 #include "fieldday/fd_record.h"
-#include "log/log_rules.h"
+#include "log/contest.h"
 #include "log/mine_entry.h"
 
 namespace fieldday {
@@ -20,16 +20,5 @@ inline constexpr const char* kMineErased = "Mine entry Erased.";
 inline constexpr const char* kMineSetupFirst = "Setup Mine entry.";
 // The mine entry screen of Pellow-FD: the window of Pellow-SS with four fields.
 extern const MineScreen mine_screen;
-
-// The UTC dialogue's refusal of a value outside -12..12.
-inline constexpr const char* kUtcRefused = "Invalid UTC.";
-// The date/time change of a contact takes any year (no "Use 01/01/80 or later.").
-inline constexpr bool kDateHasLowerYearLimit = false;
-// The prompt the DOS shell shows.
-inline constexpr const char* kShellPrompt = "Pellow: Type 'exit' to return.";
-
-// The figures the colour setting keeps and puts back across the screen rebuild (in place of
-// the score, rate and next-number texts): QSO count, QSOs per hour and countries.
-inline char* const kKeptFigures[] = {qso_count_text, rate_text, countries_text};
 
 }  // namespace fieldday

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "log/contest.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/log_listener.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/shown_contact.h"
 #include "platform/console.h"
@@ -25,7 +25,7 @@ constexpr int kSilent = 2;
 constexpr int kKeyValueBytes = 64;  // room for the value of any identity
 
 const FieldDesc* qso_fields() {
-  return log_rules->qso_table;
+  return current_contest->files.qso_table;
 }
 
 // Puts the log's position back on the contact with this identity; 0, or the engine's result.
@@ -71,7 +71,7 @@ int regain_position() {
 // does not edit kept as stored (the ON/OFF mark stays as the contest clock wrote it, whatever
 // the variables hold).
 void keep_stored_marks() {
-  char* on_off = log_rules->on_off;
+  char* on_off = current_contest->files.on_off;
   const RecordShadow edited(qso_fields());
   char stored[4] = {};
   const bool read = kf_read(&log_file, qso_fields()) == 0;
@@ -86,7 +86,7 @@ void keep_stored_marks() {
 }  // namespace
 
 const ContactRules& contact_rules() {
-  return *log_rules->contact;
+  return *current_contest->contact;
 }
 
 void add_contact() {
@@ -99,9 +99,9 @@ void add_contact() {
     return;
   }
   if (period_first)
-    std::memcpy(log_rules->on_off, "ON ", 4);
+    std::memcpy(current_contest->files.on_off, "ON ", 4);
   else if (r.period_mark_always)
-    std::memcpy(log_rules->on_off, "   ", 4);
+    std::memcpy(current_contest->files.on_off, "   ", 4);
   if (r.before_store) r.before_store();
   browse_order = 1;
   draw_order_pointer();
@@ -111,7 +111,7 @@ void add_contact() {
   if (result == KF_DUPLICATE && r.duplicate_refused)
     r.duplicate_refused();
   else if (result != 0)
-    show_file_error(log_rules->log_name, result, "The contact was NOT saved.");
+    show_file_error(current_contest->files.log_name, result, "The contact was NOT saved.");
   if (result != 0) {
     if (r.add_failed) r.add_failed();  // nothing was stored: what was counted for it goes
   } else {
@@ -136,7 +136,7 @@ void change_qso(int stamp) {
     return;
   }
   if (const int lost = regain_position(); lost != 0) {
-    show_file_error(log_rules->log_name, lost, "The change was NOT saved.");
+    show_file_error(current_contest->files.log_name, lost, "The change was NOT saved.");
     return;
   }
   char old_id[kKeyValueBytes];  // the listener hears of the change under the old identity
@@ -176,7 +176,7 @@ void change_qso(int stamp) {
     show_message(b.duplicate_text, kMessageError, kHighBeep, kMessageShow);
   } else {
     show_message(nullptr, kNormalBox, -1, kMessageShow);
-    show_file_error(log_rules->log_name, rc, "The change was NOT saved.");
+    show_file_error(current_contest->files.log_name, rc, "The change was NOT saved.");
   }
 }
 
@@ -198,7 +198,7 @@ void erase_qso() {
   std::snprintf(prompt_text, sizeof prompt_text, "%s", "  Erase current QSO.");
   if (!confirm_action(1)) return;
   if (const int lost = regain_position(); lost != 0) {
-    show_file_error(log_rules->log_name, lost, "The contact was NOT erased.");
+    show_file_error(current_contest->files.log_name, lost, "The contact was NOT erased.");
     return;
   }
 
@@ -230,7 +230,7 @@ void erase_qso() {
     copy_identity(id, who.shown_id);
     position_lost = find_contact(id, shown) != 0;
     shown.restore();
-    show_file_error(log_rules->log_name, rc, "The contact was NOT erased.");
+    show_file_error(current_contest->files.log_name, rc, "The contact was NOT erased.");
     return;
   }
   show_message("QSO Erased.", kNormalBox, kSilent, kMessageShow);

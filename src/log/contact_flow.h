@@ -4,7 +4,7 @@
 // them from its ContactRules.
 #pragma once
 
-// What adding, changing and erasing a contact ask of the running contest (LogRules::contact).
+// What adding, changing and erasing a contact ask of the running contest (Contest::contact).
 struct ContactRules {
   // --- Add (F3) ---
   // Checks the new contact in the form: its section's cell in the grid (or 0), or < 0 after a
@@ -58,7 +58,7 @@ struct ContactRules {
   void (*erased)();  // after "QSO Erased.": marks, clearing the form, score
 };
 
-// The running contest's rules of an add, a change and an erase (from log_rules).
+// The running contest's rules of an add, a change and an erase (from current_contest).
 const ContactRules& contact_rules();
 // The F3 action: checks, stamps and stores the contact in the form, then counts it.
 void add_contact();

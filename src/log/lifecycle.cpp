@@ -1,6 +1,6 @@
 // The contest clock and the lifecycle of a contest log: the start/continue/stop dialogue, the
 // "ON "/"OFF" marks, the operating time, and " New Contest " with its archive files. The texts,
-// file names and the contest's own counts come from log_rules.
+// file names and the contest's own counts come from current_contest.
 #include "log/lifecycle.h"
 
 #include <unistd.h>
@@ -8,10 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "log/contest.h"
 #include "log/log_files.h"
 #include "log/log_listener.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
+#include "log/section_marks.h"
 #include "log/shown_contact.h"
 #include "platform/console.h"
 #include "platform/programs.h"
@@ -29,6 +30,9 @@ std::time_t now_time = 0;
 namespace {
 
 constexpr int kEmptyLogOffSum = -17;  // step -1 and rewrite -16: an empty log, no message
+// After "DOS Error 2" (the old log could not be archived).
+constexpr const char* kLogReopened = "DOS Error 2: log reopened.";   // the old log in use again
+constexpr const char* kLogRecreated = "DOS Error 2: new log made.";  // a fresh log was made
 
 void call(void (*routine)()) {
   if (routine) routine();
@@ -73,15 +77,17 @@ void show_stopped() {
 // The steps of a new contest after the old log is out of the way: a clean form, zero
 // figures, an unmarked grid.
 void reset_screen_for_new_log() {
-  const LogRules& r = *log_rules;
-  call(r.clear_entry);
+  call(current_contest->entry.clear_entry);
   listener_cleared();  // the group network forgets the old log
-  call(r.new_log_reset);
+  call(current_contest->counts.new_log_reset);
   op_seconds = 0.0;
   write_total_time();
   redraw_entry_fields();
-  if (sections_window)
-    for (int row = 2; row <= 12; ++row) win_paint_attr(sections_window, 1, row, 44, attr_window);
+  if (sections_window) {
+    const SectionGrid grid = section_grid();
+    for (int row = 2; row <= grid.lines; ++row)
+      win_paint_attr(sections_window, 1, row, grid.cols, attr_window);
+  }
 }
 
 }  // namespace
@@ -105,9 +111,10 @@ void restart_operating_period() {
 }
 
 int start_stop_contest(int running) {
-  const LogRules& r = *log_rules;
+  const ContestCounts& r = current_contest->counts;
+  const LifecycleTexts& texts = current_contest->lifecycle;
   if (running == 1) {
-    ask(r.stop_question);
+    ask(texts.stop_question);
     if (confirm_action(1)) {
       stop_contest(1);
       show_stopped();
@@ -115,25 +122,25 @@ int start_stop_contest(int running) {
     return 0;
   }
   if (r.log_is_empty && r.log_is_empty()) {
-    ask(r.start_question);
+    ask(texts.start_question);
     if (!confirm_action(1)) return 0;
     contest_running = 1;
     op_seconds = 0.0;
     call(r.reset_totals);
-    call(r.rebuild_counts);
+    rebuild_sections();
     paint_sections_title(15, attr_bright);
     write_total_time();
   } else {
-    ask(r.continue_question);
+    ask(texts.continue_question);
     if (!confirm_action(1)) return 0;
     contest_running = 1;
     paint_sections_title(15, attr_bright);
-    call(r.rebuild_counts);
+    rebuild_sections();
   }
   if (qso_window) win_paint_attr(qso_window, 14, 20, 9, attr_bright);
   draw_key_legend(7);
-  call(r.show_next_number);
-  kf_read(&mine_file, r.mine_table);
+  call(current_contest->entry.show_figures);
+  kf_read(&mine_file, current_contest->files.mine_table);
   redraw_entry_fields();
   period_start = pc_time();
   period_first = 1;
@@ -142,7 +149,7 @@ int start_stop_contest(int running) {
 }
 
 void stop_contest(int kind) {
-  const LogRules& r = *log_rules;
+  const LogFiles& r = current_contest->files;
   remember_shown_qso();
   now_time = pc_time();
   contest_running = 0;
@@ -190,7 +197,8 @@ void add_operating_time() {
 }
 
 void new_contest(int /*title*/, int /*item*/) {
-  const LogRules& r = *log_rules;
+  const LifecycleTexts& r = current_contest->lifecycle;
+  const char* log_name = current_contest->files.log_name;
   ask("  Begin a NEW Contest.");
   help_select("rename  ", 1, 7);
   if (!confirm_action(1)) return;
@@ -229,24 +237,24 @@ void new_contest(int /*title*/, int /*item*/) {
   if (pc_dos_command(r.copy_options) != 0 || pc_dos_command(r.rename_log) != 0) {
     // The old log is closed: reopen it when it is still there, else start a fresh one, so
     // that there is always a log to work in.
-    if (kf_open(&log_file, r.log_name, record_buffer, kRecordBufferBytes) == 0) {
+    if (kf_open(&log_file, log_name, record_buffer, kRecordBufferBytes) == 0) {
       contest_running = was_running;
       if (was_running) show_running();
-      show_message(r.log_reopened, kMessageError, 2, kMessageShow);
+      show_message(kLogReopened, kMessageError, 2, kMessageShow);
       return;
     }
-    if (kf_create(&log_file, r.log_name, record_buffer, kRecordBufferBytes) != 0) {
+    if (kf_create(&log_file, log_name, record_buffer, kRecordBufferBytes) != 0) {
       show_message(r.log_lost, kMessageError, 2, kMessageShow);
       return;
     }
-    show_message(r.log_recreated, kMessageError, 2, kMessageShow);
+    show_message(kLogRecreated, kMessageError, 2, kMessageShow);
     reset_screen_for_new_log();
     start_stop_contest(0);
     return;
   }
 
   reset_screen_for_new_log();
-  if (kf_create(&log_file, r.log_name, record_buffer, kRecordBufferBytes) == 0)
+  if (kf_create(&log_file, log_name, record_buffer, kRecordBufferBytes) == 0)
     show_message(r.log_created, 0, 2, kMessageShow);
   else
     show_message(r.log_create_error, 0, 0, kMessageShow);
@@ -254,5 +262,5 @@ void new_contest(int /*title*/, int /*item*/) {
 }
 
 void save_progress() {
-  if (program_rules && program_rules->write_options) program_rules->write_options();
+  if (options_layout) options_file(1);
 }

@@ -6,14 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "log/contest.h"
 #include "log/log_check.h"
-#include "log/log_rules.h"
 #include "platform/console.h"
 #include "platform/pcfile.h"
 #include "platform/programs.h"
@@ -24,7 +25,6 @@ KeyFile mine_file;
 std::uint8_t record_buffer[kRecordBufferBytes];
 int mine_exists = -1;
 char section_table[kSectionLines][kSectionLineBytes];
-const LogRules* log_rules = nullptr;
 
 namespace {
 
@@ -148,7 +148,7 @@ int create_record_file(KeyFile* file, const char* name) {
 }  // namespace
 
 void open_log_files() {
-  const LogRules& r = *log_rules;
+  const LogFiles& r = current_contest->files;
   char text[96];
   pc_dirs_remember();
   exit_if_link(r.log_name);
@@ -174,9 +174,8 @@ void open_log_files() {
     }
   }
   check_record_file(&log_file, r.log_name, r.qso_table, "contacts");
-  if (r.read_last_record) {
-    log_startup_pass(&log_file, r.log_name, r.qso_table, "contacts", "the last contact",
-                     r.read_last_record);
+  if (int (*start)() = current_contest->counts.start_from_log) {
+    log_startup_pass(&log_file, r.log_name, r.qso_table, "contacts", "the last contact", start);
   }
 
   if (kf_open(&mine_file, r.mine_name, record_buffer, kRecordBufferBytes) != 0) {
@@ -221,15 +220,34 @@ void missing_data_file(const char* name) {
   pc_exit(sum);
 }
 
+SectionGrid section_grid() {
+  SectionGrid g{kSectionLines, kSectionLineBytes};
+  if (current_contest && current_contest->entry.grid_lines > 1 &&
+      current_contest->entry.grid_cols >= 4) {
+    g.lines = std::min(current_contest->entry.grid_lines, kSectionLines);
+    g.cols = std::min(current_contest->entry.grid_cols, kSectionLineBytes) / 4 * 4;
+  }
+  return g;
+}
+
+int find_section_cell(const char* name, std::size_t n) {
+  const SectionGrid g = section_grid();
+  const char* table = &section_table[0][0];
+  for (int p = g.first_cell(); p <= g.last_cell(); p += 4)
+    if (std::memcmp(table + p, name, n) == 0) return p;
+  return -1;
+}
+
 bool read_section_file(const char* name) {
   std::memset(section_table, ' ', sizeof section_table);
   std::FILE* f = std::fopen(name, "rb");
   if (!f) return false;
+  const SectionGrid g = section_grid();
   TextReader in(f);
   bool ended = false;
-  for (int line = 0; line < kSectionLines && !ended; ++line) {
-    char* cells = section_table[line];
-    const int last = line == kSectionLines - 1 ? kSectionLineBytes - 2 : kSectionLineBytes - 1;
+  for (int line = 0; line < g.lines && !ended; ++line) {
+    char* cells = &section_table[0][0] + line * g.cols;
+    const int last = line == g.lines - 1 ? g.cols - 2 : g.cols - 1;
     for (int col = 0; col <= last;) {
       int c = in.get();
       if (c < 0 || c == 0xFF) {
@@ -237,14 +255,14 @@ bool read_section_file(const char* name) {
         break;
       }
       if (c == '\n') {
-        // A short line: blanks up to column 42, the line end in column 43 (not on line 12).
-        if (line != kSectionLines - 1) cells[kSectionLineBytes - 1] = '\n';
+        // A short line: blanks up to the line end in the last column (not on the last line).
+        if (line != g.lines - 1) cells[g.cols - 1] = '\n';
         break;
       }
       if (c == '\t') {
         // A tab fills to the next 4-column cell, as the window would show it.
         do cells[col++] = ' ';
-        while (col % 4 != 0 && col < kSectionLineBytes - 1);
+        while (col % 4 != 0 && col < g.cols - 1);
         continue;
       }
       cells[col++] = static_cast<char>(c == '\r' ? ' ' : c);
@@ -258,10 +276,11 @@ void load_sections(Window* w) {
   if (!read_section_file("section.dat")) missing_data_file("SECTION.DAT");
   if (!w) return;
   // Each line of the grid on its own row, so that the picture and the cells agree.
-  for (int line = 0; line < kSectionLines; ++line) {
+  const SectionGrid g = section_grid();
+  for (int line = 0; line < g.lines; ++line) {
     win_goto(w, 0, line);
-    for (int col = 0; col < kSectionLineBytes; ++col) {
-      const char c = section_table[line][col];
+    for (int col = 0; col < g.cols; ++col) {
+      const char c = (&section_table[0][0])[line * g.cols + col];
       if (c == '\n') break;
       win_putc(w, static_cast<unsigned char>(c));
     }

@@ -3,6 +3,7 @@
 // text reader of the data files, the run-time's fixed time text, and start-up and exit output.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -11,18 +12,37 @@
 #include "screen/window.h"
 
 inline constexpr int kRecordBufferBytes = 4000;  // record work area shared by both files
-inline constexpr int kSectionLines = 12;         // lines of section.dat
-inline constexpr int kSectionLineBytes = 44;     // characters per line (the last a line end)
-inline constexpr int kSectionFirstCell = 44;     // first cell position (line 1, column 0)
-inline constexpr int kSectionLastCell = 524;     // last cell position (line 11, column 40)
-inline constexpr int kSectionCells = 121;        // cells of the grid
-inline constexpr int kSectionMarks = 122;        // entries of a mark array (the last unused)
+// The sections-worked grid of section.dat: both programs' size, the largest a contest can
+// have (its entry screen's grid_lines and grid_cols may be smaller).
+inline constexpr int kSectionLines = 12;      // lines of section.dat
+inline constexpr int kSectionLineBytes = 44;  // characters per line (the last a line end)
+inline constexpr int kSectionFirstCell = 44;  // first cell position (line 1, column 0)
+inline constexpr int kSectionLastCell = 524;  // last cell position (line 11, column 40)
+inline constexpr int kSectionCells = 121;     // cells of the grid
+inline constexpr int kSectionMarks = 122;     // entries of a mark array (the last unused)
+
+// The grid of the running contest. Line 0 is the heading; the cells, 4 characters each, fill
+// lines 1 and on; a position counts `cols` characters per line from the start of line 0.
+struct SectionGrid {
+  int lines;  // lines of section.dat
+  int cols;   // characters per line (the last a line end), a multiple of 4
+  int first_cell() const { return cols; }             // line 1, column 0
+  int last_cell() const { return lines * cols - 4; }  // the last line's last cell
+  int cells() const { return (lines - 1) * cols / 4; }
+};
+// The running contest's grid (kSectionLines x kSectionLineBytes when it names none); never
+// larger than that.
+SectionGrid section_grid();
+// The position of the grid cell whose first `n` characters (at most 3) are those of `name`,
+// or -1.
+int find_section_cell(const char* name, std::size_t n);
 
 extern KeyFile log_file;                                // the log (sweep.dat, field.dat)
 extern KeyFile mine_file;                               // the mine entries (rigss.dat, rigfd.dat)
 extern std::uint8_t record_buffer[kRecordBufferBytes];  // shared record work area
 extern int mine_exists;                                 // 0 when a mine entry exists
-extern char section_table[kSectionLines][kSectionLineBytes];  // section.dat as drawn
+// section.dat as drawn: the lines of the running contest's grid one after the other.
+extern char section_table[kSectionLines][kSectionLineBytes];
 
 // A text file read as DOS reads it in text mode: CR LF is one line end, Ctrl+Z ends the file.
 class TextReader {
@@ -36,7 +56,7 @@ class TextReader {
   bool ended_ = false;
 };
 
-// Opens or creates the log and the mine file (their names and texts come from log_rules),
+// Opens or creates the log and the mine file (their names and texts come from current_contest),
 // reads the last contact and the first mine entry; exits with 255 when a file can be neither
 // opened nor created.
 void open_log_files();

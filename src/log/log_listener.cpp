@@ -1,12 +1,12 @@
 // Telling the running contest's listener what the log acknowledged.
 #include "log/log_listener.h"
 
-#include "log/log_rules.h"
+#include "log/contest.h"
 #include "log/rate_lines.h"
 
 namespace {
 const LogListener* listener() {
-  return log_rules ? log_rules->listener : nullptr;
+  return current_contest ? current_contest->listener : nullptr;
 }
 }  // namespace
 
@@ -17,12 +17,13 @@ void listener_start(const FieldDesc* record_table, KeyFile* log, const char* cal
 // The rates of the main screen hear of every step first.
 void listener_added() {
   rate_book_added();
-  if (const LogListener* l = listener(); l && l->added) l->added(log_rules->qso_table);
+  if (const LogListener* l = listener(); l && l->added) l->added(current_contest->files.qso_table);
 }
 
 void listener_changed(const char* old_id) {
   rate_book_changed(old_id);
-  if (const LogListener* l = listener(); l && l->changed) l->changed(old_id, log_rules->qso_table);
+  if (const LogListener* l = listener(); l && l->changed)
+    l->changed(old_id, current_contest->files.qso_table);
 }
 
 void listener_erased(const char* id) {

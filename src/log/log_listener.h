@@ -1,6 +1,6 @@
 // Who hears of what the log acknowledged: a contact added, changed or erased, the log replaced
 // by a fresh one, and the new or changed contact to vet before it is stored (the group network
-// of Pellow-FD listens). The running contest's table names its listener (LogRules::listener);
+// of Pellow-FD listens). The running contest's table names its listener (Contest::listener);
 // the shared flows tell it at the moments the log acknowledges each step.
 #pragma once
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "log/contact_flow.h"
+#include "log/contest.h"
 #include "log/lifecycle.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "platform/console.h"
 #include "screen/form.h"
@@ -44,7 +45,7 @@ void refuse(const char* text) {
 }  // namespace
 
 void rebuild_main_screen() {
-  const LogRules& r = *log_rules;
+  const EntryScreen& r = current_contest->entry;
   // What the form shows survives the rebuild, which blanks the fields.
   std::vector<std::string> kept;
   for (int i = 0; i < r.field_count; ++i) {
@@ -78,7 +79,7 @@ void date_time_moment(const char* date, const char* time, std::tm* out) {
 }
 
 void change_date_time() {
-  const LogRules& r = *log_rules;
+  const EntryScreen& r = current_contest->entry;
   if (r.field_count < 1 || r.fields[0].buffer[0] == ' ' || r.fields[0].buffer[0] == '\0') {
     show_message("CALL sign is needed.", 0, 0, kMessageShow);
     return;
@@ -124,7 +125,7 @@ void change_date_time() {
     run_outside_program(0);
     const std::time_t before = pc_time();
     pc_set_time(moment);
-    if (r.change_stamped) r.change_stamped();
+    change_stamped_qso();
     pc_shift_time(static_cast<std::int64_t>(before) + 2 - pc_time());
     run_outside_program(1);
     help_select("qso     ", 1, 1);

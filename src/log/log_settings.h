@@ -8,7 +8,7 @@
 // scheme now set, keeping what the form shows (the contact, the figures, the next number).
 void rebuild_main_screen();
 // Alt+F4 in QSO entry: asks for a date (MM-DD-YY) and a time (HH:MM); F2 sets the clock to
-// that moment, runs the stamped change of the shown contact (log_rules->change_stamped) and
+// that moment, runs the stamped change of the shown contact (change_stamped_qso) and
 // puts the clock back. Years 80-99 are 1980-1999, 00-79 are 2000-2079.
 void change_date_time();
 // The moment the dialogue's buffers name (date "MMDDYY", time "HHMM"), one second past the

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "log/contest.h"
 #include "log/log_files.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "screen/form.h"
 #include "screen/help.h"
@@ -30,7 +30,7 @@ void say(const char* text) {
 
 // Reads the mine file's current record into the variables and shows it in the form.
 void show_mine(Window* w) {
-  kf_read(&mine_file, log_rules->mine_table);
+  kf_read(&mine_file, current_contest->files.mine_table);
   form_draw_fields(w);
 }
 
@@ -69,7 +69,7 @@ Window* open_mine_window(const MineScreen& m) {
 }  // namespace
 
 void mine_entry_screen(int, int) {
-  const LogRules& r = *log_rules;
+  const Contest& r = *current_contest;
   if (!r.mine_screen) return;
   const MineScreen& m = *r.mine_screen;
   draw_key_legend(5);
@@ -84,32 +84,32 @@ void mine_entry_screen(int, int) {
     switch (form_run(w)) {
       case KEY_F2: {
         // On a failure the form stays filled in for another try.
-        const int result = kf_add(&mine_file, r.mine_table);
+        const int result = kf_add(&mine_file, r.files.mine_table);
         if (result == 0) {
           say(m.added);
           mine_exists = 0;
         } else {
-          show_file_error(r.mine_name, result, "The entry was NOT saved.");
+          show_file_error(r.files.mine_name, result, "The entry was NOT saved.");
         }
         break;
       }
       case KEY_F4: {
-        const int result = kf_rewrite(&mine_file, r.mine_table);
+        const int result = kf_rewrite(&mine_file, r.files.mine_table);
         if (result == 0)
           say(m.saved);
         else if (result == KF_NO_CURRENT)
           say(m.no_entry);
         else
-          show_file_error(r.mine_name, result, "The change was NOT saved.");
+          show_file_error(r.files.mine_name, result, "The change was NOT saved.");
         break;
       }
       case KEY_F6: {
-        const int result = kf_delete(&mine_file, r.mine_table);
+        const int result = kf_delete(&mine_file, r.files.mine_table);
         if (result == 0) {
           form_blank_fields(w);
           say(m.erased);
         } else {
-          show_file_error(r.mine_name, result, "The entry was NOT erased.");
+          show_file_error(r.files.mine_name, result, "The entry was NOT erased.");
         }
         break;
       }
@@ -137,7 +137,7 @@ void mine_entry_screen(int, int) {
 }
 
 void next_mine_entry() {
-  const LogRules& r = *log_rules;
+  const Contest& r = *current_contest;
   if (mine_exists != 0) {
     show_message(r.mine_screen ? r.mine_screen->setup_first : nullptr, 0, kLowBeep, kMessageShow);
     return;
@@ -146,7 +146,7 @@ void next_mine_entry() {
     show_error_code(5);
     return;
   }
-  if (r.show_next_number) r.show_next_number();
-  kf_read(&mine_file, r.mine_table);
+  if (r.entry.show_figures) r.entry.show_figures();
+  kf_read(&mine_file, r.files.mine_table);
   redraw_entry_fields();  // the new entry shows in the Mine column at once
 }

@@ -1,14 +1,15 @@
 // The main screen of the contest log. The form, its labels and the routines behind the keys
-// come from the running contest's table (log_rules); this module builds the windows and shows
+// come from the running contest's table (current_contest); this module builds the windows and shows
 // the log's records in the form.
 #include "log/qso_entry.h"
 
 #include <cstring>
 
+#include "log/contest.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
-#include "log/log_rules.h"
 #include "log/rate_lines.h"
+#include "log/section_marks.h"
 #include "platform/console.h"
 #include "recfile/keyfile.h"
 #include "screen/form.h"
@@ -50,7 +51,7 @@ void set_scheme_colours(Window* w) {
 
 void paint_entry_title(int attr) {
   if (!qso_window) return;
-  const char* title = log_rules->window_title;
+  const char* title = current_contest->entry.window_title;
   win_paint_attr(qso_window, title_column(qso_window, title), 0,
                  static_cast<int>(std::strlen(title)), attr);
 }
@@ -75,7 +76,7 @@ void redraw_entry_fields() {
 }
 
 void build_main_screen() {
-  const LogRules& r = *log_rules;
+  const EntryScreen& r = current_contest->entry;
   derive_attributes();
 
   // The QSO window and its form.
@@ -98,10 +99,11 @@ void build_main_screen() {
   if (r.write_labels) r.write_labels(qso_window);
   for (int row = 2; row <= 11; ++row) win_paint_attr(qso_window, 1, row, 32, attr_bright);
   for (int row = 12; row <= 20; ++row) win_paint_attr(qso_window, 1, row, 12, attr_dim);
-  kf_read(&mine_file, r.mine_table);
+  kf_read(&mine_file, current_contest->files.mine_table);
 
-  // The sections-worked window shows section.dat.
-  sections_window = win_create(34, 2, 14, 46);
+  // The sections-worked window shows section.dat, one row per line of the grid.
+  const SectionGrid grid = section_grid();
+  sections_window = win_create(34, 2, grid.lines + 2, grid.cols + 2);
   set_scheme_colours(sections_window);
   win_set_title(sections_window, kSectionsTitle);
   win_set_border(sections_window, kBorderSingle);
@@ -109,18 +111,18 @@ void build_main_screen() {
   load_sections(sections_window);
   if (contest_running) {
     paint_sections_title(15, attr_bright);
-    call(r.rebuild_counts);
+    rebuild_sections();
     win_paint_attr(qso_window, 14, 20, 9, attr_bright);
   }
 
   // The notepad's window, showing its text.
   open_notepad(notepad_look());
-  win_paint_attr(sections_window, 1, 1, 44, attr_bright);
+  win_paint_attr(sections_window, 1, 1, grid.cols, attr_bright);
 
   call(r.load_data_files);
   // The number of the next contact is shown from the start, so that a contact logged before
   // the contest is started carries its number too.
-  call(r.show_next_number);
+  call(r.show_figures);
   form_draw_fields(qso_window);
   // The rates from the log as it is now.
   rate_book_rebuild();
@@ -140,7 +142,7 @@ void entry_resume_at(const char* buffer) {
 }
 
 void draw_order_pointer() {
-  const int* rows = log_rules->pointer_rows;
+  const int* rows = current_contest->entry.pointer_rows;
   // Blanks first (keeping the border's colour), then the triangle on the row of the order.
   for (int i = 1; i < 5; ++i) {
     if (rows[i] <= 0) continue;

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "log/contest.h"
 #include "log/log_files.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/record_shadow.h"
 #include "log/shown_contact.h"
@@ -41,7 +41,7 @@ std::int64_t figured_at = 0;       // the clock (seconds) when they were
 std::int64_t due = -1;             // the clock when they next change; -1: never
 
 const StatisticsRules* rules() {
-  return log_rules ? log_rules->statistics : nullptr;
+  return current_contest ? current_contest->statistics : nullptr;
 }
 
 std::string id_of(const char* id) {
@@ -140,13 +140,14 @@ int rate_book_rebuild() {
   book.clear();
   book_changed = true;
   read_failure = 0;
-  if (!log_rules || !rules()) return 0;
-  const RecordKept keep(log_rules->qso_table);
-  const int key = log_rules->entry_order_key;
+  if (!rules()) return 0;
+  const LogFiles& files = current_contest->files;
+  const RecordKept keep(files.qso_table);
+  const int key = files.entry_order_key;
   int step = kf_step(&log_file, key, KF_STEP_FIRST);
   // A contact that cannot be read is passed over; the first such failure is kept.
   while (step == 0) {
-    const int read = kf_read(&log_file, log_rules->qso_table);
+    const int read = kf_read(&log_file, files.qso_table);
     if (read == 0)
       book.push_back(entry_now());
     else if (read_failure == 0)

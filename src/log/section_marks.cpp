@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "log/contest.h"
 #include "log/lifecycle.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/record_shadow.h"
 #include "log/shown_contact.h"
@@ -26,8 +26,17 @@ struct MarksInit {
 }  // namespace
 
 bool section_cell_valid(int position) {
-  return position >= kSectionFirstCell && position <= kSectionLastCell &&
-         (position - kSectionFirstCell) % 4 == 0;
+  const SectionGrid g = section_grid();
+  return position >= g.first_cell() && position <= g.last_cell() &&
+         (position - g.first_cell()) % 4 == 0;
+}
+
+int section_mark_index(int position) {
+  return (position - section_grid().first_cell()) / 4;
+}
+
+bool section_marked(int position) {
+  return section_cell_valid(position) && sections_marks[section_mark_index(position)] == '1';
 }
 
 void write_figure(char* text, int width, long value) {
@@ -42,8 +51,8 @@ void write_figure(char* text, int width, long value) {
 
 void paint_section_cell(int position, int attr) {
   if (!sections_window) return;
-  win_paint_attr(sections_window, position % kSectionLineBytes + 1,
-                 position / kSectionLineBytes + 1, 3, attr);
+  const int cols = section_grid().cols;
+  win_paint_attr(sections_window, position % cols + 1, position / cols + 1, 3, attr);
 }
 
 void clear_section_marks() {
@@ -53,7 +62,7 @@ void clear_section_marks() {
 
 void mark_section(int position, int on) {
   if (!section_cell_valid(position)) return;
-  const int i = (position - kSectionFirstCell) / 4;
+  const int i = section_mark_index(position);
   if (on) {
     if (contest_running) paint_section_cell(position, kWorkedAttr);
     if (sections_marks[i] != '1') {
@@ -67,20 +76,22 @@ void mark_section(int position, int on) {
       --sections_count;
     }
   }
-  if (contest_running && log_rules && log_rules->write_sections_figure)
-    log_rules->write_sections_figure();
+  if (contest_running && current_contest && current_contest->counts.write_sections_figure)
+    current_contest->counts.write_sections_figure();
 }
 
 void rebuild_sections() {
-  if (!contest_running || !log_rules) return;
-  const LogRules& r = *log_rules;
+  if (!contest_running || !current_contest) return;
+  const ContestCounts& r = current_contest->counts;
+  const char* log_name = current_contest->files.log_name;
   // The scan reads contacts into the variables; the contact in the form is put back after it.
-  const RecordShadow kept(r.qso_table);
+  const RecordShadow kept(current_contest->files.qso_table);
   sections_count = 0;
   int failed = 0;  // a read of the log that failed: a section may be missing from the count
   const char* table = &section_table[0][0];
-  for (int i = 0; i < kSectionCells; ++i) {
-    const int p = kSectionFirstCell + 4 * i;
+  const SectionGrid g = section_grid();
+  for (int i = 0; i < g.cells(); ++i) {
+    const int p = g.first_cell() + 4 * i;
     sections_marks[i] = '0';
     if (table[p] == ' ') continue;
     paint_section_cell(p, attr_window);
@@ -94,5 +105,5 @@ void rebuild_sections() {
   if (r.write_counted_figures) r.write_counted_figures();
   redraw_entry_fields();
   // A count made without every section is never shown as though it were right.
-  if (failed != 0) show_file_error(r.log_name, failed, r.count_failed_text);
+  if (failed != 0) show_file_error(log_name, failed, r.count_failed_text);
 }

@@ -12,9 +12,15 @@ inline constexpr int kWorkedAttr = 0x30;  // a worked section's cell: black on c
 extern char sections_marks[kSectionMarks];  // '1' per worked cell of section_table
 extern std::int16_t sections_count;         // number of '1' marks
 
-// True for a cell position of section_table: 44..524, a multiple of 4.
+// True for a cell position of the running contest's grid (44..524 in steps of 4 for both
+// programs).
 bool section_cell_valid(int position);
-// Marks (on 1) or unmarks (on 0) the section at cell position 44..524; while the contest runs
+// The entry of a mark array (sections_marks, the printouts' first-worked marks) of the cell at
+// a valid `position`.
+int section_mark_index(int position);
+// True when the cell at `position` is a valid one and marked worked.
+bool section_marked(int position);
+// Marks (on 1) or unmarks (on 0) the section at a cell position of the grid; while the contest runs
 // it paints its cell and has the contest rewrite its sections figure.
 void mark_section(int position, int on);
 // Paints the three characters of the cell at `position` in the sections-worked window.

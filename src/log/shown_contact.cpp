@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "log/contest.h"
 #include "log/log_files.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 
 namespace {
@@ -16,7 +16,7 @@ constexpr int kKeyValueBytes = 64;  // room for the value of any browse key
 std::optional<RecordShadow> last_shown;  // the variables after show_record read them
 
 const FieldDesc* qso_fields() {
-  return log_rules->qso_table;
+  return current_contest->files.qso_table;
 }
 
 // Copies at most n characters of src (to its terminator) into dst and terminates it.
@@ -29,7 +29,7 @@ void copy_text(char* dst, const char* src, int n) {
 }  // namespace
 
 const ContactIdentity& contact_identity() {
-  return *log_rules->identity;
+  return *current_contest->identity;
 }
 
 void copy_identity(char* dst, const char* src) {

@@ -7,7 +7,7 @@
 
 #include "log/record_shadow.h"
 
-// What identifies a contact of a contest's log and orders it (LogRules::identity).
+// What identifies a contact of a contest's log and orders it (Contest::identity).
 struct ContactIdentity {
   char* shown_id;              // the record variable identifying the contact (sequence, ...)
   char* saved_id;              // the remembered identity (saved_sequence, ...)
@@ -20,7 +20,7 @@ struct ContactIdentity {
                                // neither a blank nor the terminator
 };
 
-// The running contest's identity of a contact (from log_rules).
+// The running contest's identity of a contact (from current_contest).
 const ContactIdentity& contact_identity();
 // Copies an identity (at most id_length characters, to its terminator) into dst, terminated.
 void copy_identity(char* dst, const char* src);

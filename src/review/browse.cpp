@@ -2,8 +2,8 @@
 // contact is found again by its identity (the entry number in Pellow-SS).
 #include "review/browse.h"
 
+#include "log/contest.h"
 #include "log/log_files.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "platform/console.h"
 #include "shell/message.h"
@@ -17,7 +17,7 @@ constexpr int kHighBeep = 1;
 constexpr int kPagingOperation = 5;  // ... of a failed step while paging
 
 const FieldDesc* qso_fields() {
-  return log_rules->qso_table;
+  return current_contest->files.qso_table;
 }
 
 // One step of paging: `way` in the key of browse_order; at the end of the log `back` puts the
@@ -63,7 +63,8 @@ void begin_ending_qso(int /*title*/, int /*item*/) {
 }
 
 void next_browse_order() {
-  browse_order = log_rules->next_order ? log_rules->next_order(browse_order) : 1;
+  browse_order =
+      current_contest->entry.next_order ? current_contest->entry.next_order(browse_order) : 1;
   if (stored_contact_shown()) locate_saved_qso(browse_order);
   draw_order_pointer();
   // Also when the form holds a new entry: the contact last shown comes back in the new order.

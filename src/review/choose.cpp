@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "log/contest.h"
 #include "log/log_files.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/record_shadow.h"
 #include "log/shown_contact.h"
@@ -96,10 +96,11 @@ int print_matching(const ChooseField& field, const char* typed, bool* stopped) {
   int count = 0;
   *stopped = false;
   print_item(0);
-  const PrintRules& r = *log_rules->print;
+  const PrintRules& r = *current_contest->print;
   for (int step = kf_step(&log_file, r.log_key, KF_STEP_FIRST); step == 0;
        step = kf_step(&log_file, r.log_key, KF_STEP_NEXT)) {
-    if (kf_read(&log_file, log_rules->qso_table) != 0) continue;  // unreadable: passed over
+    if (kf_read(&log_file, current_contest->files.qso_table) != 0)
+      continue;  // unreadable: passed over
     if (choose_matches(field.field, field.taken, pattern, whole_text)) {
       print_item(1);
       ++count;
@@ -115,7 +116,7 @@ int print_matching(const ChooseField& field, const char* typed, bool* stopped) {
 // One selection: the search characters edited, then the print. Returns when it is done or
 // the operator left with Esc.
 void print_chosen(Window* search, const ChooseField& field, char* buffer) {
-  const PrintRules& r = *log_rules->print;
+  const PrintRules& r = *current_contest->print;
   form_resume = 0;
   if (r.first_worked_marks) std::memset(r.first_worked_marks, '0', kSectionMarks);
   for (;;) {
@@ -189,7 +190,7 @@ bool choose_matches(const char* field, int taken, const char* pattern, bool whol
 
 namespace {
 void choose_and_print() {
-  const PrintRules& r = *log_rules->print;
+  const PrintRules& r = *current_contest->print;
   Window* list = nullptr;
   char buffers[kSelectionBytes * 8] = {};
   for (;;) {
@@ -228,7 +229,7 @@ void choose_and_print() {
     draw_key_legend(3);
     {
       // The next search starts again from the value in the form, not the last one printed.
-      const RecordKept form(log_rules->qso_table);
+      const RecordKept form(current_contest->files.qso_table);
       print_chosen(search, field, buffer);
     }
 
@@ -241,7 +242,7 @@ void choose_and_print() {
 }  // namespace
 
 void choose_qsos(int, int) {
-  if (!log_rules || !log_rules->print) return;
+  if (!current_contest || !current_contest->print) return;
   // The form shows afterwards the contact it showed before (or the new contact as typed).
   const ShownContactKept shown;
   choose_and_print();

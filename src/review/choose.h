@@ -1,6 +1,6 @@
 // Choose QSOs: printing the contacts whose chosen field begins with the characters typed, in
 // order of entry, to the printer or to the results file; shared by both programs through the
-// contest's PrintRules (LogRules::print).
+// contest's PrintRules (Contest::print).
 #pragma once
 
 // The " Choose QSOs " menu handler: the field list, then for each field chosen the search

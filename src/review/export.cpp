@@ -9,8 +9,8 @@
 #include <ctime>
 #include <string>
 
+#include "log/contest.h"
 #include "log/log_files.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/record_shadow.h"
 #include "log/shown_contact.h"
@@ -205,7 +205,7 @@ void write_export(const ExportRules& rules, const ExportSettings& s) {
 
 // Runs the dialogue; false when it did not open (an empty log, a log that cannot be read).
 bool run_dialogue(const ExportRules& rules) {
-  const int first = kf_step(&log_file, log_rules->entry_order_key, KF_STEP_FIRST);
+  const int first = kf_step(&log_file, current_contest->files.entry_order_key, KF_STEP_FIRST);
   if (first == KF_NOT_FOUND) {
     show_message("No QSOs in log.", 0, 0, kMessageShow);
     return false;
@@ -247,12 +247,12 @@ bool run_dialogue(const ExportRules& rules) {
 }  // namespace
 
 void export_qsos(const ExportRules& rules) {
-  if (!log_rules) return;
+  if (!current_contest) return;
   const bool shown_in_log = new_entry == 0;
   remember_shown_qso();
   bool opened = false;
   {
-    const RecordKept form(log_rules->qso_table);
+    const RecordKept form(current_contest->files.qso_table);
     opened = run_dialogue(rules);
     // The export moved the log's position: back to the contact shown, for paging on from it.
     if (shown_in_log) locate_saved_qso(browse_order);

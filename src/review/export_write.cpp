@@ -12,8 +12,8 @@
 #include <cstring>
 #include <set>
 
+#include "log/contest.h"
 #include "log/log_files.h"
-#include "log/log_rules.h"
 #include "log/record_shadow.h"
 #include "platform/pcfile.h"
 #include "recfile/keyfile.h"
@@ -132,10 +132,7 @@ bool export_section_in_grid(const std::string& text) {
   if (t.empty() || t.size() > 3 || text[0] == ' ') return false;
   char cell[4] = "   ";
   std::memcpy(cell, t.data(), t.size());
-  const char* table = &section_table[0][0];
-  for (int p = kSectionFirstCell; p <= kSectionLastCell; p += 4)
-    if (std::memcmp(table + p, cell, 3) == 0) return true;
-  return false;
+  return find_section_cell(cell, 3) >= 0;
 }
 
 void export_blank_settings(ExportSettings* s) {
@@ -414,12 +411,12 @@ bool export_write_file(const char* name, const std::string& bytes) {
 
 int export_read_log(const ExportRules& rules, std::vector<ExportContact>* contacts) {
   contacts->clear();
-  if (!log_rules || !rules.read_contact) return KF_NOT_OPEN;
-  const RecordKept keep(log_rules->qso_table);
-  const int key = log_rules->entry_order_key;
+  if (!current_contest || !rules.read_contact) return KF_NOT_OPEN;
+  const RecordKept keep(current_contest->files.qso_table);
+  const int key = current_contest->files.entry_order_key;
   int step = kf_step(&log_file, key, KF_STEP_FIRST);
   while (step == 0) {
-    const int read = kf_read(&log_file, log_rules->qso_table);
+    const int read = kf_read(&log_file, current_contest->files.qso_table);
     if (read != 0) return read;
     ExportContact c;
     rules.read_contact(&c);

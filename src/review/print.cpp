@@ -1,6 +1,6 @@
 // Printing the log and the dupe sheet. The output goes to the printer device untranslated (the
 // patterns carry their own carriage returns) or, for Choose QSOs, to a text file in which each
-// "\n" is written as CR LF. The contest's table (LogRules::print) gives the headers, the
+// "\n" is written as CR LF. The contest's table (Contest::print) gives the headers, the
 // column titles and underline, the page lengths and the tail of each contact line; the parts
 // both contests share (date text, page footers, the dupe sheet header, the section-first-worked
 // asterisk) are built here.
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "log/contest.h"
 #include "log/log_files.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/shown_contact.h"
 #include "platform/console.h"
@@ -45,7 +45,7 @@ std::FILE* print_file = nullptr;  // the Choose QSOs file while it is the output
 bool print_file_failed = false;   // a write to it failed
 
 const PrintRules& rules() {
-  return *log_rules->print;
+  return *current_contest->print;
 }
 
 // A key read straight from the keyboard (no help hot key), the way the BIOS gives it.
@@ -159,7 +159,7 @@ void log_page_footer() {
 // the result of the step.
 int step_and_read(int key, int kind) {
   int result = kf_step(&log_file, key, kind);
-  while (result == 0 && kf_read(&log_file, log_rules->qso_table) != 0)
+  while (result == 0 && kf_read(&log_file, current_contest->files.qso_table) != 0)
     result = kf_step(&log_file, key, KF_STEP_NEXT);
   return result;
 }
@@ -384,7 +384,7 @@ int print_log_and_dupe_sheet() {
 }  // namespace
 
 void print_all_qsos(int, int) {
-  if (!log_rules || !log_rules->print) return;
+  if (!current_contest || !current_contest->print) return;
   int printed = -1;
   {
     // The print reads every contact into the record variables; the form shows afterwards

@@ -1,7 +1,7 @@
 // Printing the log: the printer check with its retry question, the start dialog and progress
 // window, the pieces of a printout (page headers and contact lines of the log sheet and the
 // dupe sheet), and " All QSOs ", which prints both sheets with their page footers. Each
-// contest describes its printouts in a PrintRules table reached through LogRules::print;
+// contest describes its printouts in a PrintRules table reached through Contest::print;
 // Choose QSOs (review/choose.h) prints with the same pieces.
 #pragma once
 

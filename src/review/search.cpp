@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "log/contest.h"
 #include "log/log_files.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/shown_contact.h"
 #include "platform/console.h"
@@ -74,7 +74,7 @@ bool collect_hits(const SearchField& f, const char* text, int length) {
   int last = kf_find(&log_file, f.order, text, 'S', KF_FIND_AT_OR_AFTER);
   if (last != 0 && last != KF_FOUND_GREATER && last != KF_NOT_FOUND) return false;
   for (;;) {
-    kf_read(&log_file, log_rules->qso_table);
+    kf_read(&log_file, current_contest->files.qso_table);
     if (last == KF_NOT_FOUND || hit_count == kMaxHits) break;
     // Exact characters over the shorter of the search and the field with its terminator.
     const int field = static_cast<int>(strnlen(f.buffer, static_cast<std::size_t>(f.width))) + 1;
@@ -132,7 +132,7 @@ bool find_results() {
 }  // namespace
 
 const SearchRules& search_rules() {
-  return *log_rules->search_table;
+  return *current_contest->search;
 }
 
 void search_log() {
@@ -146,7 +146,7 @@ void search_log() {
   // A search from a form that shows no stored contact (a new contact being typed): closing the
   // list without a pick brings that form back exactly as it was.
   const bool from_new_contact = !stored_contact_shown();
-  const RecordShadow form_before(log_rules->qso_table);
+  const RecordShadow form_before(current_contest->files.qso_table);
   const int new_entry_before = new_entry;
   hit_count = 0;
   browse_order = f->order;
@@ -181,7 +181,7 @@ void search_log() {
 
   if (hit_count == 0) {
     show_message("No QSOs found.", kNormalBox, kLowBeep, kMessageShow);
-    if (log_rules->clear_entry) log_rules->clear_entry();
+    if (current_contest->entry.clear_entry) current_contest->entry.clear_entry();
     // The scan may have left the log on the contact after the search text, whose other
     // fields the variables still hold: the cleared form must not be able to rewrite it.
     kf_find(&log_file, b.id_key, "", 'S', KF_FIND_EXACT);

@@ -18,13 +18,13 @@ struct HitColumn {
   int width;          // characters kept of it (at most 12)
 };
 
-// What the search needs to know about one contest's log (LogRules::search).
+// What the search needs to know about one contest's log (Contest::search).
 struct SearchRules {
   SearchField search_fields[2];  // the fields F5 accepts
   HitColumn hit_columns[4];      // the four columns of a Find Results line
 };
 
-// The running contest's search rules (from log_rules).
+// The running contest's search rules (from current_contest).
 const SearchRules& search_rules();
 
 inline constexpr int kSearchTextMax = 12;  // characters of the search field taken

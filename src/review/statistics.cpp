@@ -7,7 +7,7 @@
 #include <ctime>
 #include <utility>
 
-#include "log/log_rules.h"
+#include "log/contest.h"
 #include "log/rate_lines.h"
 #include "platform/console.h"
 #include "screen/help.h"
@@ -147,11 +147,11 @@ void draw_page(Window* w, const std::vector<StatisticsLine>& lines, int first) {
 }  // namespace
 
 void show_statistics(int /*title*/, int /*item*/) {
-  const StatisticsRules* rules = log_rules ? log_rules->statistics : nullptr;
+  const StatisticsRules* rules = current_contest ? current_contest->statistics : nullptr;
   if (!rules) return;
   // The book the log's steps keep; a contact the start-up could not read is missing there.
   if (const int read = rate_book_read_failure(); read != 0)
-    show_file_error(log_rules->log_name, read, "The statistics are not complete.");
+    show_file_error(current_contest->files.log_name, read, "The statistics are not complete.");
   std::vector<aids::StatContact> contacts = rate_book_contacts();
   const auto untimed =
       std::erase_if(contacts, [](const aids::StatContact& c) { return c.time < 0; });

@@ -117,14 +117,14 @@ int confirm_action(int kind) {
 }
 
 void show_error_code(int code) {
-  const char* pattern = program_rules ? program_rules->error_code_pattern : "ERROR %i.";
+  const char* pattern = program_texts ? program_texts->error_code_pattern : "ERROR %i.";
   std::snprintf(prompt_text, sizeof prompt_text, pattern, code);
   show_message(prompt_text, kMessageError, 1, kMessageShow);
 }
 
 int draw_key_legend(int n) {
-  const char* name = program_rules ? program_rules->key_file : "";
-  const char* error = program_rules ? program_rules->key_file_error : "ERROR: KEY FILE";
+  const char* name = program_texts ? program_texts->key_file : "";
+  const char* error = program_texts ? program_texts->key_file_error : "ERROR: KEY FILE";
   unsigned char line[kLegendLineBytes];
   bool ok = false;
   if (std::FILE* f = std::fopen(name, "rb")) {
@@ -149,7 +149,7 @@ int draw_key_legend(int n) {
 }
 
 void quit_program() {
-  const char* question = program_rules ? program_rules->quit_question : "  Quit.";
+  const char* question = program_texts ? program_texts->quit_question : "  Quit.";
   std::snprintf(prompt_text, sizeof prompt_text, "%s", question);
   if (!confirm_action(1)) return;
   run_quit_steps();

@@ -27,9 +27,9 @@ constexpr const char* kShellHint = " Pellow:  Type 'exit' to return.";
 std::uint8_t screen_save[kVideoBytes];  // video page 0 while the screen is left
 
 void add_operating_time_now() {
-  if (!program_rules || !program_rules->add_operating_time) return;
+  if (!clock_leave_hook) return;
   trace_step("add_operating_time");
-  program_rules->add_operating_time();
+  clock_leave_hook();
 }
 
 // True when the document can be opened for reading (without waiting: a FIFO in its place
@@ -69,7 +69,7 @@ void dos_shell(int /*title*/, int /*item*/) {
   // The way back is shown where the operator sees it: on the terminal's own screen, above
   // the shell's first prompt.
   const char* hint =
-      program_rules && program_rules->shell_hint ? program_rules->shell_hint : kShellHint;
+      program_texts && program_texts->shell_hint ? program_texts->shell_hint : kShellHint;
   static const char* const kNoArgs[] = {nullptr};
   pc_run_program("command.com", kNoArgs, hint);
   // Whatever the operator did in the shell, the program goes on in its own directory.
@@ -82,7 +82,7 @@ void view_document(int /*title*/, int /*item*/) {
   screen_leave();
   const bool manual = menu_title == 2;
   const char* results =
-      program_rules && program_rules->results_file ? program_rules->results_file : kResults;
+      program_texts && program_texts->results_file ? program_texts->results_file : kResults;
   const char* document = manual ? "manual.doc" : results;
   // The viewer knows the manual as "1" and printss.dat as "4"; other print results go by
   // their name after "--printed". The viewer shows print results as text, not as the printer

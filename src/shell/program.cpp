@@ -3,7 +3,10 @@
 
 #include "shell/step_trace.h"
 
-const ContestRules* program_rules = nullptr;
+const ProgramTexts* program_texts = nullptr;
+void (*clock_leave_hook)() = nullptr;
+void (*clock_back_hook)() = nullptr;
+void (*rebuild_screen_hook)() = nullptr;
 void (*step_trace)(const char* step, int value) = nullptr;
 int launcher_variant = 0;
 char call_used[kCallUsedBytes] = "";

@@ -79,9 +79,9 @@ void put_utc_text(char* buffer) {
 }
 
 void add_operating_time_now() {
-  if (!program_rules || !program_rules->add_operating_time) return;
+  if (!clock_leave_hook) return;
   trace_step("add_operating_time");
-  program_rules->add_operating_time();
+  clock_leave_hook();
 }
 
 }  // namespace
@@ -179,8 +179,8 @@ void color_setting(int title, int item) {
     }
     if (result == kListEnter) {
       win_close(w);
-      if (program_rules && program_rules->rebuild_main_screen)
-        program_rules->rebuild_main_screen();
+      if (rebuild_screen_hook)
+        rebuild_screen_hook();
       else
         derive_attributes();
       return;
@@ -233,7 +233,7 @@ void utc_setting(int, int) {
   form_blank_fields(w);
   put_utc_text(entry);
   form_draw_fields(w);
-  const char* refused = program_rules && program_rules->utc_refused ? program_rules->utc_refused
+  const char* refused = program_texts && program_texts->utc_refused ? program_texts->utc_refused
                                                                     : "Incorrect UTC value.";
   for (;;) {
     const int key = form_run(w);

@@ -131,7 +131,7 @@ void decode_call(const std::uint8_t* stored, std::size_t count) {
 }
 
 void draw_title_line(int date_only) {
-  const char* name = program_rules ? program_rules->program_name : "";
+  const char* name = program_texts ? program_texts->program_name : "";
   if (!date_only) {
     put_text(26, 0, name, 14);
     const int col = 26 + static_cast<int>(std::strlen(name));
@@ -167,19 +167,19 @@ void run_outside_program(int kind) {
   static const char* const kNoArgs[] = {nullptr};
   static const char* const kSlash[] = {"/", nullptr};
   pc_run_program(name, kind == 1 ? kNoArgs : kSlash);
-  if (kind == 1 && shell_contest_running() && program_rules->operating_period_restart) {
+  if (kind == 1 && shell_contest_running() && clock_back_hook) {
     trace_step("operating_period_restart");
-    program_rules->operating_period_restart();
+    clock_back_hook();
   }
 }
 
 bool shell_contest_running() {
-  return program_rules && program_rules->contest_running && program_rules->contest_running();
+  return contest_running_hook && contest_running_hook();
 }
 
 void run_notepad() {
-  if (program_rules && program_rules->notepad)
-    program_rules->notepad();
+  if (program_texts)
+    notepad_activity();
   else
     wait_in_activity(0, "notepad ", 1, 5, 'N');
 }
@@ -189,16 +189,16 @@ NotepadLook notepad_look() {
 }
 
 void load_notepad_file() {
-  if (program_rules && program_rules->notepad_file) notepad_load(program_rules->notepad_file);
+  if (program_texts && program_texts->notepad_file) notepad_load(program_texts->notepad_file);
 }
 
 void save_notepad_file() {
-  if (!program_rules || !program_rules->notepad_file) return;
-  const int result = notepad_save(program_rules->notepad_file);
+  if (!program_texts || !program_texts->notepad_file) return;
+  const int result = notepad_save(program_texts->notepad_file);
   if (result == 0) return;
   // The file on the disk is still the one from before: say so before the program ends.
   if (result == kReplaceFull) {
-    show_file_error(program_rules->notepad_file, KF_DISK_FULL, "The notepad was NOT saved.");
+    show_file_error(program_texts->notepad_file, KF_DISK_FULL, "The notepad was NOT saved.");
     return;
   }
   if (result == kReplaceLink) {
@@ -206,7 +206,7 @@ void save_notepad_file() {
     return;
   }
   char text[40];
-  std::snprintf(text, sizeof text, "Cannot save %s.", program_rules->notepad_file);
+  std::snprintf(text, sizeof text, "Cannot save %s.", program_texts->notepad_file);
   show_message(text, kMessageError, 1, kMessageShow);
 }
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "screen/notepad.h"
-#include "shell/contest_rules.h"
 #include "shell/program.h"
 
 // Examines the arguments (the second character of each: '@', 'm', 's'); sets

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "log/log_rules.h"
+#include "log/contest.h"
 #include "platform/console.h"
 #include "platform/programs.h"
 #include "screen/video.h"

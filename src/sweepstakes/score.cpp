@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "log/contest.h"
 #include "log/lifecycle.h"
 #include "log/log_check.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/shown_contact.h"
 #include "screen/window.h"
@@ -41,7 +41,7 @@ bool same_section(const char* a, const char* section) {
 
 // Shows again the contact whose entry number is in saved_sequence.
 void locate_saved() {
-  if (log_rules) locate_saved_qso(browse_order);
+  if (current_contest) locate_saved_qso(browse_order);
 }
 
 }  // namespace
@@ -119,12 +119,9 @@ void update_score(int kind, int position) {
         mark_section(section_position(3), 0);
       if (old_points != '0') points_total -= kPointsPerContact;
       if (new_points != '0') {
-        if (section_cell_valid(position) &&
-            sections_marks[(position - kSectionFirstCell) / 4] != '1')
-          mark_section(position, 1);
+        if (section_cell_valid(position) && !section_marked(position)) mark_section(position, 1);
         points_total += kPointsPerContact;
-      } else if (section_cell_valid(position) &&
-                 sections_marks[(position - kSectionFirstCell) / 4] == '1') {
+      } else if (section_marked(position)) {
         if (section_none_left(section_still_worked())) mark_section(position, 0);
       }
     }

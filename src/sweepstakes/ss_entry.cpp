@@ -73,7 +73,9 @@ int keep_typed(char* /*buffer*/) {
 
 }  // namespace
 
-const EntryField ss_entry_fields[] = {
+namespace sweepstakes {
+
+const EntryField entry_fields[] = {
     {6, 2, kMask12, qso.call, 'A', false},
     {19, 2, kMask12, mine.my_call, 'A', true},
     {6, 3, kMask4, qso.number_received, 'N', false},
@@ -95,25 +97,25 @@ const EntryField ss_entry_fields[] = {
     {13, 16, kMask3, rate_text, 'A', true},
     {13, 17, kMask4, sections_text, 'A', true},
 };
-const int ss_entry_field_count = sizeof ss_entry_fields / sizeof ss_entry_fields[0];
+const int entry_field_count = sizeof entry_fields / sizeof entry_fields[0];
 
 namespace {
-const MineField ss_mine_fields[] = {
+const MineField mine_fields[] = {
     {7, 1, kMask12, mine.my_call, 'A'},  {7, 2, kMask1, mine.my_precedence, 'A'},
     {7, 3, kMask2, mine.my_check, 'N'},  {7, 4, kMask3, mine.my_section, 'A'},
     {7, 5, kMask1, mine.my_points, 'N'}, {7, 6, kMask2, mine.my_mode, 'A'},
 };
 }  // namespace
 
-const MineScreen ss_mine_screen = {
+const MineScreen mine_screen = {
     .col = 54,
     .row = 3,
     .height = 9,
     .width = 23,
     .title = " Mine Entry ",
     .labels = "Call:\n Prec:\n Chek:\n Sect:\n Pnts:\n Mode:",
-    .fields = ss_mine_fields,
-    .field_count = sizeof ss_mine_fields / sizeof ss_mine_fields[0],
+    .fields = mine_fields,
+    .field_count = sizeof mine_fields / sizeof mine_fields[0],
     .added = "Mine entry Added.",
     .saved = "Mine entry Saved.",
     .no_entry = "No entry to Save.",
@@ -121,7 +123,9 @@ const MineScreen ss_mine_screen = {
     .setup_first = "Setup Mine Entry first.",
 };
 
-void ss_write_labels(Window* w) {
+}  // namespace sweepstakes
+
+void sweepstakes::write_labels(Window* w) {
   win_goto(w, 0, 1);
   win_printf(w, "\t %c%c%c Yours %c%c%c%c%c%c%c Mine %c%c%c%c", 0xDA, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4,
              0xC2, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0xBF);
@@ -265,7 +269,7 @@ void clear_entry() {
   std::memcpy(qso.frequency, last_frequency, sizeof qso.frequency);
 }
 
-void ss_save_before_key() {
+void sweepstakes::save_before_key() {
   std::memcpy(saved_sequence, qso.sequence, kSavedSequenceBytes - 1);
   saved_sequence[kSavedSequenceBytes - 1] = '\0';
   saved_points[0] = qso.points[0];

@@ -3,7 +3,7 @@
 // the steps of an add that are its own and clearing the form for the next one.
 #pragma once
 
-#include "log/log_rules.h"
+#include "log/contest.h"
 #include "log/mine_entry.h"
 #include "screen/window.h"
 #include "sweepstakes/ss_sections.h"
@@ -16,12 +16,14 @@ extern char last_band[4];
 extern char last_frequency[8];
 extern char saved_sequence[kSavedSequenceBytes];  // entry number of the contact shown
 
-extern const EntryField ss_entry_fields[];  // the QSO window's form, in cursor order
-extern const int ss_entry_field_count;
-extern const MineScreen ss_mine_screen;  // the mine entry screen: six fields and its texts
-
+namespace sweepstakes {
+extern const EntryField entry_fields[];  // the QSO window's form, in cursor order
+extern const int entry_field_count;
+extern const MineScreen mine_screen;  // the mine entry screen: six fields and its texts
 // Writes the heading, the labels, the score line and the total-time line into the window.
-void ss_write_labels(Window* w);
+void write_labels(Window* w);
+}  // namespace sweepstakes
+
 // --- The steps of the shared add (F3) that are Sweepstakes' own ---
 // The date and time, then the next entry number (the number before it is kept).
 void stamp_new_contact();
@@ -49,5 +51,7 @@ void keep_band_and_frequency();
 // Blanks the contact's fields for the next one; band and frequency become last_band and
 // last_frequency.
 void clear_entry();
+namespace sweepstakes {
 // Values kept before each key of the entry loop (entry number, points, valid section).
-void ss_save_before_key();
+void save_before_key();
+}  // namespace sweepstakes

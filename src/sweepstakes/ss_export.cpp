@@ -124,7 +124,3 @@ const ExportRules sweepstakes_export = {
     .assisted = assisted,
     .claimed_score = claimed_score,
 };
-
-void ss_export_qsos(int, int) {
-  export_qsos(sweepstakes_export);
-}

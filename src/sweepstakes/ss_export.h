@@ -6,6 +6,3 @@
 #include "review/export.h"
 
 extern const ExportRules sweepstakes_export;  // what " Export QSOs " writes for Pellow-SS
-
-// The " Export QSOs " menu handler of Pellow-SS.
-void ss_export_qsos(int title, int item);

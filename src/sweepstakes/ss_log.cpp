@@ -15,14 +15,15 @@
 #include "review/browse.h"
 #include "review/search.h"
 #include "shell/file_error.h"
+#include "shell/message.h"
+#include "sweepstakes/contest.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/score.h"
 #include "sweepstakes/ss_browse.h"
 #include "sweepstakes/ss_entry.h"
+#include "sweepstakes/ss_export.h"
 #include "sweepstakes/ss_print.h"
 #include "sweepstakes/ss_statistics.h"
-
-char first_worked_marks[122];
 
 namespace {
 
@@ -85,92 +86,113 @@ const OptionsLayout sweepstakes_options = {
     .load_totals = load_totals,
 };
 
-const LogRules sweepstakes_log = {
-    .log_name = "sweep.dat",
-    .mine_name = "rigss.dat",
-    .qso_table = qso_table,
-    .mine_table = mine_table,
-    .creating_log = "\n\n\n\n Creating SWEEP.DAT...",
-    .log_open_error = "\n\n Open ERROR SWEEP.DAT: %d\n",
-    .creating_mine = "\n\n\n\n Creating Mine data file...",
-    .mine_open_error = "\n\n ERROR RIGSS.DAT: %i\n",
-    .log_in_use = "\n\n SWEEP.DAT is in use by another program.\n",
-    .mine_in_use = "\n\n RIGSS.DAT is in use by another program.\n",
-    .read_last_record = ss_read_last_contact,
-    .window_title = "Sweepstakes Contest",
-    .fields = ss_entry_fields,
-    .field_count = ss_entry_field_count,
-    .call_leave = dupe_check,
-    .write_labels = ss_write_labels,
-    .pointer_rows = {0, 5, 9, 15, 0},
-    .next_order = next_order,
-    .load_data_files = load_precedences,
-    .show_next_number = write_next_serial_text,
-    .save_before_key = ss_save_before_key,
-    .add_qso = add_contact,
-    .clear_entry = clear_entry,
-    .change_qso = change_shown_qso,
-    .search = search_log,
-    .erase_qso = erase_qso,
-    .next_browse_order = next_browse_order,
-    .next_mine = next_mine_entry,
-    .page_up = previous_contact,
-    .page_down = next_contact,
-    .change_date_time = change_date_time,
-    .on_off = qso.on_off,
-    .log_is_empty = log_is_empty,
-    .reset_totals = reset_totals,
-    .rebuild_counts = rebuild_sections,
-    .new_log_reset = new_log_reset,
-    .entry_order_key = 3,
-    .step_to_last_contact = nullptr,  // the entry numbers go up with time
-    .stop_question = "  Stop Contest.",
-    .start_question = "  Start New Contest.",
-    .continue_question = "  Continue Contest.",
-    .erase_archive_question = "  Erase Previous SWEEP.OLD",
-    .log_archive = "sweep.old",
-    .del_archive = "del sweep.old >NUL",
-    .del_options_archive = "del optss.old >NUL",
-    .copy_options = "copy pelss.opt optss.old >NUL",
-    .rename_log = "ren sweep.dat sweep.old >NUL",
-    .log_created = "Creating SWEEP.DAT",
-    .log_create_error = "ERROR: SWEEP.DAT",
-    .log_reopened = "DOS Error 2: log reopened.",
-    .log_recreated = "DOS Error 2: new log made.",
-    .log_lost = "DOS Error 2: ERROR SWEEP.DAT",
-    .write_sections_figure = write_sections_text,
-    .cell_worked = section_worked,
-    .write_counted_figures = write_counted_figures,
-    .count_failed_text = "The score could not be counted.",
-    .mine_screen = &ss_mine_screen,
-    .print = &ss_print_rules,
-    .change_stamped = change_stamped_qso,
-    .identity = &sweepstakes_identity,
+namespace {
+// " Network " (Options menu): a Sweepstakes station logs alone.
+void no_network(int, int) {
+  show_message("Network: Field Day only.", 0, 1, kMessageShow);
+}
+
+// After the options file is read: the log is the truth, and after a crash the stored points
+// may lag behind it. A count that cannot be made is never taken for a score (start-up tries
+// again, or tells it).
+void recount_points() {
+  log_startup_pass(&log_file, sweepstakes::contest.files.log_name, qso_table, "contacts",
+                   "the score", count_points);
+  if (counted_points != points_total) points_total = counted_points;
+}
+}  // namespace
+
+namespace sweepstakes {
+
+const Contest contest = {
+    .texts =
+        {
+            .program_name = "Pellow-SS",
+            .usage_text = " Use 'pelgo' to run Pellow-SS.  ",
+            .quit_question = "  Quit Pellow-SS.",
+            .help_file = "pelss.hlp",
+            .key_file = "pelss.key",
+            .error_code_pattern = "ERROR %i. See manual.",
+            .key_file_error = "ERROR: PELSS.KEY",
+            .close_error_pattern = "\nError closing data file: %d\n",
+            .notepad_file = "note.ss",
+            .utc_refused = "Incorrect UTC value.",
+            .shell_hint = " Pellow:  Type 'exit' to return.",
+            .results_file = "printss.dat",
+        },
+    .files =
+        {
+            .log_name = "sweep.dat",
+            .mine_name = "rigss.dat",
+            .qso_table = qso_table,
+            .mine_table = mine_table,
+            .creating_log = "\n\n\n\n Creating SWEEP.DAT...",
+            .log_open_error = "\n\n Open ERROR SWEEP.DAT: %d\n",
+            .creating_mine = "\n\n\n\n Creating Mine data file...",
+            .mine_open_error = "\n\n ERROR RIGSS.DAT: %i\n",
+            .log_in_use = "\n\n SWEEP.DAT is in use by another program.\n",
+            .mine_in_use = "\n\n RIGSS.DAT is in use by another program.\n",
+            .on_off = qso.on_off,
+            .entry_order_key = 3,
+            .step_to_last_contact = nullptr,  // the entry numbers go up with time
+        },
+    .entry =
+        {
+            .window_title = "Sweepstakes Contest",
+            .fields = entry_fields,
+            .field_count = entry_field_count,
+            .call_leave = dupe_check,
+            .write_labels = write_labels,
+            .pointer_rows = {0, 5, 9, 15, 0},
+            .next_order = next_order,
+            .load_data_files = load_precedences,
+            .show_figures = write_next_serial_text,
+            .save_before_key = save_before_key,
+            .clear_entry = clear_entry,
+            .grid_lines = kSectionLines,
+            .grid_cols = kSectionLineBytes,
+        },
+    .counts =
+        {
+            .start_from_log = read_last_contact,
+            .options_read = recount_points,
+            .screen_built = nullptr,
+            .log_is_empty = log_is_empty,
+            .reset_totals = reset_totals,
+            .new_log_reset = new_log_reset,
+            .write_sections_figure = write_sections_text,
+            .cell_worked = section_worked,
+            .write_counted_figures = write_counted_figures,
+            .count_failed_text = "The score could not be counted.",
+        },
+    .lifecycle =
+        {
+            .stop_question = "  Stop Contest.",
+            .start_question = "  Start New Contest.",
+            .continue_question = "  Continue Contest.",
+            .erase_archive_question = "  Erase Previous SWEEP.OLD",
+            .log_archive = "sweep.old",
+            .del_archive = "del sweep.old >NUL",
+            .del_options_archive = "del optss.old >NUL",
+            .copy_options = "copy pelss.opt optss.old >NUL",
+            .rename_log = "ren sweep.dat sweep.old >NUL",
+            .log_created = "Creating SWEEP.DAT",
+            .log_create_error = "ERROR: SWEEP.DAT",
+            .log_lost = "DOS Error 2: ERROR SWEEP.DAT",
+        },
     .contact = &sweepstakes_contact,
+    .identity = &sweepstakes_identity,
+    .search = &sweepstakes_search,
+    .print = &ss_print_rules,
+    .export_rules = &sweepstakes_export,
+    .mine_screen = &mine_screen,
+    .options = &sweepstakes_options,
+    .network_setting = no_network,  // the group network is Pellow-FD's
     .listener = nullptr,
-    .search_table = &sweepstakes_search,
     .statistics = &sweepstakes_statistics,
 };
 
-void ss_open_log_files() {
-  log_rules = &sweepstakes_log;
-  open_log_files();
-}
-
-void ss_read_options() {
-  options_layout = &sweepstakes_options;
-  options_file(0);
-  // The log is the truth: after a crash the stored points may lag behind it. A count that
-  // cannot be made is never taken for a score (start-up tries again, or tells it).
-  log_startup_pass(&log_file, sweepstakes_log.log_name, qso_table, "contacts", "the score",
-                   count_points);
-  if (counted_points != points_total) points_total = counted_points;
-}
-
-void ss_write_options() {
-  options_layout = &sweepstakes_options;
-  options_file(1);
-}
+}  // namespace sweepstakes
 
 namespace {
 // After a crash or damage the last entry of the entry-number index may not be the highest: the
@@ -191,7 +213,7 @@ int serial_after_every_contact() {
 
 // 0, or the code of a read that failed (the index itself, or the disk under it): a log whose
 // index cannot be read is never taken for an empty one.
-int read_last_contact() {
+int read_last_in_entry_order() {
   next_serial = 1;
   int rc = kf_step(&log_file, 3, KF_STEP_LAST);
   if (rc == KF_NOT_FOUND) return 0;  // an empty log: next_serial stays 1
@@ -222,12 +244,8 @@ int read_last_contact() {
 }
 }  // namespace
 
-int ss_read_last_contact() {
-  int rc = read_last_contact();
+int sweepstakes::read_last_contact() {
+  int rc = read_last_in_entry_order();
   if (rc == 0 && log_check_suspect()) rc = serial_after_every_contact();
   return rc;
-}
-
-void ss_reset_first_worked() {
-  std::memset(first_worked_marks, '0', sizeof first_worked_marks);
 }

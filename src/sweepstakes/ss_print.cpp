@@ -7,12 +7,15 @@
 #include <cstring>
 
 #include "log/log_files.h"
+#include "log/section_marks.h"
 #include "shell/startup.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/ss_entry.h"
-#include "sweepstakes/ss_log.h"
 
 namespace {
+
+// The section-first-worked marks of the printouts, one per cell of section_table.
+char first_worked_marks[kSectionMarks];
 
 constexpr char kLine = static_cast<char>(0xC4);
 constexpr int kUnderline[] = {4, 7, 6, 5, 4, 4, 4, 10, 2, 7, 6, 0};
@@ -57,7 +60,7 @@ void line_tail(int kind, bool first_worked) {
 int first_worked_index() {
   const int position = section_position(1);
   if (position < 0 || qso.points[0] == '0') return -1;
-  return (position - kSectionFirstCell) / 4;
+  return section_mark_index(position);
 }
 
 const ChooseField kChooseFields[] = {

@@ -20,9 +20,8 @@ int section_position(int mode) {
   }
   std::size_t n = std::strlen(name) + 1;
   if (n > 3) n = 3;
-  const char* table = &section_table[0][0];
-  for (int p = kSectionFirstCell; p <= kSectionLastCell; p += 4)
-    if (std::memcmp(table + p, name, n) == 0) return p;
+  const int p = find_section_cell(name, n);
+  if (p >= 0) return p;
   if (mode != 2) show_message("Invalid SECTION name.", kMessageError, 0, kMessageShow);
   return -1;
 }

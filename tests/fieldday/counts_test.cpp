@@ -10,16 +10,17 @@
 #include <vector>
 
 #include "fd_support.h"
+#include "fieldday/contest.h"
 #include "fieldday/fd_counts.h"
 #include "fieldday/fd_entry.h"
 #include "fieldday/fd_log.h"
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_review.h"
 #include "log/contact_flow.h"
+#include "log/contest.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/log_listener.h"
-#include "log/log_rules.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "platform/headless.h"
@@ -46,7 +47,7 @@ class FdLog : public ::testing::Test {
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
     pc_install_console(&con_);
     con_.set_host_time(jun2026(27, 18, 0, 0));
-    log_rules = &fieldday_log;
+    current_contest = &fieldday::contest;
     message_time = 1;
     dir_.write("section.dat", "Heading\nCT  EMA ME  NH  RI  VT  WMA\nENY NLI NNJ\n");
     ASSERT_TRUE(read_section_file("section.dat"));
@@ -66,7 +67,7 @@ class FdLog : public ::testing::Test {
       std::memset(kept, ' ', n);
     }
     contest_running = 0;
-    log_rules = nullptr;
+    current_contest = nullptr;
     pc_install_console(nullptr);
     ASSERT_EQ(chdir(old_dir_), 0);
   }
@@ -466,9 +467,9 @@ const LogListener kRecordingListener = {
 };
 
 TEST_F(FdLog, TheLogTellsItsListenerWhatItAcknowledged) {
-  static LogRules rules = fieldday_log;
+  static Contest rules = fieldday::contest;
   rules.listener = &kRecordingListener;
-  log_rules = &rules;
+  current_contest = &rules;
   heard.clear();
   add("K1ABC", "CT", "20");
   const std::string stamp = text_of(qso.date_time);
@@ -487,7 +488,7 @@ TEST_F(FdLog, TheLogTellsItsListenerWhatItAcknowledged) {
       "erased " + stamp,
   };
   EXPECT_EQ(heard, expected);
-  log_rules = &fieldday_log;
+  current_contest = &fieldday::contest;
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "app/app.h"
+#include "fieldday/contest.h"
 #include "fieldday/fd_record.h"
-#include "fieldday/rules.h"
 #include "log/log_files.h"
 #include "platform/pcfile.h"
 #include "shell/options.h"
@@ -32,7 +32,7 @@ void fd_program() {
   static char arg0[] = "pellow-fd";
   static char arg1[] = "/@";
   char* argv[] = {arg0, arg1, nullptr};
-  app_main(fieldday_rules, 2, argv);
+  app_main(fieldday::contest, 2, argv);
 }
 
 ScenarioResult run_fd(const TempDir& dir, const FdKeys& keys,

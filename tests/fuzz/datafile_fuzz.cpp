@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_write_files(data, size, {"section.dat", "fuzz.hlp", "prec.dat", "pelss.opt", "pelss.key"});
   read_section_file("section.dat");
   read_prec_file("prec.dat");
-  ss_read_options();
+  options_file(0);
+  sweepstakes::contest.counts.options_read();
   message_time = 1;  // a box about a bad legend shows its time instead of waiting for a key
   for (int record = 0; record < 8; record++) draw_key_legend(record);
   help_load("fuzz.hlp");

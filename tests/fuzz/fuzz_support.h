@@ -16,7 +16,7 @@
 #include "platform/headless.h"
 #include "platform/pcfile.h"
 #include "shell/startup.h"
-#include "sweepstakes/rules.h"
+#include "sweepstakes/contest.h"
 #include "sweepstakes/ss_log.h"
 
 // Once per process: the directory, the console, the rules; files written without flushes.
@@ -28,8 +28,7 @@ inline void fuzz_start_program() {
   if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
   pc_install_console(&con);
   pc_file_set_durable(false);
-  app_install(sweepstakes_rules);
-  log_rules = &sweepstakes_log;
+  app_install(sweepstakes::contest);
   ready = true;
 }
 

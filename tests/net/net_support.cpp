@@ -18,7 +18,7 @@
 #include <sstream>
 #include <thread>
 
-#include "fieldday/rules.h"
+#include "fieldday/contest.h"
 #include "net/station_link.h"
 #include "ports.h"
 #include "shell/startup.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "fieldday/rules.h"
+#include "fieldday/contest.h"
 #include "net/net_settings.h"
 #include "net_support.h"
 #include "shell/startup.h"

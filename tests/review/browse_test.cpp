@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "log/contact_flow.h"
-#include "log/log_rules.h"
+#include "log/contest.h"
 #include "platform/console.h"
 #include "review_support.h"
 #include "shell/startup.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../platform/fresh_dir.h"
-#include "log/log_rules.h"
+#include "log/contest.h"
 #include "platform/printer.h"
 #include "review/choose.h"
 #include "review/print.h"
@@ -60,8 +60,8 @@ const PrintRules kFieldDayShape = {
     .choose_file_error = "ERROR: PRINTFD.DAT",
 };
 
-LogRules table_log() {
-  LogRules r = {};
+Contest table_log() {
+  Contest r = {};
   r.print = &kFieldDayShape;
   return r;
 }
@@ -73,15 +73,15 @@ class PrintTable : public FreshDirTest {
     unsetenv("PELLOW_PRINTER");
     options_defaults();
     rules_ = table_log();
-    log_rules = &rules_;
+    current_contest = &rules_;
     print_set_page(1);
   }
   void TearDown() override {
     pc_printer_drop_job();
-    log_rules = nullptr;
+    current_contest = nullptr;
     FreshDirTest::TearDown();
   }
-  LogRules rules_;
+  Contest rules_;
 };
 
 const std::string kTitles =

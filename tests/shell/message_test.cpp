@@ -8,18 +8,18 @@
 #include <functional>
 
 #include "app/app.h"
-#include "fieldday/rules.h"
+#include "fieldday/contest.h"
 #include "platform/console.h"
 #include "screen/video.h"
 #include "shell/startup.h"
 #include "shell_support.h"
-#include "sweepstakes/rules.h"
+#include "sweepstakes/contest.h"
 
 namespace {
 // Runs `body` with the Sweepstakes (or given) rules installed and the keys typed.
 ScenarioResult run_body(const TempDir& dir, const std::string& keys,
                         const std::function<void()>& body,
-                        const ContestRules& rules = sweepstakes_rules) {
+                        const Contest& rules = sweepstakes::contest) {
   ScenarioResult r = run_scenario(
       dir.path(), [&](HeadlessConsole& con) { con.type(keys); },
       [&] {
@@ -254,11 +254,11 @@ TEST(ConfirmAction, QuestionAndCursorInsideTheBrackets) {
 
 TEST(ShowErrorCode, EachProgramHasItsText) {
   struct Case {
-    const ContestRules* rules;
+    const Contest* rules;
     const char* text;
   };
-  const Case cases[] = {{&sweepstakes_rules, "ERROR -3. See manual."},
-                        {&fieldday_rules, "ERROR -3."}};
+  const Case cases[] = {{&sweepstakes::contest, "ERROR -3. See manual."},
+                        {&fieldday::contest, "ERROR -3."}};
   for (const Case& c : cases) {
     TempDir dir;
     ScenarioResult r = run_body(
@@ -288,14 +288,14 @@ TEST(KeyLegend, KeyNamesLightRedTheRestBrightWhite) {
 
 TEST(KeyLegend, MissingOrShortFileShowsTheMessageAndKeepsTheLine) {
   struct Case {
-    const ContestRules* rules;
+    const Contest* rules;
     const char* file;  // key file written (short), nullptr for none
     const char* message;
   };
-  const Case cases[] = {{&sweepstakes_rules, nullptr, "ERROR: PELSS.KEY"},
-                        {&fieldday_rules, nullptr, "ERROR: PELFD.KEY"},
-                        {&sweepstakes_rules, "pelss.key", "ERROR: PELSS.KEY"},
-                        {&fieldday_rules, "pelss.key", "ERROR: PELFD.KEY"}};  // not its file
+  const Case cases[] = {{&sweepstakes::contest, nullptr, "ERROR: PELSS.KEY"},
+                        {&fieldday::contest, nullptr, "ERROR: PELFD.KEY"},
+                        {&sweepstakes::contest, "pelss.key", "ERROR: PELSS.KEY"},
+                        {&fieldday::contest, "pelss.key", "ERROR: PELFD.KEY"}};  // not its file
   for (const Case& c : cases) {
     TempDir dir;
     // Two whole records and a part of the third.
@@ -341,8 +341,8 @@ TEST(KeyLegend, ShippedKeyFilesHoldEightLines) {
     else
       GTEST_SKIP() << shipped << " is not there yet";
     dir.copy_data({name});
-    const ContestRules& rules =
-        std::string(name) == "pelss.key" ? sweepstakes_rules : fieldday_rules;
+    const Contest& rules =
+        std::string(name) == "pelss.key" ? sweepstakes::contest : fieldday::contest;
     ScenarioResult r = run_body(
         dir, "",
         [] {

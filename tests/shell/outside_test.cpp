@@ -14,13 +14,13 @@
 #include <regex>
 #include <string>
 
-#include "fieldday/rules.h"
+#include "fieldday/contest.h"
 #include "log/lifecycle.h"
 #include "platform/console.h"
 #include "platform/handover.h"
 #include "shell/step_trace.h"
 #include "shell_support.h"
-#include "sweepstakes/rules.h"
+#include "sweepstakes/contest.h"
 
 namespace {
 constexpr std::int64_t kHalfHourMs = 30 * 60 * 1000;
@@ -198,8 +198,8 @@ TEST(DosShell, OperatingTimeIsAddedBeforeLeavingAndRestartsOnReturn) {
   const std::string hint = " Pellow:  Type 'exit' to return.";
   EXPECT_NE(run.out.find("\r\n" + hint + "\r\nshell prompt\n"), std::string::npos) << run.out;
   // Pellow-FD's own text.
-  ContestRules fd_hint = sweepstakes_rules;
-  fd_hint.shell_hint = fieldday_rules.shell_hint;
+  Contest fd_hint = sweepstakes::contest;
+  fd_hint.texts.shell_hint = fieldday::contest.texts.shell_hint;
   TempDir fd_dir;
   prepare_dir(fd_dir);
   Outside fd_outside(fd_dir);
@@ -383,8 +383,8 @@ TEST(Viewer, ShowsTheDocumentOfItsItem) {
 }
 
 TEST(Viewer, ResultsOfAnotherProgramGoByTheirName) {
-  ContestRules rules = sweepstakes_rules;
-  rules.results_file = "printfd.dat";
+  Contest rules = sweepstakes::contest;
+  rules.texts.results_file = "printfd.dat";
   TempDir dir;
   prepare_dir(dir);
   // A printer stream: condensed print, a tab, line characters, CR LF.

@@ -12,14 +12,14 @@
 #include <functional>
 #include <string>
 
-#include "fieldday/rules.h"
+#include "fieldday/contest.h"
+#include "log/contest.h"
 #include "log/lifecycle.h"
-#include "log/log_rules.h"
 #include "log/log_settings.h"
 #include "platform/console.h"
 #include "shell/step_trace.h"
 #include "shell_support.h"
-#include "sweepstakes/rules.h"
+#include "sweepstakes/contest.h"
 #include "sweepstakes/ss_log.h"
 
 namespace {
@@ -269,8 +269,8 @@ TEST(UtcSetting, OutOfRangeIsRefusedAndTheWindowStays) {
 }
 
 TEST(UtcSetting, TheProgramsOwnRefusalText) {
-  ContestRules rules = sweepstakes_rules;
-  rules.utc_refused = fieldday_rules.utc_refused;
+  Contest rules = sweepstakes::contest;
+  rules.texts.utc_refused = fieldday::contest.texts.utc_refused;
   TempDir dir;
   prepare_dir(dir);
   messages_wait_for_a_key(dir);

@@ -10,7 +10,7 @@
 #include "log/lifecycle.h"
 #include "platform/handover.h"
 #include "shell/startup.h"
-#include "sweepstakes/rules.h"
+#include "sweepstakes/contest.h"
 
 namespace {
 struct AttrLetter {
@@ -94,8 +94,8 @@ void prepare_dir(const TempDir& dir, const std::string& call, const std::string&
 
 ScenarioResult run_program(const TempDir& dir, const std::vector<std::string>& args,
                            const std::function<void(HeadlessConsole&)>& setup,
-                           const ContestRules* rules) {
-  const ContestRules& chosen = rules ? *rules : sweepstakes_rules;
+                           const Contest* rules) {
+  const Contest& chosen = rules ? *rules : sweepstakes::contest;
   auto prepared = [&](HeadlessConsole& con) {
     setenv("SHELL", "/bin/true", 1);
     setenv("PAGER", "/bin/true", 1);
@@ -119,7 +119,7 @@ void expect_clean_run(const ScenarioResult& r) {
 }
 
 ScenarioResult run_with_keys(const TempDir& dir, std::initializer_list<std::string_view> keys,
-                             const ContestRules* rules,
+                             const Contest* rules,
                              const std::function<void(HeadlessConsole&)>& setup,
                              std::string_view start_answer) {
   std::vector<std::string_view> list;

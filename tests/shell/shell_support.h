@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "log/contest.h"
 #include "program_support.h"
 #include "scenario.h"
-#include "shell/contest_rules.h"
 
 // The text of key-legend record n in the test key files: "Legend n" and two key entries.
 std::string test_legend(int n);
@@ -34,7 +34,7 @@ void prepare_dir(const TempDir& dir, const std::string& call = "W1AW",
 // run ever starts an interactive shell.
 ScenarioResult run_program(const TempDir& dir, const std::vector<std::string>& args,
                            const std::function<void(HeadlessConsole&)>& setup,
-                           const ContestRules* rules = nullptr);
+                           const Contest* rules = nullptr);
 // Fails the test when the run's standard error holds a sanitizer report.
 void expect_clean_run(const ScenarioResult& r);
 // What Pellow-SS prints at its first start in a fresh directory, creating its two log files.
@@ -47,7 +47,7 @@ inline constexpr std::string_view kDeclineStart = "n";
 // (clock, environment); without `rules` it is Pellow-SS. When the program asks the Sweepstakes
 // start-up question, `start_answer` answers it before the keys.
 ScenarioResult run_with_keys(const TempDir& dir, std::initializer_list<std::string_view> keys,
-                             const ContestRules* rules = nullptr,
+                             const Contest* rules = nullptr,
                              const std::function<void(HeadlessConsole&)>& setup = {},
                              std::string_view start_answer = kDeclineStart);
 

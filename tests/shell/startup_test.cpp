@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "app/app.h"
-#include "fieldday/rules.h"
+#include "fieldday/contest.h"
 #include "log/lifecycle.h"
 #include "platform/handover.h"
 #include "platform/pcfile.h"
@@ -21,7 +21,7 @@
 #include "shell/message.h"
 #include "shell/step_trace.h"
 #include "shell_support.h"
-#include "sweepstakes/rules.h"
+#include "sweepstakes/contest.h"
 
 namespace {
 const char* const kUsageSS = "\n Use 'pelgo' to run Pellow-SS.  \n\n";
@@ -80,7 +80,7 @@ TEST(CommandLine, RefusedRunsShowTheUsageLineAndExit255) {
   TempDir dir;
   prepare_dir(dir, "W1AW", "pelfd.key");
   ScenarioResult r = run_program(
-      dir, {"@"}, [](HeadlessConsole&) {}, &fieldday_rules);
+      dir, {"@"}, [](HeadlessConsole&) {}, &fieldday::contest);
   EXPECT_EQ(r.exit_code, 255);
   EXPECT_EQ(r.out, kUsageFD);
 }
@@ -190,7 +190,7 @@ TEST(TitleLine, EightAndSevenCharacterCalls) {
 TEST(TitleLine, FieldDayShowsItsOwnName) {
   TempDir dir;
   prepare_dir(dir, "W1AW", "pelfd.key");
-  ScenarioResult r = run_with_keys(dir, {}, &fieldday_rules);
+  ScenarioResult r = run_with_keys(dir, {}, &fieldday::contest);
   EXPECT_EQ(row_picture(r, 0), "Nov 05, 1994              Pellow-FD    ≡  W 1 A W");
   EXPECT_EQ(row_picture(r, 24), test_legend(1));
 }
@@ -316,7 +316,7 @@ TEST(StartUpAndQuit, CompanionReturningWhileRunningRestartsTheOperatingPeriod) {
   ScenarioResult r = run_scenario(
       dir.path(), [](HeadlessConsole&) {},
       [&] {
-        app_install(sweepstakes_rules);
+        app_install(sweepstakes::contest);
         contest_running = 1;
         step_trace = [](const char* step, int) {
           if (std::string(step) == "operating_period_restart") note("restart");
@@ -336,7 +336,7 @@ TEST(StartUpAndQuit, FieldDayReportsItsOwnClosingFailure) {
   // A contact added, every flush fails from the quit's answer on.
   ScenarioResult r = run_with_keys(
       dir, {"K1ABC", "Tab", "2A", "Tab", "CT", "Tab", "Tab", "20", "F3", "Alt+X", "y"},
-      &fieldday_rules, [](HeadlessConsole& con) {
+      &fieldday::contest, [](HeadlessConsole& con) {
         con.on_key([](int key) {
           if (key == 'y') pc_fault_sync_always(true);
         });

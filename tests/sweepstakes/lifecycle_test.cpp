@@ -16,6 +16,7 @@
 #include "shell/message.h"
 #include "shell/options.h"
 #include "ss_support.h"
+#include "sweepstakes/contest.h"
 #include "sweepstakes/qso_record.h"
 #include "sweepstakes/ss_log.h"
 
@@ -358,9 +359,10 @@ TEST(NewContest, WhenTheOldLogIsGoneAFreshOneIsMade) {
   // The program's own start-up steps, then the log file vanishes while it is open, so that
   // the rename of the archive fails for want of the file.
   const auto body = [] {
-    log_rules = &sweepstakes_log;
-    ss_open_log_files();
-    ss_read_options();
+    contest_install(sweepstakes::contest);
+    open_log_files();
+    options_file(0);
+    sweepstakes::contest.counts.options_read();
     build_main_screen();
     unlink("sweep.dat");
     new_contest(5, 1);

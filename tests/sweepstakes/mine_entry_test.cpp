@@ -13,8 +13,8 @@
 #include "shell/startup.h"
 #include "shell/step_trace.h"
 #include "ss_support.h"
+#include "sweepstakes/contest.h"
 #include "sweepstakes/qso_record.h"
-#include "sweepstakes/rules.h"
 #include "sweepstakes/ss_entry.h"
 #include "sweepstakes/ss_log.h"
 
@@ -282,7 +282,7 @@ TEST(MineEntry, AnotherProgramsTableGivesTheWindowFieldsAndTexts) {
       {7, 3, "___", mine.my_section, 'A'},
       {7, 4, "__", mine.my_mode, 'A'},
   };
-  static MineScreen screen = ss_mine_screen;
+  static MineScreen screen = sweepstakes::mine_screen;
   screen.height = 7;
   screen.labels = "Call:\n Exch:\n Sect:\n Mode:";
   screen.fields = fields;
@@ -290,14 +290,14 @@ TEST(MineEntry, AnotherProgramsTableGivesTheWindowFieldsAndTexts) {
   screen.saved = "Mine entry Changed.";
   screen.no_entry = "No Mine entry.";
   screen.setup_first = "Setup Mine entry.";
-  static LogRules log = sweepstakes_log;
+  static Contest log = sweepstakes::contest;
   log.mine_screen = &screen;
   // The other screen takes the place of the program's own as soon as the log files are open.
-  static const LogRules* const other = &log;
+  static const Contest* const other = &log;
   auto run = [&](const TempDir& dir, const Keys& keys) {
     return run_ss(dir, keys, [](HeadlessConsole&) {
       step_trace = [](const char* step, int) {
-        if (std::string(step) == "load_notepad") log_rules = other;
+        if (std::string(step) == "load_notepad") current_contest = other;
       };
     });
   };

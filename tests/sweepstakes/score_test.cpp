@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "scenario.h"
 #include "ss_support.h"
+#include "sweepstakes/contest.h"
 #include "sweepstakes/ss_entry.h"
 #include "sweepstakes/ss_log.h"
 
@@ -26,7 +27,7 @@ class ScoreLog : public ::testing::Test {
     ASSERT_NE(getcwd(old_dir_, sizeof old_dir_), nullptr);
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
     pc_install_console(&con_);
-    log_rules = &sweepstakes_log;
+    current_contest = &sweepstakes::contest;
     set_sections("Heading\nCT  EMA ME  NH  RI  VT  WMA\nENY NLI NNJ\n");
     ASSERT_EQ(kf_create(&log_file, "sweep.dat", record_buffer, kRecordBufferBytes), 0);
     next_serial = 1;
@@ -82,7 +83,7 @@ class ScoreLog : public ::testing::Test {
     ASSERT_EQ(kf_find(&log_file, 1, key, 'S', KF_FIND_EXACT), 0) << call;
     ASSERT_EQ(kf_read(&log_file, qso_table), 0);
     new_entry = 0;
-    ss_save_before_key();
+    sweepstakes::save_before_key();
   }
 
   // Changes the shown contact as F4 does and updates the score.

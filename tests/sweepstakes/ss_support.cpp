@@ -15,13 +15,13 @@
 #include "recfile/keyfile.h"
 #include "shell/options.h"
 #include "shell/startup.h"
+#include "sweepstakes/contest.h"
 #include "sweepstakes/qso_record.h"
-#include "sweepstakes/rules.h"
 #include "sweepstakes/score.h"
 #include "sweepstakes/ss_log.h"
 
-const ContestRules& ss_rules() {
-  return sweepstakes_rules;
+const Contest& ss_rules() {
+  return sweepstakes::contest;
 }
 
 void prepare_contest(const TempDir& dir, const std::string& call) {
@@ -38,7 +38,7 @@ Keys& Keys::contact(const std::string& call, const std::string& numb, const std:
 }
 
 namespace {
-ScenarioRun start_program(const ContestRules& rules, const TempDir& dir, const Keys& keys,
+ScenarioRun start_program(const Contest& rules, const TempDir& dir, const Keys& keys,
                           const std::function<void(HeadlessConsole&)>& setup,
                           const std::function<void()>& before) {
   return start_scenario(
@@ -56,7 +56,7 @@ ScenarioRun start_program(const ContestRules& rules, const TempDir& dir, const K
       });
 }
 
-ScenarioResult run_program(const ContestRules& rules, const TempDir& dir, const Keys& keys,
+ScenarioResult run_program(const Contest& rules, const TempDir& dir, const Keys& keys,
                            const std::function<void(HeadlessConsole&)>& setup,
                            const std::function<void()>& before) {
   ScenarioRun run = start_program(rules, dir, keys, setup, before);
@@ -177,6 +177,6 @@ void reset_program_state() {
   clear_section_marks();
   blank_figures();
   options_defaults();
-  log_rules = nullptr;
+  current_contest = nullptr;
   options_layout = nullptr;
 }

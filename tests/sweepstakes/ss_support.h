@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "key_script.h"
+#include "log/contest.h"
 #include "program_support.h"
 #include "scenario.h"
-#include "shell/contest_rules.h"
 
 // Screen rows of the QSO window's lines (interior row + 3) and the columns of its two
 // exchange columns, "Yours" and "Mine".
@@ -25,7 +25,7 @@ inline constexpr int kYoursCol = 7;
 inline constexpr int kMineCol = 20;
 
 // The program's rules table the scenarios run.
-const ContestRules& ss_rules();
+const Contest& ss_rules();
 
 // A contest directory: temp.$$$ with `call` and the shipped data files the logger reads.
 void prepare_contest(const TempDir& dir, const std::string& call = "W1AW");
