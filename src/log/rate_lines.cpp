@@ -16,6 +16,7 @@
 #include "screen/video.h"
 #include "screen/window.h"
 #include "shell/options.h"
+#include "shell/outside.h"
 
 namespace {
 
@@ -75,9 +76,10 @@ std::vector<std::int64_t> book_times() {
 }
 
 // True when the QSO window shows and no window opened over the main screen covers the line
-// (a list beside it may stay open while a call is typed).
+// (a list beside it may stay open while a call is typed), and the screen is not left to pages
+// of another kind (the reference pages) or an outside program.
 bool line_visible() {
-  if (!rules() || !qso_window || !qso_window->shown || !main_top) return false;
+  if (!rules() || !qso_window || !qso_window->shown || !main_top || screen_away()) return false;
   const int row = qso_window->y + 1 + rules()->rate_row;
   const int left = qso_window->x + 1, right = left + kLineWidth - 1;
   for (const Window* w = win_top(); w; w = w->prev) {

@@ -480,6 +480,48 @@ TEST(RateLine, FollowsTheClockBesideAWindowThatLeavesItUncovered) {
   }
 }
 
+TEST(RateLine, NeverDrawsOnAReferencePage) {
+  for (const Program* program : kPrograms) {
+    const Program& pr = *program;
+    SCOPED_TRACE(pr.name);
+    // Facts, Band Layout, its first page; an hour passes while it is read (or not).
+    auto page_after = [&pr](int hours) {
+      TempDir dir;
+      pr.prepare(dir);
+      pr.write_log(dir, pr.start, kFixture);
+      dir.write("screens.scr", [] {
+        std::FILE* f = std::fopen(bin_path("data/screens.scr").c_str(), "rb");
+        std::string bytes;
+        if (!f) return bytes;
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+        std::fclose(f);
+        return bytes;
+      }());
+      return pr.run(dir, AnyKeys(), [&](HeadlessConsole& con) {
+        con.set_host_time(pr.start + 175 * 60);
+        con.type("y");
+        con.press("Esc");
+        con.type("FB");
+        con.press("Enter");
+        con.wait_until(
+            [&con, hours] {
+              con.advance_ms(std::int64_t{hours} * 3600 * 1000);
+              return true;
+            },
+            0);
+        con.wait_until([] { return true; }, 0);
+      });
+    };
+    const ScenarioResult still = page_after(0);
+    const ScenarioResult later = page_after(1);
+    ASSERT_TRUE(still.script_ended && later.script_ended) << later.err;
+    ASSERT_EQ(still.row_text(pr.rate_row).find("Last 10"), std::string::npos)
+        << "the page is shown";
+    EXPECT_EQ(later.row_text(pr.rate_row), still.row_text(pr.rate_row)) << later.screen_text();
+  }
+}
+
 TEST(RateLine, FollowsTheClockSetForwardOrBack) {
   const struct {
     int minutes;  // the clock moved while a key is awaited at minute 175
