@@ -6,6 +6,7 @@
 
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_score.h"
+#include "log/log_files.h"
 
 namespace fieldday {
 
@@ -30,6 +31,55 @@ void read_contact(aids::StatContact* out) {
   out->points = fd_qso_points(c.mode);
 }
 
+// The log in time, newest first. The day key orders the days, but within a day it orders the
+// contacts by record number (reused after an erase, kept by a stamped change); the time text
+// (key 3) sorts by hh:mm:ss among the contacts of one date. So: the last day of the day key,
+// its date's contacts back along key 3, then the day before it, and so on.
+constexpr int kTimeKey = 3;
+constexpr int kDayKey = 4;
+constexpr std::size_t kDateChars = 11;  // "Sat Jun 27 "
+
+char walk_date[kDateChars + 1];    // the date whose contacts are being walked
+char walk_day[kDayKeyDigits + 1];  // its day key
+bool walk_in_day = false;          // on key 3 within walk_date; else seeking a day on key 4
+
+// The record variables hold the last contact of a day (in day-key order): its date's contacts
+// from the latest on.
+int begin_day() {
+  std::memcpy(walk_date, qso.date_time, kDateChars);
+  walk_date[kDateChars] = '\0';
+  std::memcpy(walk_day, qso.day_key, kDayKeyDigits);
+  walk_day[kDayKeyDigits] = '\0';
+  walk_in_day = true;
+  char after[kDateChars + 2];
+  std::memcpy(after, walk_date, kDateChars);
+  after[kDateChars] = '~';  // above every time of the date
+  after[kDateChars + 1] = '\0';
+  const int rc = kf_find(&log_file, kTimeKey, after, 'S', KF_FIND_BEFORE);
+  return rc == 0 ? kf_read(&log_file, qso_table) : rc;
+}
+
+int read_back_in_time(bool first) {
+  int rc;
+  if (first) {
+    walk_in_day = false;
+    rc = kf_step(&log_file, kDayKey, KF_STEP_LAST);
+  } else if (walk_in_day) {
+    rc = kf_step(&log_file, kTimeKey, KF_STEP_PREV);
+    if (rc == 0) rc = kf_read(&log_file, qso_table);
+    if (rc == 0 && std::strncmp(qso.date_time, walk_date, kDateChars) == 0) return 0;
+    if (rc != 0 && rc != KF_NOT_FOUND) return rc;  // a damaged contact is passed over
+    // The date is done: the last contact of the day before it.
+    walk_in_day = false;
+    rc = kf_find(&log_file, kDayKey, walk_day, 'S', KF_FIND_BEFORE);
+  } else {
+    rc = kf_step(&log_file, kDayKey, KF_STEP_PREV);  // after a day's last contact was damaged
+  }
+  if (rc == 0) rc = kf_read(&log_file, qso_table);
+  if (rc != 0) return rc;
+  return begin_day();
+}
+
 const char* const kLimitLines[] = {
     "Field Day lasts 27 hours; a group that began to set up before the",
     "start may operate 24 of them, from its first QSO on. Pellow-FD",
@@ -50,6 +100,7 @@ const StatisticsRules statistics = {
     .read_contact = read_contact,
     // The claimed score (power, bonuses) joins here.
     .score_lines = nullptr,
+    .read_back_in_time = read_back_in_time,
 };
 
 }  // namespace fieldday

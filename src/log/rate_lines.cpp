@@ -1,6 +1,6 @@
-// The book of the log's contacts (time, band, mode, points by identity) and the rate line of
-// the QSO window drawn from it, kept up to date as contacts come and go and as the clock
-// passes.
+// The rate line of the QSO window, drawn from a small window of the log's newest times kept up
+// to date as contacts come and go and as the clock passes, and the reading of the whole log
+// for the Statistics window.
 #include "log/rate_lines.h"
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "screen/video.h"
 #include "screen/window.h"
+#include "shell/file_error.h"
 #include "shell/options.h"
 #include "shell/outside.h"
 
@@ -27,16 +28,22 @@ constexpr const char* kLabel = "Last 10...:";
 constexpr const char* kHourLabel = "60 min:";
 constexpr int kHourCol = 21;
 constexpr int kMostRate = 9999;  // shown as it is up to here, so that the line keeps its columns
+constexpr std::int64_t kHourSeconds = 3600;
+constexpr std::size_t kLastTen = 10;
+// The most contacts one reading of the window takes from the log: beyond any hour an operating
+// group logs, it bounds the reading of a log whose times run far ahead of the clock.
+constexpr int kMostReads = 20000;
 
-struct Entry {
-  std::string id;
-  aids::StatContact contact;
-};
-
-std::vector<Entry> book;
+// The times the rate line needs (seconds, ascending): the ten newest of the log and every one
+// after `kept_from`, an hour before the clock when they were read or last thinned out. Figures
+// from these are those of the whole log for every clock at or after `kept_from` + an hour.
+std::vector<std::int64_t> window;
+std::int64_t kept_from = 0;
+bool window_read = false;  // the window holds the log's times (read since start or a change)
+int window_reads = 0;      // contacts the last reading of the window took from the log
 const Window* main_top = nullptr;  // the youngest window of the main screen as it was built
 std::string drawn;                 // the rate line as last written
-int read_failure = 0;              // the last rebuild's failed read, or 0
+int read_failure = 0;              // the last reading's failed read, or 0
 bool book_changed = true;          // the figures must be worked out anew
 std::int64_t figured_at = 0;       // the clock (seconds) when they were
 std::int64_t due = -1;             // the clock when they next change; -1: never
@@ -45,34 +52,78 @@ const StatisticsRules* rules() {
   return current_contest ? current_contest->statistics : nullptr;
 }
 
-std::string id_of(const char* id) {
-  const int length = contact_identity().id_length;
-  return std::string(id, strnlen(id, static_cast<std::size_t>(length)));
+// The contact the record variables hold.
+// The time of the contact the record variables hold, -1 when it cannot be read.
+std::int64_t time_now() {
+  const ContactIdentity& who = contact_identity();
+  return aids::stamp_seconds(who.date_time, strnlen(who.date_time, 25));
 }
 
 // The contact the record variables hold.
-Entry entry_now() {
-  const ContactIdentity& who = contact_identity();
-  Entry e;
-  e.id = id_of(who.shown_id);
-  if (const StatisticsRules* r = rules(); r && r->read_contact) r->read_contact(&e.contact);
-  e.contact.time = aids::stamp_seconds(who.date_time, strnlen(who.date_time, 25));
-  return e;
+aids::StatContact contact_now() {
+  aids::StatContact c;
+  if (const StatisticsRules* r = rules(); r && r->read_contact) r->read_contact(&c);
+  c.time = time_now();
+  return c;
 }
 
-std::vector<Entry>::iterator find(const std::string& id) {
-  auto it = book.begin();
-  while (it != book.end() && it->id != id) ++it;
-  return it;
+// Drops the times the figures no longer need at the clock `now`: those an hour or more old,
+// beyond the ten newest. Gives up the memory of a window that held many.
+void thin_out(std::int64_t now) {
+  const std::int64_t from = now - kHourSeconds;
+  if (from <= kept_from) return;
+  const std::size_t newest = window.size() > kLastTen ? window.size() - kLastTen : 0;
+  const auto keep =
+      std::upper_bound(window.begin(), window.begin() + static_cast<long>(newest), from);
+  window.erase(window.begin(), keep);
+  kept_from = from;
+  if (window.capacity() > 4 * kLastTen && window.capacity() > 4 * window.size())
+    window.shrink_to_fit();
 }
 
-std::vector<std::int64_t> book_times() {
-  std::vector<std::int64_t> times;
-  times.reserve(book.size());
-  for (const Entry& e : book) {
-    if (e.contact.time >= 0) times.push_back(e.contact.time);
+void insert_time(std::int64_t t) {
+  window.insert(std::upper_bound(window.begin(), window.end(), t), t);
+}
+
+// The contact before the one read last in time into the record variables (`first`: the
+// newest); 0, KF_NOT_FOUND past the oldest, or the engine's code.
+int read_back(bool first) {
+  if (rules()->read_back_in_time) return rules()->read_back_in_time(first);
+  const LogFiles& files = current_contest->files;
+  const int rc = kf_step(&log_file, files.entry_order_key, first ? KF_STEP_LAST : KF_STEP_PREV);
+  return rc == 0 ? kf_read(&log_file, files.qso_table) : rc;
+}
+
+// Reads the window anew from the log: walks back from its newest contact in time until ten
+// timed contacts are kept and one lies an hour or more before the clock (at most kMostReads
+// contacts). The record variables and the log's position are put back afterwards.
+void read_window(std::int64_t now) {
+  window.clear();
+  window.shrink_to_fit();
+  kept_from = now - kHourSeconds;
+  window_read = true;
+  window_reads = 0;
+  read_failure = 0;
+  book_changed = true;
+  if (!rules()) return;
+  const LogFiles& files = current_contest->files;
+  const RecordKept keep(files.qso_table);
+  KfPosition position;
+  kf_save_position(&log_file, &position);
+  for (int rc = read_back(true); rc != KF_NOT_FOUND && window_reads < kMostReads;
+       rc = read_back(false)) {
+    ++window_reads;
+    if (rc != 0) {
+      if (read_failure == 0) read_failure = rc;
+      if (file_error_damaged_record(rc)) continue;  // that contact is passed over
+      break;                                        // the log cannot be read on
+    }
+    const std::int64_t t = time_now();
+    if (t < 0) continue;
+    if (window.size() >= kLastTen && t <= kept_from) break;
+    insert_time(t);
   }
-  return times;
+  kf_restore_position(&log_file, position);
 }
 
 // True when the QSO window shows and no window opened over the main screen covers the line
@@ -114,15 +165,17 @@ void write_line(const std::string& text) {
 }
 
 // The clock work: the line with the figures of this moment, worked out again only when the
-// book changed, their time has come or the clock was set back; wakes again when they change.
+// window changed, their time has come or the clock was set back (back before the window's
+// start: read anew from the log); wakes again when they change.
 int clock_work() {
   if (!line_visible()) return -1;  // drawn again once the windows over it are gone
   const std::int64_t now_us = pc_time_us();
   const std::int64_t now = static_cast<std::int64_t>(pc_time());
+  if (!window_read || now - kHourSeconds < kept_from) read_window(now);
   if (book_changed || now < figured_at || (due >= 0 && now >= due)) {
-    const std::vector<std::int64_t> times = book_times();
-    write_line(rate_line_text(aids::log_rates(times, now)));
-    const std::int64_t next = aids::rates_next_change(times, now);
+    thin_out(now);
+    write_line(rate_line_text(aids::log_rates(window, now)));
+    const std::int64_t next = aids::rates_next_change(window, now);
     due = next < 0 ? -1 : now + next;
     figured_at = now;
     book_changed = false;
@@ -139,24 +192,7 @@ void refresh() {
 }  // namespace
 
 int rate_book_rebuild() {
-  book.clear();
-  book_changed = true;
-  read_failure = 0;
-  if (!rules()) return 0;
-  const LogFiles& files = current_contest->files;
-  const RecordKept keep(files.qso_table);
-  const int key = files.entry_order_key;
-  int step = kf_step(&log_file, key, KF_STEP_FIRST);
-  // A contact that cannot be read is passed over; the first such failure is kept.
-  while (step == 0) {
-    const int read = kf_read(&log_file, files.qso_table);
-    if (read == 0)
-      book.push_back(entry_now());
-    else if (read_failure == 0)
-      read_failure = read;
-    step = kf_step(&log_file, key, KF_STEP_NEXT);
-  }
-  if (step != KF_NOT_FOUND && read_failure == 0) read_failure = step;
+  read_window(static_cast<std::int64_t>(pc_time()));
   return read_failure;
 }
 
@@ -164,44 +200,65 @@ int rate_book_read_failure() {
   return read_failure;
 }
 
+int rate_book_reads() {
+  return window_reads;
+}
+
+std::size_t rate_book_kept() {
+  return window.size();
+}
+
 void rate_book_added() {
   if (!rules()) return;
-  book.push_back(entry_now());
+  if (const std::int64_t t = time_now(); window_read && t >= 0) insert_time(t);
   book_changed = true;
   refresh();
 }
 
-void rate_book_changed(const char* old_id) {
+// The changed or erased contact may be one the window passed over: read anew when next drawn.
+void rate_book_changed(const char* /*old_id*/) {
   if (!rules()) return;
-  Entry now = entry_now();
-  auto it = find(id_of(old_id));
-  if (it != book.end())
-    *it = std::move(now);
-  else
-    book.push_back(std::move(now));
+  window_read = false;
   book_changed = true;
   refresh();
 }
 
-void rate_book_erased(const char* id) {
-  if (!rules()) return;
-  auto it = find(id_of(id));
-  if (it != book.end()) book.erase(it);
-  book_changed = true;
-  refresh();
+void rate_book_erased(const char* /*id*/) {
+  rate_book_changed(nullptr);
 }
 
 void rate_book_cleared() {
-  book.clear();
+  window.clear();
+  window.shrink_to_fit();
+  kept_from = static_cast<std::int64_t>(pc_time()) - kHourSeconds;
+  window_read = true;
+  read_failure = 0;
   book_changed = true;
   refresh();
 }
 
-std::vector<aids::StatContact> rate_book_contacts() {
-  std::vector<aids::StatContact> contacts;
-  contacts.reserve(book.size());
-  for (const Entry& e : book) contacts.push_back(e.contact);
-  return contacts;
+int rate_book_read_log(std::vector<aids::StatContact>* contacts) {
+  contacts->clear();
+  if (!rules()) return 0;
+  const LogFiles& files = current_contest->files;
+  const RecordKept keep(files.qso_table);
+  KfPosition position;
+  kf_save_position(&log_file, &position);
+  const int key = files.entry_order_key;
+  int failure = 0;
+  int step = kf_step(&log_file, key, KF_STEP_FIRST);
+  // A contact that cannot be read is passed over; the first such failure is kept.
+  while (step == 0) {
+    const int read = kf_read(&log_file, files.qso_table);
+    if (read == 0)
+      contacts->push_back(contact_now());
+    else if (failure == 0)
+      failure = read;
+    step = kf_step(&log_file, key, KF_STEP_NEXT);
+  }
+  if (step != KF_NOT_FOUND && failure == 0) failure = step;
+  kf_restore_position(&log_file, position);
+  return failure;
 }
 
 std::string rate_line_text(const aids::Rates& rates) {

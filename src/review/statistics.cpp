@@ -149,10 +149,11 @@ void draw_page(Window* w, const std::vector<StatisticsLine>& lines, int first) {
 void show_statistics(int /*title*/, int /*item*/) {
   const StatisticsRules* rules = current_contest ? current_contest->statistics : nullptr;
   if (!rules) return;
-  // The book the log's steps keep; a contact the start-up could not read is missing there.
-  if (const int read = rate_book_read_failure(); read != 0)
+  // The whole log, read now and held while the window is open; a contact that cannot be read
+  // is missing from the figures.
+  std::vector<aids::StatContact> contacts;
+  if (const int read = rate_book_read_log(&contacts); read != 0)
     show_file_error(current_contest->files.log_name, read, "The statistics are not complete.");
-  std::vector<aids::StatContact> contacts = rate_book_contacts();
   const auto untimed =
       std::erase_if(contacts, [](const aids::StatContact& c) { return c.time < 0; });
   const aids::Statistics s =

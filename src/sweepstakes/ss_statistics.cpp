@@ -41,4 +41,5 @@ const StatisticsRules sweepstakes_statistics = {
     .by_mode = false,
     .read_contact = read_contact,
     .score_lines = nullptr,
+    .read_back_in_time = nullptr,  // the entry numbers go up with time
 };
