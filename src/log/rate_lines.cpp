@@ -59,6 +59,12 @@ std::int64_t time_now() {
   return aids::stamp_seconds(who.date_time, strnlen(who.date_time, 25));
 }
 
+// The identity of the contact the record variables hold.
+std::string shown_id() {
+  const ContactIdentity& who = contact_identity();
+  return std::string(who.shown_id, strnlen(who.shown_id, static_cast<std::size_t>(who.id_length)));
+}
+
 // The contact the record variables hold.
 aids::StatContact contact_now() {
   aids::StatContact c;
@@ -97,7 +103,8 @@ int read_back(bool first) {
 // Reads the window anew from the log: walks back from its newest contact in time until ten
 // timed contacts are kept and one lies an hour or more before the clock (at most kMostReads
 // contacts). The record variables and the log's position are put back afterwards.
-void read_window(std::int64_t now) {
+void read_window(std::int64_t now, const std::string& changed_id = {},
+                 std::int64_t changed_time = -1) {
   window.clear();
   window.shrink_to_fit();
   kept_from = now - kHourSeconds;
@@ -110,6 +117,7 @@ void read_window(std::int64_t now) {
   const RecordKept keep(files.qso_table);
   KfPosition position;
   kf_save_position(&log_file, &position);
+  bool changed_met = changed_id.empty();
   for (int rc = read_back(true); rc != KF_NOT_FOUND && window_reads < kMostReads;
        rc = read_back(false)) {
     ++window_reads;
@@ -122,8 +130,12 @@ void read_window(std::int64_t now) {
     if (t < 0) continue;
     if (window.size() >= kLastTen && t <= kept_from) break;
     insert_time(t);
+    if (!changed_met && shown_id() == changed_id) changed_met = true;
   }
   kf_restore_position(&log_file, position);
+  // A log whose order is not quite the order in time (the date and time of a contact can be
+  // set anew) may hold the changed contact where the walk did not reach.
+  if (!changed_met && changed_time >= 0) insert_time(changed_time);
 }
 
 // True when the QSO window shows and no window opened over the main screen covers the line
@@ -215,16 +227,19 @@ void rate_book_added() {
   refresh();
 }
 
-// The changed or erased contact may be one the window passed over: read anew when next drawn.
+// The changed contact may have been one the window passed over, or have left it: read anew.
 void rate_book_changed(const char* /*old_id*/) {
+  if (!rules()) return;
+  read_window(static_cast<std::int64_t>(pc_time()), shown_id(), time_now());
+  refresh();
+}
+
+// The erased contact may be one the window keeps: read anew when next drawn.
+void rate_book_erased(const char* /*id*/) {
   if (!rules()) return;
   window_read = false;
   book_changed = true;
   refresh();
-}
-
-void rate_book_erased(const char* /*id*/) {
-  rate_book_changed(nullptr);
 }
 
 void rate_book_cleared() {

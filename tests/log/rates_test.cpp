@@ -582,6 +582,100 @@ TEST(RateLine, FollowsTheContactsAddedAndErased) {
   }
 }
 
+// A contact every `every` minutes from minute `from` to `to`.
+std::vector<Row> run_of(int from, int to, int every) {
+  std::vector<Row> rows;
+  for (int m = from; m <= to; m += every) rows.push_back({m, "20", "20CW"});
+  return rows;
+}
+
+TEST(RateLine, StartUpReadsOnlyTheNewestContactsOfTheLog) {
+  std::vector<Row> busy = run_of(0, 1380, 20);
+  const std::vector<Row> last_hour = run_of(1386, 1440, 2);  // 28 in the last hour
+  busy.insert(busy.end(), last_hour.begin(), last_hour.end());
+  const struct {
+    const char* what;
+    std::vector<Row> rows;
+    int now_minute;
+    int most_reads;  // the ten newest or those of the last hour, and the one that ends the walk
+    const char* line;
+  } cases[] = {
+      // Ten over minutes 1260 to 1440, read at 1445: 185 minutes.
+      {"a day of contacts", run_of(0, 1440, 20), 1445, 11, "Last 10...:  3/hr    60 min: 3"},
+      // The ten newest from 22:00 on the first day to 01:00 on the next.
+      {"ten across midnight", run_of(0, 420, 20), 425, 11, "Last 10...:  3/hr    60 min: 3"},
+      // 28 in the last hour: ten over minutes 1422 to 1440, read at 1441.
+      {"a busy last hour", busy, 1441, 29, "Last 10...:  32/hr   60 min: 28"},
+  };
+  for (const Program* program : kPrograms) {
+    for (const auto& c : cases) {
+      const Program& pr = *program;
+      SCOPED_TRACE(std::string(pr.name) + ", " + c.what);
+      // What the start-up read, told by the program (its own process) while it waits for a key.
+      int reads = -1;
+      std::size_t kept = 0;
+      TempDir dir;
+      pr.prepare(dir);
+      pr.write_log(dir, pr.start, c.rows);
+      const ScenarioResult r = pr.run(dir, AnyKeys(), [&](HeadlessConsole& con) {
+        con.set_host_time(pr.start + c.now_minute * 60);
+        con.type("y");
+        con.wait_until(
+            [] {
+              std::fprintf(stderr, "reads %d kept %zu\n", rate_book_reads(), rate_book_kept());
+              return true;
+            },
+            0);
+      });
+      ASSERT_TRUE(r.script_ended) << r.err;
+      ASSERT_EQ(std::sscanf(r.err.c_str(), "reads %d kept %zu", &reads, &kept), 2) << r.err;
+      EXPECT_EQ(rate_line(pr, r), c.line) << r.screen_text();
+      EXPECT_GT(reads, 0);
+      EXPECT_LE(reads, c.most_reads);
+      EXPECT_LT(kept, static_cast<std::size_t>(c.most_reads));
+    }
+  }
+}
+
+// A contact's date and time set anew (Alt+F4) moves it in time but not in the log's order by
+// entry (nor, in Pellow-FD, in the order of its day): an early contact given a time of the last
+// hour counts there, and (Pellow-FD, whose log has an order in time) still after a new start.
+TEST(RateLine, CountsAnEarlyContactWhoseTimeIsSetIntoTheLastHour) {
+  const struct {
+    const Program* program;
+    const char* to_minute_20;  // from the blank form, in call order
+    const char* date;          // minute 302 of the contest (the stamp's second is 1)
+    const char* time;
+    bool restart;
+  } cases[] = {
+      {&kSweepstakes, "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn", "110694", "0202", false},
+      {&kFieldDay, "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn", "062726", "2302", true},
+  };
+  // The ten newest from minute 140 came in 165 minutes; 260, 280, 300 and 302 in the last hour.
+  const char* const kLine = "Last 10...:  4/hr    60 min: 4";
+  for (const auto& c : cases) {
+    const Program& pr = *c.program;
+    SCOPED_TRACE(pr.name);
+    TempDir dir;
+    pr.prepare(dir);
+    pr.write_log(dir, pr.start, run_of(0, 300, 20));
+    // Minute 20 (K2AA) becomes minute 302.
+    AnyKeys keys;
+    keys.text("y");
+    keys = keys_of(keys, c.to_minute_20);
+    keys.key("Alt+F4").text(c.date).text(c.time).key("F2");
+    const auto at_305 = [&pr](HeadlessConsole& con) { con.set_host_time(pr.start + 305 * 60); };
+    const ScenarioResult changed = pr.run(dir, keys, at_305);
+    ASSERT_TRUE(changed.script_ended) << changed.err;
+    EXPECT_NE(changed.screen_text().find(" K2AA "), std::string::npos) << changed.screen_text();
+    EXPECT_EQ(rate_line(pr, changed), kLine) << changed.screen_text();
+    if (!c.restart) continue;
+    const ScenarioResult restarted = pr.run(dir, AnyKeys().text("y"), at_305);
+    ASSERT_TRUE(restarted.script_ended) << restarted.err;
+    EXPECT_EQ(rate_line(pr, restarted), kLine) << restarted.screen_text();
+  }
+}
+
 TEST(RateLine, FollowsTheClockAndNeverDrawsOverAWindow) {
   for (const Program* program : kPrograms) {
     const Program& pr = *program;
