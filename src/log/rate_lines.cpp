@@ -47,22 +47,30 @@ int read_failure = 0;              // the last reading's failed read, or 0
 bool book_changed = true;          // the figures must be worked out anew
 std::int64_t figured_at = 0;       // the clock (seconds) when they were
 std::int64_t due = -1;             // the clock when they next change; -1: never
+// The contact changed last, its identity and time: a log whose order is not quite the order
+// in time (the date and time of a contact can be set anew) may hold it where a walk back from
+// the newest does not reach, so each reading adds it unless it met it.
+std::string changed_id;
+std::int64_t changed_time = -1;
 
 const StatisticsRules* rules() {
   return current_contest ? current_contest->statistics : nullptr;
 }
 
-// The contact the record variables hold.
 // The time of the contact the record variables hold, -1 when it cannot be read.
 std::int64_t time_now() {
   const ContactIdentity& who = contact_identity();
   return aids::stamp_seconds(who.date_time, strnlen(who.date_time, 25));
 }
 
+// An identity as text (at most id_length characters, to its terminator).
+std::string id_text(const char* id) {
+  return std::string(id, strnlen(id, static_cast<std::size_t>(contact_identity().id_length)));
+}
+
 // The identity of the contact the record variables hold.
 std::string shown_id() {
-  const ContactIdentity& who = contact_identity();
-  return std::string(who.shown_id, strnlen(who.shown_id, static_cast<std::size_t>(who.id_length)));
+  return id_text(contact_identity().shown_id);
 }
 
 // The contact the record variables hold.
@@ -103,8 +111,7 @@ int read_back(bool first) {
 // Reads the window anew from the log: walks back from its newest contact in time until ten
 // timed contacts are kept and one lies an hour or more before the clock (at most kMostReads
 // contacts). The record variables and the log's position are put back afterwards.
-void read_window(std::int64_t now, const std::string& changed_id = {},
-                 std::int64_t changed_time = -1) {
+void read_window(std::int64_t now) {
   window.clear();
   window.shrink_to_fit();
   kept_from = now - kHourSeconds;
@@ -133,8 +140,6 @@ void read_window(std::int64_t now, const std::string& changed_id = {},
     if (!changed_met && shown_id() == changed_id) changed_met = true;
   }
   kf_restore_position(&log_file, position);
-  // A log whose order is not quite the order in time (the date and time of a contact can be
-  // set anew) may hold the changed contact where the walk did not reach.
   if (!changed_met && changed_time >= 0) insert_time(changed_time);
 }
 
@@ -230,19 +235,23 @@ void rate_book_added() {
 // The changed contact may have been one the window passed over, or have left it: read anew.
 void rate_book_changed(const char* /*old_id*/) {
   if (!rules()) return;
-  read_window(static_cast<std::int64_t>(pc_time()), shown_id(), time_now());
+  changed_id = shown_id();
+  changed_time = time_now();
+  read_window(static_cast<std::int64_t>(pc_time()));
   refresh();
 }
 
 // The erased contact may be one the window keeps: read anew when next drawn.
-void rate_book_erased(const char* /*id*/) {
+void rate_book_erased(const char* id) {
   if (!rules()) return;
+  if (id && changed_id == id_text(id)) changed_id.clear();
   window_read = false;
   book_changed = true;
   refresh();
 }
 
 void rate_book_cleared() {
+  changed_id.clear();
   window.clear();
   window.shrink_to_fit();
   kept_from = static_cast<std::int64_t>(pc_time()) - kHourSeconds;

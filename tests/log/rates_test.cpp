@@ -641,25 +641,32 @@ TEST(RateLine, StartUpReadsOnlyTheNewestContactsOfTheLog) {
 // entry (nor, in Pellow-FD, in the order of its day): an early contact given a time of the last
 // hour counts there, and (Pellow-FD, whose log has an order in time) still after a new start.
 TEST(RateLine, CountsAnEarlyContactWhoseTimeIsSetIntoTheLastHour) {
+  const char* const kSsToMinute20 = "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn";
+  const char* const kFdToMinute20 = kSsToMinute20;
   const struct {
     const Program* program;
     const char* to_minute_20;  // from the blank form, in call order
-    const char* date;          // minute 302 of the contest (the stamp's second is 1)
+    const char* date;          // the new time (the stamp's second is 1)
     const char* time;
     bool restart;
+    const char* line;  // at minute 305
   } cases[] = {
-      {&kSweepstakes, "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn", "110694", "0202", false},
-      {&kFieldDay, "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn", "062726", "2302", true},
+      // Minute 302: the ten newest from minute 140 came in 165 minutes; 260, 280, 300 and 302
+      // in the last hour.
+      {&kSweepstakes, kSsToMinute20, "110694", "0202", false, "Last 10...:  4/hr    60 min: 4"},
+      {&kFieldDay, kFdToMinute20, "062726", "2302", true, "Last 10...:  4/hr    60 min: 4"},
+      // Minute 310, ahead of the clock (which the change sets there and back): among the ten
+      // newest, not yet in the last hour.
+      {&kSweepstakes, kSsToMinute20, "110694", "0210", false, "Last 10...:  4/hr    60 min: 3"},
+      {&kFieldDay, kFdToMinute20, "062726", "2310", true, "Last 10...:  4/hr    60 min: 3"},
   };
-  // The ten newest from minute 140 came in 165 minutes; 260, 280, 300 and 302 in the last hour.
-  const char* const kLine = "Last 10...:  4/hr    60 min: 4";
   for (const auto& c : cases) {
     const Program& pr = *c.program;
-    SCOPED_TRACE(pr.name);
+    SCOPED_TRACE(std::string(pr.name) + " to " + c.time);
     TempDir dir;
     pr.prepare(dir);
     pr.write_log(dir, pr.start, run_of(0, 300, 20));
-    // Minute 20 (K2AA) becomes minute 302.
+    // Minute 20 (K2AA) takes its new time.
     AnyKeys keys;
     keys.text("y");
     keys = keys_of(keys, c.to_minute_20);
@@ -668,11 +675,11 @@ TEST(RateLine, CountsAnEarlyContactWhoseTimeIsSetIntoTheLastHour) {
     const ScenarioResult changed = pr.run(dir, keys, at_305);
     ASSERT_TRUE(changed.script_ended) << changed.err;
     EXPECT_NE(changed.screen_text().find(" K2AA "), std::string::npos) << changed.screen_text();
-    EXPECT_EQ(rate_line(pr, changed), kLine) << changed.screen_text();
+    EXPECT_EQ(rate_line(pr, changed), c.line) << changed.screen_text();
     if (!c.restart) continue;
     const ScenarioResult restarted = pr.run(dir, AnyKeys().text("y"), at_305);
     ASSERT_TRUE(restarted.script_ended) << restarted.err;
-    EXPECT_EQ(rate_line(pr, restarted), kLine) << restarted.screen_text();
+    EXPECT_EQ(rate_line(pr, restarted), c.line) << restarted.screen_text();
   }
 }
 
