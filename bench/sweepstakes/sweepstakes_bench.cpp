@@ -82,6 +82,11 @@ void make_contest_dir(const std::string& d, int contacts, int* stored) {
   *stored = 0;
   for (int i = 0; rc == 0 && (contacts == 0 || i < contacts); ++i) {
     fill_contact(i);
+    if (i >= 100000) {  // the calls of fill_contact repeat from here on
+      char call[32];
+      std::snprintf(call, sizeof call, "W%05d      ", i % 100000);
+      set(qso.call, sizeof qso.call, call);
+    }
     std::strcpy(qso.date_time, "Sat Nov 05 21:00:00 1994\n");
     stamp_sequence();
     write_next_serial_text();
