@@ -213,10 +213,6 @@ int rate_book_rebuild() {
   return read_failure;
 }
 
-int rate_book_read_failure() {
-  return read_failure;
-}
-
 int rate_book_reads() {
   return window_reads;
 }

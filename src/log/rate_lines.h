@@ -37,8 +37,6 @@ struct StatisticsRules {
 // contacts read. 0, or the engine's code of the first read that failed (that contact is
 // passed over). The record variables and the log's position are put back afterwards.
 int rate_book_rebuild();
-// The result of the last reading of the window: 0, or the code of the read that failed.
-int rate_book_read_failure();
 // Contacts the last reading of the window took from the log, and the times it keeps now.
 int rate_book_reads();
 std::size_t rate_book_kept();
