@@ -3,6 +3,7 @@
 // as contacts come and go and as the clock passes, and never drawn over a window above it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -452,6 +453,47 @@ TEST(StatisticsLines, AnEmptyLogAndTheContestsOwnScoreLines) {
 // The rate line of the QSO window, its 32 columns.
 std::string rate_line(const Program& pr, const ScenarioResult& r) {
   return trimmed(r.row_text(pr.rate_row).substr(1, 32));
+}
+
+// A contact of the log whose stored record no longer matches its checksum (Pellow-SS): the
+// Statistics window, which reads the whole log when it opens, names the failure and shows the
+// figures of the others; the rate line passes it over.
+TEST(StatisticsWindow, NamesAContactThatCannotBeReadAndCountsTheOthers) {
+  TempDir dir;
+  kSweepstakes.prepare(dir);
+  kSweepstakes.write_log(dir, kSweepstakes.start, kFixture);
+  // K3AA (minute 10, on 40): one byte of its last field, number_sent, spoilt.
+  std::string bytes = dir.read("sweep.dat");
+  std::size_t body = std::string::npos;
+  for (std::size_t at = bytes.find("K3AA"); at != std::string::npos;
+       at = bytes.find("K3AA", at + 1))
+    if (bytes.find("Sat Nov", at) < at + 120) body = at;
+  ASSERT_NE(body, std::string::npos);
+  const std::size_t sent = bytes.find(std::string("\x0b\x00", 2), bytes.find("1994\n", body));
+  ASSERT_NE(sent, std::string::npos);
+  bytes[sent + 2] = 'X';
+  dir.write("sweep.dat", bytes);
+  // n: the start-up names the damage and offers a rebuild; the log is used as it is.
+  AnyKeys keys;
+  keys.text("n").text("y").append(open_statistics());
+  const auto at_175 = [](HeadlessConsole& con) {
+    con.set_host_time(kSweepstakes.start + 175 * 60);
+  };
+  const ScenarioResult boxed = kSweepstakes.run(dir, keys, at_175);
+  ASSERT_TRUE(boxed.script_ended) << boxed.err;
+  EXPECT_NE(boxed.screen_text().find("The statistics are not complete."), std::string::npos)
+      << boxed.screen_text();
+  keys.key("Esc");
+  const ScenarioResult shown = kSweepstakes.run(dir, keys, at_175);
+  ASSERT_TRUE(shown.script_ended) << shown.err;
+  const std::vector<std::string> lines = window_lines(shown);
+  EXPECT_EQ(lines[0], "QSOs......: 10       Points....: 18") << shown.screen_text();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "40            2       2"), lines.end())
+      << shown.screen_text();
+  // The ten from minute 0 came in 175 minutes.
+  const ScenarioResult main = kSweepstakes.run(dir, AnyKeys().text("n").text("y"), at_175);
+  ASSERT_TRUE(main.script_ended) << main.err;
+  EXPECT_EQ(rate_line(kSweepstakes, main), "Last 10...:  3/hr    60 min: 2") << main.screen_text();
 }
 
 TEST(RateLine, FollowsTheClockBesideAWindowThatLeavesItUncovered) {
