@@ -133,11 +133,11 @@ void read_window(std::int64_t now) {
       if (file_error_damaged_record(rc)) continue;  // that contact is passed over
       break;                                        // the log cannot be read on
     }
+    if (!changed_met && shown_id() == changed_id) changed_met = true;
     const std::int64_t t = time_now();
     if (t < 0) continue;
     if (window.size() >= kLastTen && t <= kept_from) break;
     insert_time(t);
-    if (!changed_met && shown_id() == changed_id) changed_met = true;
   }
   kf_restore_position(&log_file, position);
   if (!changed_met && changed_time >= 0) insert_time(changed_time);
