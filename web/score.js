@@ -9,10 +9,11 @@
   const kMaxTopicBytes = 96;
   const kTimeChars = 24;
   const kVersionLine = 'PFD 1';
-  // The payload's fields in their order, with their widths.
+  // The payload's fields in their order, with their widths. The last, the mode class the
+  // contact was logged in, is left out of the payload when the contact keeps none.
   const kFields = [
     ['call', 12], ['sect', 25], ['time', 25], ['day', 25], ['exch', 3],
-    ['freq', 8], ['band', 6], ['oper', 12], ['mark', 3],
+    ['freq', 8], ['band', 6], ['oper', 12], ['mark', 3], ['mode', 2],
   ];
 
   function printable(code) {
@@ -63,6 +64,8 @@
         return /^[01]{25}$/.test(v);
       case 'band':
         return v.length > 0;
+      case 'mode':
+        return v === 'CW' || v === 'PH' || v === 'DG';
       default:
         return true;
     }
@@ -111,8 +114,12 @@
     if (nextLine() !== kVersionLine) return { why: 'bad_version' };
     const contact = {};
     for (let i = 0; i < kFields.length; ++i) {
-      const line = nextLine();
       const name = kFields[i][0];
+      if (name === 'mode' && at === text.length) { // sent without a mode class
+        contact.mode = '';
+        break;
+      }
+      const line = nextLine();
       if (line === null || line.length <= name.length || !line.startsWith(name) ||
           line[name.length] !== '=') {
         return { why: 'bad_field' };
@@ -307,7 +314,9 @@
 
     add(id, station, c) {
       const bm = bandAndMode(c.band);
-      const mode = bm.mode || this.stationModeOf(station);
+      // The band text's mode, else the class the station kept with the contact, else the
+      // mode the settings give the station.
+      const mode = bm.mode || c.mode || this.stationModeOf(station);
       const entry = {
         station, call: c.call, sect: c.sect, time: c.time, exch: c.exch, band: bm.band,
         bandText: c.band, mode, oper: c.oper, stamp: stampTime(c.time),

@@ -1,7 +1,8 @@
 // Benchmarks of the Field Day log with 10,000 contacts (one in ten a country, 500 countries):
 // the recount of contacts and countries that every start-up makes, the rebuild of the worked
 // sections when the contest is started or continued, the duplicate rule of F3 for a call
-// already logged on six bands, and the whole program's start-up with that log and with a full
+// already logged on six bands, the claimed score's count of the log, the group's log with its
+// summary sheet, and the whole program's start-up with that log and with a full
 // one (its time and memory, after a clean close and after a kill).
 // Run: build/bench/fieldday/bench_fieldday (a few seconds).
 #include <benchmark/benchmark.h>
@@ -15,12 +16,17 @@
 
 #include "../support/startup.h"
 #include "fieldday/contest.h"
+#include "fieldday/fd_bonus.h"
+#include "fieldday/fd_claimed.h"
 #include "fieldday/fd_counts.h"
 #include "fieldday/fd_entry.h"
+#include "fieldday/fd_group.h"
 #include "fieldday/fd_log.h"
 #include "fieldday/fd_record.h"
+#include "fieldday/fd_summary.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
+#include "log/qso_entry.h"
 #include "log/section_marks.h"
 #include "platform/console.h"
 #include "platform/headless.h"
@@ -125,6 +131,39 @@ void BM_DuplicateCheck(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DuplicateCheck)->Unit(benchmark::kMicrosecond);
+
+// The claimed score's tally counted from the whole log, as every start-up (and a new mode of
+// the station) does: each call once per band and mode class, CW 2 points.
+void BM_ClaimedRecount(benchmark::State& state) {
+  field_log();
+  set(mine.my_mode, sizeof mine.my_mode, "CW");
+  for (auto _ : state) {
+    claimed_recount(&log_file);
+    benchmark::DoNotOptimize(claimed_qso_points());
+  }
+  if (claimed_qso_points() != 2 * kContacts) state.SkipWithError("misscored");
+}
+BENCHMARK(BM_ClaimedRecount)->Unit(benchmark::kMillisecond);
+
+// The group's log and its summary sheet, as " Summary " makes them: the log read, the duplicate
+// rule across stations, the sheet's text (no other station's contacts here).
+void BM_GroupSummary(benchmark::State& state) {
+  field_log();
+  set(mine.my_mode, sizeof mine.my_mode, "CW");
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    int failed = 0;
+    const FdGroup g = fd_group_now(&failed);
+    if (failed != 0 || g.log.kept.size() != kContacts) {
+      state.SkipWithError("group log misread");
+      break;
+    }
+    bytes = fd_summary_text(g, fd_entry, {"W1AW", "3A", "CT"}).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["sheet_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_GroupSummary)->Unit(benchmark::kMillisecond);
 
 // A contest directory for the real program with a log of `contacts` contacts, or (0) of as many
 // as the log's 32,767 blocks hold, made once per size; *stored: the contacts in it.

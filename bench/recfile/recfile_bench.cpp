@@ -195,8 +195,9 @@ int journal_record_bytes() {
 }
 
 // What the disk allows a durable add at the least: one write of a journal record's length
-// after the one before it in a preallocated file of the journal's reserve (256 KiB, begun again
-// at its start when full, as the journal is after a checkpoint), then one fdatasync.
+// after the one before it in a preallocated file of the journal's room at its open (256 KiB,
+// begun again at its start when full, as the journal is after a checkpoint), then one
+// fdatasync.
 void BM_Floor_JournalRecord(benchmark::State& state) {
   const int length = journal_record_bytes();
   BenchDir dir;

@@ -11,6 +11,7 @@
 
 #include "app/menu_items.h"
 #include "app/qso_keys.h"
+#include "app/radio_station.h"
 #include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/log_settings.h"
@@ -23,6 +24,7 @@
 #include "screen/help.h"
 #include "screen/hooks.h"
 #include "screen/video.h"
+#include "screen/window.h"
 #include "shell/menu.h"
 #include "shell/message.h"
 #include "shell/options.h"
@@ -92,6 +94,7 @@ void start_up(const Contest& c) {
   trace_step("build_main_screen");
   build_main_screen();
   if (c.counts.screen_built) c.counts.screen_built();
+  radio_station_start(c.radio);
   trace_step("shift_clock", 1);
   shift_clock(1);
   draw_title_line(0);
@@ -116,12 +119,12 @@ void start_up(const Contest& c) {
     if (menu_result == 0) {
       screen_mode = 'N';
       menu_result = 1;
-    } else if (menu_result >= 1 && menu_result <= 8) {
+    } else if (menu_result >= 1 && menu_result <= kMenuMaxItems) {
       run_menu_item(menu_title, menu_result);
-    } else if (menu_result > 8 && menu_result - 9 >= 1 && menu_result - 9 <= kMenuTitles) {
+    } else if (menu_result >= kMenuTitleChoice && menu_result < kMenuTitleChoice + kMenuTitles) {
       mark_title(menu_title, false);
       redraw_title_letter();
-      menu_title = menu_result - 9;
+      menu_title = menu_result - kMenuTitleChoice + 1;
       mark_title(menu_title, true);
       screen_mode = 0;
     }

@@ -1,6 +1,7 @@
 // The QSO entry activity: the entry form of the running contest and the keys that end it.
 #include "app/qso_keys.h"
 
+#include "app/radio_station.h"
 #include "log/contact_flow.h"
 #include "log/contest.h"
 #include "log/lifecycle.h"
@@ -34,7 +35,9 @@ void qso_entry_activity() {
   for (;;) {
     call(r.save_before_key);
     report_planted_links();
+    radio_form_begins();
     const int key = form_run(qso_window);
+    radio_form_ended(key);  // the rig's values of this moment, a typed frequency tuned
     // What the operator typed into a new contact's band and frequency is kept whichever key
     // ended the form, so that a contact shown next (a duplicate, a browse step) cannot take
     // its place after F9 (the routines pass over a stored contact shown).

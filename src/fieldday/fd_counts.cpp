@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "fieldday/fd_claimed.h"
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_sections.h"
 #include "log/contest.h"
@@ -178,6 +179,7 @@ int recount_from_log() {
   bool have_previous = false;
   // Key 2 keeps equal texts together: each new text is counted once.
   int step = kf_step(&log_file, 2, KF_STEP_FIRST);
+  claimed_count_begin();  // the claimed score's QSO points, on the same walk
   for (; step == 0; step = kf_step(&log_file, 2, KF_STEP_NEXT)) {
     ++contacts;
     const int read = kf_read(&log_file, qso_table);
@@ -186,6 +188,7 @@ int recount_from_log() {
       break;
     }
     if (read != 0) continue;  // counted, its text unknown
+    claimed_count_contact(qso);
     if (have_previous && std::strncmp(previous, qso.section, kSectionChars) == 0) continue;
     std::memcpy(previous, qso.section, sizeof previous);
     have_previous = true;
@@ -193,6 +196,7 @@ int recount_from_log() {
   }
   qso = kept;
   if (step != KF_NOT_FOUND) return step;  // the counts stay as they were
+  claimed_count_end(&log_file);
   qso_count = static_cast<std::int16_t>(contacts);
   countries_count = static_cast<std::int16_t>(countries);
   return 0;

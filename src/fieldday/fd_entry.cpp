@@ -1,11 +1,13 @@
 // The Field Day QSO window: its form and labels, the checks of a contact, the duplicate rule of
-// the same call on the same band, the steps of an add that are its own (time stamp and day
-// key, the counts), clearing the form, and the browse orders.
+// the same call on the same band and mode class (or band text), the steps of an add that are its
+// own (time stamp and day key, the counts), clearing the form, and the browse orders.
 #include "fieldday/fd_entry.h"
 
 #include <cstring>
 #include <string>
 
+#include "fieldday/fd_band.h"
+#include "fieldday/fd_claimed.h"
 #include "fieldday/fd_counts.h"
 #include "log/contest.h"
 #include "log/lifecycle.h"
@@ -75,15 +77,17 @@ const EntryField entry_fields[] = {
     {19, 3, kMask3, mine.my_exchange, 'A', true},
     {23, 3, kMask3, mine.my_section, 'A', true},
     {6, 4, kMask25, qso.section, 'A', false},
-    {6, 5, kMask8, qso.frequency, 'A', false, keep_typed},
-    {6, 6, kMask6, qso.band, 'A', false, keep_typed},
-    {6, 7, kMask12, qso.operator_, 'A', false, keep_typed},
+    // Frequency, band and operator are carried to the next contact: typing replaces them.
+    {6, 5, kMask8, qso.frequency, 'A', false, keep_typed, true},
+    {6, 6, kMask6, qso.band, 'A', false, keep_typed, true},
+    {6, 7, kMask12, qso.operator_, 'A', false, keep_typed, true},
     {6, 10, kMask3, mine.my_mode, 'A', true},
     {6, 11, kMask25, qso.date_time, 'A', true},
     {13, 14, kMask16, qso_count_text, 'A', true},
     {13, 15, kMask16, rate_text, 'A', true},
     {13, 16, kMask16, sections_text, 'A', true},
     {13, 17, kMask16, countries_text, 'A', true},
+    {13, 18, kMask16, claimed_text, 'A', true},  // the claimed score
 };
 const int entry_field_count = sizeof entry_fields / sizeof entry_fields[0];
 
@@ -95,7 +99,7 @@ void write_labels(Window* w) {
   win_printf(w, "Call%c\nExch:\nSect%c\nFreq:\nBand:\nOper:", 0xF9, 0xF9);
   win_printf(w, "\n\n\nMode:\nDate%c", 0xF9);
   win_printf(w, "\n\n\nQSOs......: %s\nQSOs/hour : \nSections..:\nCountries.:\n", qso_count_text);
-  win_printf(w, "\nTotal Time:  %.2f hrs", op_seconds / 3600.0);
+  win_printf(w, "Claimed...:\nTotal Time:  %.2f hrs", op_seconds / 3600.0);
 }
 
 int validate_qso() {
@@ -134,7 +138,9 @@ int lookup_failed(int flag, int result) {
 }  // namespace
 
 int fd_duplicate_check(int flag) {
+  fd_set_contact_mode(qso, flag == 1);
   copy_but_on_off(record_shadow, qso);
+  const std::string band = fd_rule_band(record_shadow);  // as the rule in force compares it
   bool same_call_and_band = false;  // network: a change that keeps the call and the band
   int result = kf_find(&log_file, 1, record_shadow.call, 'S', KF_FIND_EXACT);
   while (result == 0) {
@@ -143,9 +149,9 @@ int fd_duplicate_check(int flag) {
       if (std::strncmp(qso.call, record_shadow.call, kCallChars) != 0) break;
       const bool itself =
           flag == 1 && std::strncmp(qso.date_time, record_shadow.date_time, kDateTimeChars) == 0;
-      if (itself && std::strncmp(qso.band, record_shadow.band, kBandChars) == 0)
-        same_call_and_band = true;
-      if (!itself && std::strncmp(qso.band, record_shadow.band, kBandChars) == 0) {
+      const bool same_band = fd_rule_band(qso) == band;
+      if (itself && same_band) same_call_and_band = true;
+      if (!itself && same_band) {
         // A refused change shows the contact being changed again, as stored, and the log is
         // back on it: the next F4 changes what the form shows, never the duplicate found.
         if (flag == 1) locate_saved_qso(browse_order);
@@ -158,13 +164,14 @@ int fd_duplicate_check(int flag) {
     result = kf_step(&log_file, 1, KF_STEP_NEXT);
   }
   if (result != 0 && result != KF_NOT_FOUND) return lookup_failed(flag, result);
-  // --- network: the call worked on this band by another station of the group ---
+  // --- network: the call worked on this band (and mode) by another station of the group ---
   // The same key again with the form unchanged logs (or changes) it all the same.
   const std::string typed = std::string(record_shadow.call) + "|" + record_shadow.band + "|" +
                             record_shadow.exchange + "|" + record_shadow.section + "|" +
-                            record_shadow.frequency + "|" + record_shadow.operator_;
+                            record_shadow.frequency + "|" + record_shadow.operator_ + "|" +
+                            record_shadow.mode;
   if (!same_call_and_band &&
-      listener_vet(record_shadow.call, record_shadow.band, flag == 1 ? "F4" : "F3", typed) < 0) {
+      listener_vet(record_shadow.call, band.c_str(), flag == 1 ? "F4" : "F3", typed) < 0) {
     locate_saved_qso(browse_order);
     copy_but_on_off(qso, record_shadow);  // the form keeps the contact as typed
     return -1;
@@ -241,6 +248,7 @@ void clear_entry() {
   blank_existing(qso.exchange, 3);
   blank_existing(qso.section, kSectionChars);
   blank_existing(qso.date_time, kDateTimeChars);
+  qso.mode[0] = '\0';  // the next contact's class is found when it is stored
   // All three from the same contact (a blank frequency stays blank).
   copy_text(qso.band, last_band, sizeof qso.band);
   copy_text(qso.frequency, last_frequency, sizeof qso.frequency);

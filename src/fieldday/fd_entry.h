@@ -1,5 +1,6 @@
 // The Field Day entry form and its rules: the fields and labels of the QSO window, the checks
-// of a contact, the duplicate rule (the same call on the same band), the steps of an add that
+// of a contact, the duplicate rule (the same call on the same band and mode class, or on the
+// same band text), the steps of an add that
 // are its own, clearing the form with band, frequency and operator carried over, and the order
 // after each browse order.
 #pragma once
@@ -28,11 +29,12 @@ void write_labels(Window* w);
 // "Blank SECT field." or "Blank BAND field.", or after "Freq not in BAND." (a frequency
 // outside the band typed, the cursor then on the frequency).
 int validate_qso();
-// The duplicate rule: 0, or -1 after "Duplicate Contact." with the variables holding the
-// earlier contact on that band (adding) or the contact being changed as stored, shown again
-// (changing), or after the error box when a lookup could not read the log (the form keeps the
-// contact as typed). `flag` 1 when changing (the contact itself is passed over by its
-// date_time). Counts the new section or country on 0.
+// The duplicate rule in force (fd_rule_band): 0, or -1 after "Duplicate Contact." with the
+// variables holding the earlier contact on that band (adding) or the contact being changed as
+// stored, shown again (changing), or after the error box when a lookup could not read the log (the
+// form keeps the contact as typed). `flag` 1 when changing (the contact itself is passed over by
+// its date_time). Counts the new section or country on 0. First sets the mode class the contact is
+// stored with (fd_set_contact_mode).
 int fd_duplicate_check(int flag);
 // Stamps date_time and day_key with the present time; while another contact of the log has
 // that time text it goes on by a second (up to 23:59:59), so that the time text, which

@@ -7,13 +7,20 @@
 #include <string>
 
 #include "fieldday/contest.h"
+#include "fieldday/fd_band.h"
+#include "fieldday/fd_bonus.h"
+#include "fieldday/fd_bonus_window.h"
+#include "fieldday/fd_claimed.h"
 #include "fieldday/fd_counts.h"
 #include "fieldday/fd_entry.h"
 #include "fieldday/fd_export.h"
+#include "fieldday/fd_group.h"
 #include "fieldday/fd_print.h"
+#include "fieldday/fd_radio.h"
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_review.h"
 #include "fieldday/fd_statistics.h"
+#include "fieldday/fd_summary.h"
 #include "fieldday/fd_texts.h"
 #include "log/contact_flow.h"
 #include "log/lifecycle.h"
@@ -23,8 +30,8 @@
 #include "log/log_settings.h"
 #include "log/qso_entry.h"
 #include "log/section_marks.h"
+#include "net/net_dialogue.h"
 #include "net/net_hooks.h"
-#include "net/net_settings.h"
 #include "review/browse.h"
 #include "review/search.h"
 #include "shell/file_error.h"
@@ -58,6 +65,7 @@ void store_totals(std::uint8_t* file) {
   file[kQsoCountOffset] = static_cast<std::uint8_t>(qso_count & 0xFF);
   file[kCountriesOffset] = static_cast<std::uint8_t>(countries_count & 0xFF);
   options_put_double(file + kOpSecondsOffset, op_seconds);
+  file[kDupeRuleOffset] = dupe_rule == DupeRule::band_text ? 1 : 0;
 }
 
 void load_totals(const std::uint8_t* file, int length) {
@@ -66,6 +74,10 @@ void load_totals(const std::uint8_t* file, int length) {
   double seconds = 0.0;
   if (length >= kOpSecondsOffset + 8) seconds = options_get_double(file + kOpSecondsOffset);
   op_seconds = std::isfinite(seconds) && seconds >= 0.0 ? seconds : 0.0;
+  // Any other value than 1 (a damaged byte, or none) is the band and mode rule.
+  dupe_rule = length > kDupeRuleOffset && file[kDupeRuleOffset] == 1 ? DupeRule::band_text
+                                                                     : DupeRule::band_and_mode;
+  show_dupe_rule_item();
 }
 
 const OptionsLayout fieldday_options = {
@@ -107,11 +119,19 @@ namespace {
 void recount_at_start() {
   log_startup_pass(&log_file, contest.files.log_name, qso_table, "contacts", "the counts",
                    recount_from_log);
-  listener_start(qso_table, &log_file, call_used);
+  net::group_rule_band = fd_group_rule_band;        // the group's check: the rule in force
+  listener_start(qso_table, &log_file, call_used);  // network: off unless turned on
   kf_step(&log_file, 4, KF_STEP_LAST);
   show_figures();
 }
 }  // namespace
+
+// The items of the Field Day entry beside its log.
+const EntryItems fieldday_entry_items = {
+    .bonus_setting = fd_bonus_setting,
+    .print_summary = fd_print_summary,
+    .export_qsos = fd_export_qsos,  // this station's log or the group's
+};
 
 const Contest contest = {
     .texts =
@@ -197,7 +217,10 @@ const Contest contest = {
     .mine_screen = &mine_screen,
     .options = &fieldday_options,
     .network_setting = net::network_setting,  // the Options menu's " Network " item
-    .listener = &net::log_listener,
+    .listener = &score_listener,              // the claimed score's tally, then the group network
+    .dupe_rule_setting = toggle_dupe_rule,    // the Options menu's " Dupes By Mode " item
+    .entry_items = &fieldday_entry_items,     // " Bonus ", " Summary ", the group's export
+    .radio = &fd_radio,                       // the rig and the CW keys
     .statistics = &statistics,
 };
 

@@ -9,15 +9,17 @@
 
 namespace fieldday {
 
-inline constexpr int kOptionsBytes = 19;                  // pelfd.opt
-inline constexpr int kQsoCountOffset = 9;                 // low 8 bits of qso_count
-inline constexpr int kCountriesOffset = 10;               // low 8 bits of countries_count
-inline constexpr int kOpSecondsOffset = 11;               // operating time, 8-byte double
-inline constexpr const char* kPrintFile = "printfd.dat";  // contacts chosen for printing
+// pelfd.opt: 19 bytes of settings, counts and time, then the duplicate rule (a file of 19
+// bytes, written before the rule could be chosen, reads as the band and mode rule).
+inline constexpr int kOptionsBytes = 20;
+inline constexpr int kQsoCountOffset = 9;    // low 8 bits of qso_count
+inline constexpr int kCountriesOffset = 10;  // low 8 bits of countries_count
+inline constexpr int kOpSecondsOffset = 11;  // operating time, 8-byte double
 
 extern const OptionsLayout fieldday_options;  // pelfd.opt: settings, counts and time
 
-// pelfd.opt's contest part: the two counts (one byte each) and the operating time.
+// pelfd.opt's contest part: the two counts (one byte each), the operating time and the
+// duplicate rule.
 void store_totals(std::uint8_t* file);
 void load_totals(const std::uint8_t* file, int length);
 

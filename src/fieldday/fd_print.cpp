@@ -1,11 +1,11 @@
-// The Field Day log sheet and dupe sheet, and Choose QSOs: the first page's header, the tail
-// of a contact line, and the table that gives the shared print routines the titles, underline,
-// page lengths, keys and selection fields of Pellow-FD.
+// The Field Day log sheet and dupe sheet, and Choose QSOs: the first page's header, the band
+// and mode column and the tail of a contact line, and the table that gives the shared print
+// routines the titles, underline, page lengths, keys and selection fields of Pellow-FD.
 #include "fieldday/fd_print.h"
 
 #include <cstring>
 
-#include "fieldday/fd_log.h"
+#include "fieldday/fd_band.h"
 #include "fieldday/fd_record.h"
 #include "shell/startup.h"
 
@@ -14,7 +14,8 @@ namespace fieldday {
 namespace {
 
 constexpr char kLine = static_cast<char>(0xC4);  // a horizontal line in CP437
-constexpr int kUnderline[] = {4, 7, 6, 5, 11, 4, 26, 0};
+// Band and mode, date, mark, time, call, class, section or country.
+constexpr int kUnderline[] = {6, 2, 7, 6, 5, 11, 4, 25, 0};
 constexpr int kSentLine = 8;  // the lines under EXCHANGE and SECTION
 
 // Page 1 on the printer, up to the column titles: product line, title, call used, and the
@@ -30,6 +31,12 @@ void first_page_header() {
   line[kSentLine] = '\0';
   print_format("%s   %s", line, line);
   print_format("\n\r\t  %.3s\t     %s\n", mine.my_exchange, mine.my_section);
+}
+
+// The band a contact counts on and its mode class ("20m    CW", "70cm   PH"; the band text
+// where the band is not known).
+void band_column() {
+  print_format("%-5.5s  %-2.2s", fd_printed_band(qso).c_str(), fd_printed_mode(qso).c_str());
 }
 
 // After band, date, mark and time: call, class and the whole section or country.
@@ -50,7 +57,8 @@ const PrintRules fieldday_print = {
     .title_col = 5,
     .title_cells = 19,
     .first_page_header = first_page_header,
-    .column_titles = "Band   Date    On/Off  Time    Station     Exch    Section or Country\n",
+    .column_titles =
+        "Band   Mode  Date    On/Off  Time    Station     Exch    Section or Country\n",
     .underline = kUnderline,
     .log_underline_end = "%s\n\n",
     .first_page_lines = 23,
@@ -70,6 +78,7 @@ const PrintRules fieldday_print = {
     .choose_list_height = 8,
     .choose_file = kPrintFile,
     .choose_file_error = "ERROR: PRINTFD.DAT",
+    .band_column = band_column,  // the band and mode the contact counts on
 };
 
 }  // namespace fieldday

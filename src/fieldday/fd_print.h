@@ -8,6 +8,8 @@
 
 namespace fieldday {
 
+inline constexpr const char* kPrintFile = "printfd.dat";  // contacts chosen for printing
+
 extern const PrintRules fieldday_print;  // Contest::print of Pellow-FD
 
 }  // namespace fieldday

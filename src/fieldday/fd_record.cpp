@@ -22,6 +22,9 @@ const FieldDesc qso_table[] = {
     {'S', 'N', 'N', sizeof qso.band, 0, qso.band},
     {'S', 'N', 'N', sizeof qso.operator_, 0, qso.operator_},
     {'S', 'N', 'N', sizeof qso.on_off, 0, qso.on_off},
+    // Added after the first logs were written; the table's check covers its last four entries
+    // (all unkeyed strings), so records written without it still read, with the field empty.
+    {'S', 'N', 'N', sizeof qso.mode, 0, qso.mode},
     {'E', 'E', 'N', 0, 0, nullptr},
 };
 

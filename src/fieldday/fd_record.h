@@ -17,9 +17,13 @@ struct FieldDayQso {
   char day_key[26];    // key 4, duplicates: the day number in 25 base-2 digits
   char exchange[4];    // the class received ("Exch", such as 2A)
   char frequency[9];   // free text
-  char band[7];        // free text; the duplicate rule compares it exactly
+  char band[7];        // free text: a band and perhaps a mode word ("20", "2M FM", "40CW")
   char operator_[13];  // the operator who made the contact ("Oper")
   char on_off[4];      // "ON ", "OFF" or blank
+  // The mode class the contact was logged in: "CW", "PH", "DG", or empty (a contact of a log
+  // written before the class was kept, or logged with no mode known). Added last, so that
+  // the records of older logs read as before with this field empty.
+  char mode[3];
 };
 
 // The operator's own exchange (rigfd.dat).
@@ -35,6 +39,7 @@ inline constexpr int kDateTimeChars = 25;  // characters of date_time that ident
 inline constexpr int kSectionChars = 25;   // characters of the section field
 inline constexpr int kCallChars = 12;      // characters of the call field
 inline constexpr int kBandChars = 6;       // characters of the band field
+inline constexpr int kModeChars = 2;       // characters of the mode class kept with a contact
 
 extern FieldDayQso qso;               // the contact in the form
 extern FieldDayMine mine;             // the current mine entry

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "fieldday/fd_record.h"
 #include "review/export_format.h"
 
 namespace fieldday {
+
+struct FieldDayQso;
 
 enum class ModeClass { none, cw, phone, digital };
 
@@ -27,6 +30,11 @@ struct ContactClass {
 // ("CW", "PH", "DG" or another mode word) when the band text has none.
 ContactClass fd_classify(const std::string& frequency, const std::string& band_text,
                          const std::string& station_mode);
+// The band and mode class of a stored or typed contact: its band from the frequency or the
+// band text, its mode from the band text's mode word, else the mode class kept with it
+// (q.mode), else the station's mode setting (mine.my_mode; for contacts of logs written
+// before the class was kept).
+ContactClass fd_contact_class(const FieldDayQso& q);
 // The mode class of a mode word, read through the export's table of mode words
 // (export_mode_code): CW; the voice words (PH, SSB, USB, LSB, PHONE, AM, FM) -> phone; RY,
 // RTTY, DG, DATA and the named digital modes (FT8, FT4, PSK31 ...) -> digital; else none.
@@ -71,6 +79,7 @@ struct GroupContact {
   std::string station;  // the station that logged it ("" for this station)
   ContactClass cls;
   std::string band_text;  // as typed (the key of a contact whose class is not known)
+  int source = -1;        // the caller's number of the contact (its place in the caller's list)
 };
 
 // The group's one log: every contact once in time order; a contact that repeats an earlier

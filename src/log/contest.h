@@ -8,6 +8,7 @@
 #include "recfile/keyfile.h"
 #include "shell/program.h"
 
+struct RadioRules;
 struct Window;
 struct MineScreen;
 struct PrintRules;
@@ -29,6 +30,9 @@ struct EntryField {
   // Band carry-over: run when the field is left while the contest runs (as the call field's
   // check is) and whenever the form ends; or nullptr.
   int (*leave)(char* buffer) = nullptr;
+  // A value carried from the last contact: what the operator types replaces all of it
+  // (FormField::replace_on_typing).
+  bool carried = false;
 };
 
 // The record files of the contest and the texts of opening them.
@@ -60,7 +64,7 @@ struct EntryScreen {
   int pointer_rows[5];              // screen row of the browse-order pointer per order (0 unused)
   int (*next_order)(int order);     // the browse order after `order` (F7)
   void (*load_data_files)();        // data files read last when the screen is built, or nullptr
-  void (*show_figures)();           // writes the number of the next contact, or nullptr
+  void (*show_figures)();           // writes the figures (the next number, the counts) or nullptr
   void (*save_before_key)();        // values kept before each key (saved_sequence, ...)
   void (*clear_entry)();            // F9 (and new contest)
   // The sections-worked grid: its lines and the characters of each (the last a line end), as
@@ -105,6 +109,14 @@ struct LifecycleTexts {
   const char* log_lost;                // after "DOS Error 2": neither log could be opened
 };
 
+// The items of a contest's entry beside its log (Field Day: the power category and bonuses,
+// the summary sheet, and the group's one log offered by " Export QSOs ").
+struct EntryItems {
+  MenuHandler bonus_setting;  // " Bonus " (Options menu)
+  MenuHandler print_summary;  // " Summary " (Print menu)
+  MenuHandler export_qsos;    // " Export QSOs " in place of export_rules alone; or nullptr
+};
+
 struct Contest {
   ProgramTexts texts;               // the program's own texts and file names (shell/program.h)
   LogFiles files;                   // the log and the mine file
@@ -120,8 +132,13 @@ struct Contest {
   const OptionsLayout* options;     // the options file's contest part
   MenuHandler network_setting;      // " Network " (Options menu)
   const LogListener* listener;      // who hears of what the log acknowledged; nullptr: nobody
+  // " Dupes By Mode " / " Dupes By Band " (Options menu): Field Day's duplicate rule
+  MenuHandler dupe_rule_setting = nullptr;
+  const EntryItems* entry_items = nullptr;  // " Bonus ", " Summary " and the export's choice
+  const RadioRules* radio =
+      nullptr;  // the rig and the CW keys (radio/radio_rules.h); nullptr: none
   // The rates on the main screen and the Statistics window (log/rate_lines.h); nullptr: none.
-  const StatisticsRules* statistics;
+  const StatisticsRules* statistics = nullptr;
 };
 
 extern const Contest* current_contest;  // the running contest; set by contest_install

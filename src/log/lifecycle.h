@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-extern int contest_running;       // 1 while the contest clock runs (never kept between runs)
+#include "log/entry_state.h"      // contest_running, the flag of the clock
 extern int period_first;          // the next counting contact opens an operating period
 extern double op_seconds;         // operating time of all periods, in seconds
 extern std::time_t period_start;  // start of the part of the period not yet in op_seconds

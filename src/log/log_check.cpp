@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "log/log_files.h"
+#include "log/log_output.h"
 #include "platform/console.h"
 #include "recfile/keyfile.h"
 #include "screen/video.h"

@@ -20,45 +20,10 @@
 #include "platform/programs.h"
 #include "screen/video.h"
 
-KeyFile log_file;
-KeyFile mine_file;
-std::uint8_t record_buffer[kRecordBufferBytes];
 int mine_exists = -1;
 char section_table[kSectionLines][kSectionLineBytes];
 
 namespace {
-
-std::string exit_text;  // printed once the terminal is given back
-
-void print_exit_text() {
-  std::fputs(exit_text.c_str(), stdout);
-  std::fflush(stdout);
-}
-
-// DOS-style output onto the video page at the hardware cursor: a newline goes to the start of
-// the next row, the bottom row scrolls the page up.
-void page_print(const char* text) {
-  int col = 0, row = 0;
-  cursor_where(&col, &row);
-  if (row > 24) row = 24;
-  std::uint8_t* page = pc_video_page();
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\n' || col >= kScreenCols) {
-      col = 0;
-      if (++row > 24) {
-        std::memmove(page, page + 160, 24 * 160);
-        for (int c = 0; c < kScreenCols; ++c)
-          page[24 * 160 + c * 2] = ' ', page[24 * 160 + c * 2 + 1] = 7;
-        row = 24;
-      }
-      if (*p == '\n') continue;
-    }
-    vid_put_cell(video_segment, row * 160 + col * 2,
-                 static_cast<std::uint16_t>(static_cast<unsigned char>(*p) | (7 << 8)));
-    ++col;
-  }
-  cursor_goto(col, row);
-}
 
 // Ends the start-up because another program has the record file `name` open: `text`, or a
 // line naming the file when the contest gives none, and exit code 255.
@@ -103,21 +68,6 @@ int TextReader::get() {
     return -1;
   }
   return c;
-}
-
-void startup_print(const char* text) {
-  if (isatty(STDOUT_FILENO)) {
-    page_print(text);
-    pc_present();
-  } else {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-  }
-}
-
-void exit_print(const char* text) {
-  if (exit_text.empty()) std::atexit(print_exit_text);
-  exit_text += text;
 }
 
 namespace {
@@ -201,10 +151,6 @@ void open_log_files() {
   log_startup_pass(&mine_file, r.mine_name, r.mine_table, "mine entries", "the first mine entry",
                    step_first_mine);
   if (mine_exists == 0) kf_read(&mine_file, r.mine_table);
-}
-
-int close_log_files() {
-  return kf_close(&log_file) + kf_close(&mine_file);
 }
 
 void missing_data_file(const char* name) {

@@ -1,6 +1,7 @@
-// What both contest logs share of their files: the log and mine record files with the record
-// work area they share, opening them at start-up, section.dat as the section grid, the DOS-style
-// text reader of the data files, the run-time's fixed time text, and start-up and exit output.
+// What both contest logs share of their files: opening the log and the mine file at start-up
+// (the files themselves and the output of start-up are in log_output.h), section.dat as the
+// section grid, the DOS-style text reader of the data files and the run-time's fixed time
+// text.
 #pragma once
 
 #include <cstddef>
@@ -8,10 +9,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "log/log_output.h"
 #include "recfile/keyfile.h"
 #include "screen/window.h"
 
-inline constexpr int kRecordBufferBytes = 4000;  // record work area shared by both files
 // The sections-worked grid of section.dat: both programs' size, the largest a contest can
 // have (its entry screen's grid_lines and grid_cols may be smaller).
 inline constexpr int kSectionLines = 12;      // lines of section.dat
@@ -37,10 +38,7 @@ SectionGrid section_grid();
 // or -1.
 int find_section_cell(const char* name, std::size_t n);
 
-extern KeyFile log_file;                                // the log (sweep.dat, field.dat)
-extern KeyFile mine_file;                               // the mine entries (rigss.dat, rigfd.dat)
-extern std::uint8_t record_buffer[kRecordBufferBytes];  // shared record work area
-extern int mine_exists;                                 // 0 when a mine entry exists
+extern int mine_exists;  // 0 when a mine entry exists
 // section.dat as drawn: the lines of the running contest's grid one after the other.
 extern char section_table[kSectionLines][kSectionLineBytes];
 
@@ -65,8 +63,6 @@ void open_log_files();
 void load_sections(Window* w);
 // The section.dat reader without the missing-file handling: false when it cannot be opened.
 bool read_section_file(const char* name);
-// Closes the log and the mine file; the sum of the two results.
-int close_log_files();
 // Ends the program because a data file is missing: closes the record files, prints the
 // message with `name` and exits with the sum of the closing results.
 [[noreturn]] void missing_data_file(const char* name);
@@ -75,8 +71,3 @@ int close_log_files();
 void fixed_time_text(const std::tm& t, char out[26]);
 // Stamps `out` (26 bytes) with the present time of the process-local clock as fixed_time_text.
 void stamp_time_text(char out[26]);
-
-// Text that start-up shows on the screen (or on standard output when it is not a terminal).
-void startup_print(const char* text);
-// Text printed to standard output when the program ends (after the terminal is restored).
-void exit_print(const char* text);

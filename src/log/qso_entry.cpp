@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "log/contest.h"
-#include "log/lifecycle.h"
 #include "log/log_files.h"
 #include "log/rate_lines.h"
 #include "log/section_marks.h"
@@ -18,12 +17,6 @@
 #include "shell/message.h"
 #include "shell/options.h"
 #include "shell/startup.h"
-
-int contest_running = 0;  // set by the contest lifecycle, read by the screen
-Window* qso_window = nullptr;
-Window* sections_window = nullptr;
-int new_entry = 1;
-int browse_order = 1;
 
 namespace {
 
@@ -71,10 +64,6 @@ void draw_entry_legend() {
   draw_key_legend(contest_running ? 7 : 1);
 }
 
-void redraw_entry_fields() {
-  if (qso_window) form_draw_fields(qso_window);
-}
-
 void build_main_screen() {
   const EntryScreen& r = current_contest->entry;
   derive_attributes();
@@ -87,6 +76,7 @@ void build_main_screen() {
     FormField* f = form_add_field(qso_window, e.col, e.row, e.mask, e.buffer, e.kind);
     if (!f) continue;
     f->skip = e.skip;
+    f->replace_on_typing = e.carried;
     f->validate_action = i == 0 ? r.call_leave : e.leave;
   }
   form_blank_fields(qso_window);

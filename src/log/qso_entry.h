@@ -3,12 +3,8 @@
 // log's current record in the form.
 #pragma once
 
+#include "log/entry_state.h"
 #include "screen/window.h"
-
-extern Window* qso_window;       // the entry form and the figures (left half of the screen)
-extern Window* sections_window;  // the sections-worked grid (top right)
-extern int new_entry;            // 1: the form holds a contact that is not in the log
-extern int browse_order;         // key browsing uses: 1 call, 2 section, 3 entry order
 
 // Builds the three windows of the main screen from the colour scheme, section.dat and the
 // contest's form (called at start-up and after a colour change).
@@ -19,8 +15,6 @@ void entry_resume_at(const char* buffer);
 
 // Draws the browse-order pointer on the QSO window's left border.
 void draw_order_pointer();
-// Redraws every field of the QSO window (values and figures).
-void redraw_entry_fields();
 // Draws the key legend of QSO entry (7 while the contest runs, else 1).
 void draw_entry_legend();
 // Gives the working windows the colours of the scheme (all slots, highlight inverted).

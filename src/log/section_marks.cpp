@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "log/contest.h"
-#include "log/lifecycle.h"
-#include "log/qso_entry.h"
+#include "log/entry_state.h"
 #include "log/record_shadow.h"
 #include "log/shown_contact.h"
 #include "screen/window.h"

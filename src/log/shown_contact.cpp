@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "log/contest.h"
+#include "log/entry_state.h"
 #include "log/log_files.h"
-#include "log/qso_entry.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 namespace net {
 
-const char* const contact_field_names[kContactFields] = {"call", "sect", "time", "day", "exch",
-                                                         "freq", "band", "oper", "mark"};
-const int contact_field_widths[kContactFields] = {12, 25, 25, 25, 3, 8, 6, 12, 3};
+const char* const contact_field_names[kContactFields] = {"call", "sect", "time", "day",  "exch",
+                                                         "freq", "band", "oper", "mark", "mode"};
+const int contact_field_widths[kContactFields] = {12, 25, 25, 25, 3, 8, 6, 12, 3, 2};
 
 namespace {
 
@@ -19,6 +19,7 @@ constexpr int kTimeField = 2;
 constexpr int kDayField = 3;
 constexpr int kCallField = 0;
 constexpr int kBandField = 6;
+constexpr int kModeField = 9;  // the last line, left out where the contact keeps no mode
 
 bool printable(char c) {
   return c >= 0x20 && c <= 0x7E;
@@ -83,6 +84,8 @@ bool value_valid(int field, std::string_view v) {
       return true;
     case kBandField:
       return !v.empty();
+    case kModeField:
+      return v == "CW" || v == "PH" || v == "DG";
     default:
       return true;
   }
@@ -92,7 +95,7 @@ bool value_valid(int field, std::string_view v) {
 
 char* contact_field(NetContact& c, int i) {
   char* const fields[kContactFields] = {c.call,      c.section, c.date_time, c.day_key, c.exchange,
-                                        c.frequency, c.band,    c.operator_, c.on_off};
+                                        c.frequency, c.band,    c.operator_, c.on_off,  c.mode};
   return i >= 0 && i < kContactFields ? fields[i] : nullptr;
 }
 
@@ -139,6 +142,7 @@ std::string contact_payload(const NetContact& c) {
   std::string p(kVersionLine);
   p += '\n';
   for (int i = 0; i < kContactFields; ++i) {
+    if (i == kModeField && trimmed(contact_field(c, i)).empty()) break;
     p += contact_field_names[i];
     p += '=';
     p += trimmed(contact_field(c, i));
@@ -181,6 +185,10 @@ Refusal parse_message(std::string_view topic, std::string_view payload, std::str
   std::string_view line;
   if (!next_line(&line) || line != kVersionLine) return Refusal::bad_version;
   for (int i = 0; i < kContactFields; ++i) {
+    if (i == kModeField && rest.empty()) {  // sent without a mode class
+      put_padded(contact_field(m.contact, i), contact_field_widths[i], "");
+      break;
+    }
     if (!next_line(&line)) return Refusal::bad_field;
     const std::string_view name = contact_field_names[i];
     if (line.size() <= name.size() || line.substr(0, name.size()) != name ||

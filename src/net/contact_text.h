@@ -17,6 +17,9 @@
 //   band=20            (1-6)
 //   oper=K1ABC         (0-12)
 //   mark=ON            (0-3: ON, OFF or nothing)
+//   mode=CW            (CW, PH or DG: the mode class the contact was logged in; the line is
+//                       left out when the contact keeps none, so such a contact reads as the
+//                       nine lines of the first stations did)
 // Values are sent without trailing blanks and padded with blanks to their widths on arrival.
 // An empty retained payload clears the contact (it was erased). Anything else is refused.
 #pragma once
@@ -31,10 +34,10 @@ inline constexpr int kPayloadVersion = 1;             // the "PFD 1" of the firs
 inline constexpr std::size_t kMaxPayloadBytes = 400;  // longer payloads are refused unread
 inline constexpr std::size_t kMaxTopicBytes = 96;     // longer topics are refused
 inline constexpr int kStationChars = 8;               // characters of a station name
-inline constexpr int kContactFields = 9;              // fields of the Field Day record
+inline constexpr int kContactFields = 10;             // fields of the Field Day record
 inline constexpr int kTimeChars = 24;                 // the time stamp without its line end
 
-// One contact: the Field Day record's nine fields, blank-padded and zero-terminated, and the
+// One contact: the Field Day record's ten fields, blank-padded and zero-terminated, and the
 // station that logged it.
 struct NetContact {
   char call[13];
@@ -46,6 +49,7 @@ struct NetContact {
   char band[7];
   char operator_[13];
   char on_off[4];
+  char mode[3];  // "CW", "PH", "DG", or blanks
   char station[kStationChars + 1];
 };
 
@@ -53,7 +57,7 @@ struct NetContact {
 extern const char* const contact_field_names[kContactFields];
 // The widths of the record's fields (characters, without the terminator), in record order.
 extern const int contact_field_widths[kContactFields];
-// The text of field `i` (0..8, record order) of `c`.
+// The text of field `i` (0..9, record order) of `c`.
 char* contact_field(NetContact& c, int i);
 const char* contact_field(const NetContact& c, int i);
 

@@ -21,10 +21,13 @@ constexpr int kBandChars = 6;
 constexpr int kRecordBytes = 1024;  // a contact packs into about 200 bytes
 
 FieldDesc own_fields[kContactFields + 1];  // the Field Day record over own_record
-FieldDesc net_fields[kContactFields + 2];  // the same and the station over net_record
-NetContact own_record{};                   // variables of own_fields
-NetContact net_record{};                   // variables of net_fields
-std::uint8_t group_buffer[kRecordBytes];   // record work area of fieldnet.dat
+// fieldnet.dat over net_record: the record's first nine fields, the station, then the mode
+// class (added after the first files were written, which therefore still read).
+FieldDesc net_fields[kContactFields + 2];
+constexpr int kNetModeField = kContactFields - 1;  // the mode class: last of the record's fields
+NetContact own_record{};                           // variables of own_fields
+NetContact net_record{};                           // variables of net_fields
+std::uint8_t group_buffer[kRecordBytes];           // record work area of fieldnet.dat
 bool tables_built = false;
 bool open_now = false;
 long stored = 0;  // contacts in fieldnet.dat
@@ -87,12 +90,13 @@ bool group_tables_from(const FieldDesc* record_table) {
     if (f.type != 'S' || f.length != contact_field_widths[i] + 1) return false;
     own_fields[i] = f;
     own_fields[i].address = contact_field(own_record, i);
-    net_fields[i] = f;
-    net_fields[i].address = contact_field(net_record, i);
+    const int at = i == kNetModeField ? kContactFields : i;  // the station stands before it
+    net_fields[at] = f;
+    net_fields[at].address = contact_field(net_record, i);
   }
   if (record_table[kContactFields].type != 'E') return false;
   own_fields[kContactFields] = record_table[kContactFields];
-  net_fields[kContactFields] = {'S', 'N', 'N', sizeof net_record.station, 0, net_record.station};
+  net_fields[kNetModeField] = {'S', 'N', 'N', sizeof net_record.station, 0, net_record.station};
   net_fields[kContactFields + 1] = record_table[kContactFields];
   tables_built = true;
   return true;
@@ -149,7 +153,8 @@ bool group_apply(const ParsedMessage& m) {
   return true;
 }
 
-bool group_worked(const char* call, const char* band, std::string* station) {
+bool group_worked(const char* call, const char* band, GroupRuleBand rule_band,
+                  std::string* station) {
   if (!open_now) return false;
   char key[13];
   copy_field(key, call, kCallChars);
@@ -157,7 +162,9 @@ bool group_worked(const char* call, const char* band, std::string* station) {
        r = kf_step(&group_file, 1, KF_STEP_NEXT)) {
     if (kf_read(&group_file, net_fields) != 0) continue;
     if (std::strncmp(net_record.call, key, kCallChars) != 0) break;
-    if (std::strncmp(net_record.band, band, kBandChars) == 0) {
+    const bool same = rule_band ? rule_band(net_record) == band
+                                : std::strncmp(net_record.band, band, kBandChars) == 0;
+    if (same) {
       if (station) *station = trimmed(net_record.station);
       return true;
     }

@@ -17,10 +17,11 @@ inline constexpr const char* kGroupFile = "fieldnet.dat";
 extern KeyFile group_file;  // fieldnet.dat while it is open
 
 // Builds the field tables of the own log and of fieldnet.dat from the Field Day record's
-// table (the same types, keys and lengths); false when that table is not the nine fields of
+// table (the same types, keys and lengths); false when that table is not the ten fields of
 // the widths the payload carries.
 bool group_tables_from(const FieldDesc* record_table);
-// The field table of fieldnet.dat (after group_tables_from): the record and the station.
+// The field table of fieldnet.dat (after group_tables_from): the record's first nine fields,
+// the station, and the record's mode class.
 const FieldDesc* group_table();
 // Opens fieldnet.dat, creating it when missing: 0, or the engine's code.
 int group_open();
@@ -33,9 +34,13 @@ long group_count();
 // Stores an arrived contact, replacing the one with the same station and time stamp, or
 // erases it (a clear). True when fieldnet.dat changed.
 bool group_apply(const ParsedMessage& m);
-// True when another station of the group logged `call` on `band` (compared as the log
-// compares them: 12 and 6 characters); its name, without trailing blanks, in `station`.
-bool group_worked(const char* call, const char* band, std::string* station);
+// The band of a contact of the group as a duplicate rule compares it ("20m CW").
+using GroupRuleBand = std::string (*)(const NetContact& c);
+// True when another station of the group logged `call` on `band` (the call compared in 12
+// characters, the band as `rule_band` gives it, or when nullptr its band text in 6 characters);
+// its name, without trailing blanks, in `station`.
+bool group_worked(const char* call, const char* band, GroupRuleBand rule_band,
+                  std::string* station);
 // Makes fieldnet.dat a new, empty file (before it is filled again from the broker): 0, or
 // the engine's code (the file is then closed).
 int group_empty();

@@ -13,6 +13,7 @@
 #include "net/net_settings.h"
 #include "net/station_link.h"
 #include "platform/console.h"
+#include "platform/pcfile.h"
 #include "screen/video.h"
 #include "screen/window.h"
 #include "shell/message.h"
@@ -281,11 +282,13 @@ void net_log_cleared() {
   net_draw_status();
 }
 
+std::string (*group_rule_band)(const NetContact& c) = nullptr;
+
 int net_duplicate_check(const char* call, const char* band, const char* key_name,
                         const std::string& typed) {
   if (!active) return 0;
   std::string station;
-  if (!group_worked(call, band, &station)) {
+  if (!group_worked(call, band, group_rule_band, &station)) {
     let_through.clear();
     return 0;
   }
@@ -403,6 +406,20 @@ long net_put_right_count() {
 long net_refused(Refusal why) {
   const int i = static_cast<int>(why);
   return i >= 0 && i < kRefusalKinds ? refused[i] : 0;
+}
+
+std::vector<NetContact> net_group_contacts() {
+  if (group_is_open()) return group_contacts();
+  // Opened for the reading only: a missing file is not made, a planted link not followed.
+  if (!started || !pc_file_can_open(kGroupFile) || pc_file_is_link(kGroupFile)) return {};
+  if (group_open() != 0) return {};
+  std::vector<NetContact> all = group_contacts();
+  group_close();
+  return all;
+}
+
+std::string net_station_name() {
+  return net_settings.station.empty() ? default_station_name() : net_settings.station;
 }
 
 const LogListener log_listener = {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "log/log_listener.h"
 #include "net/contact_text.h"
@@ -38,8 +39,12 @@ void net_contact_erased(const char* date_time);
 // The own log was replaced by a fresh one (new contest): its contacts are cleared everywhere.
 void net_log_cleared();
 
+// The band of a contact of the group as Pellow-FD's duplicate rule compares it ("20m CW"),
+// set at start-up; nullptr: the band text, compared in 6 characters.
+extern std::string (*group_rule_band)(const NetContact& c);
 // The group's duplicate rule: 0, or -1 after the box "Worked by STATION on BAND." when another
-// station of the group logged `call` on `band`. The box names the key that ended the form
+// station of the group logged `call` on `band` (as group_rule_band gives it). The box names the key
+// that ended the form
 // (`key_name`, "F3" or "F4"): that key again, as the key that closes the box or as the next
 // try with the form unchanged (`typed`: the contact's fields as typed), lets it through.
 int net_duplicate_check(const char* call, const char* band, const char* key_name,
@@ -50,6 +55,12 @@ void net_form_cleared();
 // Empties fieldnet.dat and fills it again from what the broker holds; false (nothing
 // changed) while not connected.
 bool net_rebuild_group();
+
+// Every contact of fieldnet.dat (the other stations' contacts as this station holds them), read
+// even while the network is off; none when the file is missing or cannot be read.
+std::vector<NetContact> net_group_contacts();
+// This station's name in the group (net.fd, or the computer's name).
+std::string net_station_name();
 
 // The network as a listener of Pellow-FD's log: start, added, changed, erased, cleared, the
 // group's duplicate rule as the vet, and the cleared form.

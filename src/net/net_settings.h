@@ -1,7 +1,7 @@
 // The network settings of a Field Day station: on or off, the broker's host and port, this
 // station's name, the login and the CA file for TLS; kept in net.fd beside the log (mode 0600:
-// it holds the password), overridden for one run by the launcher's --net and --station, and
-// changed in the " Network " dialogue of the Options menu.
+// it holds the password), overridden for one run by the launcher's --net and --station (the
+// " Network " dialogue of the Options menu edits them: net_dialogue.h).
 #pragma once
 
 #include <string>
@@ -46,8 +46,5 @@ bool settings_write(const char* file, const NetSettings& s);
 // Applies the launcher's switches (the two variables) to `s`: on with that broker and
 // station for this run. False with the reason when a value is not valid (`s` unchanged).
 bool settings_from_switches(NetSettings* s, std::string* problem);
-
-// The " Network " item of the Options menu.
-void network_setting(int title, int item);
 
 }  // namespace net

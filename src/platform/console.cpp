@@ -23,6 +23,7 @@ bool in_idle_work = false;                    // the idle work is running (no re
 int (*clock_work)() = nullptr;                // what changes as the clock passes
 bool in_clock_work = false;                   // the clock work is running (no re-entry)
 int clock_wait_ms = -1;                       // when the clock work wants to run again
+void (*more_idle_work[4])() = {};             // routines of other parts, run after idle_work
 
 void clear_page() {
   for (std::size_t i = 0; i < kVideoBytes; i += 2) {
@@ -107,10 +108,22 @@ void pc_set_idle_work(void (*work)()) {
   idle_work = work;
 }
 
+void pc_add_idle_work(void (*work)()) {
+  for (auto& slot : more_idle_work) {
+    if (slot == work) return;
+    if (!slot) {
+      slot = work;
+      return;
+    }
+  }
+}
+
 void pc_run_idle_work() {
-  if (idle_work && !in_idle_work) {
+  if (!in_idle_work) {
     in_idle_work = true;
-    idle_work();
+    if (idle_work) idle_work();
+    for (auto* work : more_idle_work)
+      if (work) work();
     in_idle_work = false;
   }
   if (clock_work && !in_clock_work) {

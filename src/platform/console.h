@@ -87,6 +87,9 @@ void pc_wake_from_thread();
 // Installs the routine the main thread runs at each idle point (nullptr: none). It must not
 // wait for anything.
 void pc_set_idle_work(void (*work)());
+// Adds a routine run at each idle point after the one pc_set_idle_work installs (up to four;
+// adding one twice runs it once). It must not wait for anything.
+void pc_add_idle_work(void (*work)());
 // Runs the idle work and the clock work now (main thread; the headless console's timed waits
 // call it).
 void pc_run_idle_work();

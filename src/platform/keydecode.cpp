@@ -4,7 +4,8 @@
 // escape sequences: CSI (ESC [ params final), SS3 (ESC O final), the Linux console's ESC [ [ x,
 // and an ESC prefix for Alt. The BIOS words produced are those of the PC keyboard service the
 // program reads (the 84-key set: keys that only the enhanced keyboard service reports, such as
-// F11, Alt+arrows or Ctrl+Up, give nothing).
+// Alt+arrows or Ctrl+Up, give nothing; F11 and F12 arrive as Shift+F1 and Shift+F2, which the
+// Linux console and rxvt send as those codes).
 #include "platform/keydecode.h"
 
 #include <array>
@@ -109,6 +110,16 @@ Named tilde_key(int n) {
       N::None, N::Home, N::Ins, N::Del, N::End, N::PgUp, N::PgDn, N::Home, N::End, N::None, N::None,
       N::F1,   N::F2,   N::F3,  N::F4,  N::F5,  N::None, N::F6,   N::F7,   N::F8,  N::F9,   N::F10};
   return n >= 0 && n < 22 ? kTilde[n] : Named::None;
+}
+
+// The Linux console and rxvt send Shift+F1 ... Shift+F10 as the VT220's F11 ... F20
+// ("ESC [ 23 ~" ... "ESC [ 34 ~", with the gaps at 27 and 30): the key and the Shift they
+// stand for, or None.
+Named shifted_tilde_key(int n) {
+  using N = Named;
+  static constexpr Named kShifted[12] = {N::F1, N::F2,   N::F3, N::F4, N::None, N::F5,
+                                         N::F6, N::None, N::F7, N::F8, N::F9,   N::F10};
+  return n >= 23 && n <= 34 ? kShifted[n - 23] : Named::None;
 }
 
 // Named key of a final letter: arrows, Home/End, F1-F4.
@@ -359,6 +370,8 @@ std::size_t KeyDecoder::parse_csi(const std::uint8_t* p, std::size_t n, bool at_
     case '~':
       if (p0 == 27) {
         push(keys, char_word(params[2], mods));  // modifyOtherKeys: ESC [ 27 ; m ; c ~
+      } else if (shifted_tilde_key(p0) != Named::None) {
+        push(keys, named_word(shifted_tilde_key(p0), mods | kShift));
       } else {
         push(keys, named_word(tilde_key(p0), mods));
       }
@@ -367,7 +380,11 @@ std::size_t KeyDecoder::parse_csi(const std::uint8_t* p, std::size_t n, bool at_
       push(keys, named_word(tilde_key(p0), mods | kShift));
       break;  // rxvt
     case '^':
-      push(keys, named_word(tilde_key(p0), mods | kCtrl));
+      // rxvt: Ctrl+F1 ... Ctrl+F10 end in '^'; Ctrl+Shift+F1 ... as F11 ... F20 with '^' are
+      // taken as Ctrl+F1 ...
+      push(keys,
+           named_word(shifted_tilde_key(p0) != Named::None ? shifted_tilde_key(p0) : tilde_key(p0),
+                      mods | kCtrl));
       break;
     case '@':
       push(keys, named_word(tilde_key(p0), mods | kCtrl | kShift));

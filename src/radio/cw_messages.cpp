@@ -1,6 +1,7 @@
 // The CW messages file and the filling of its fields.
 #include "radio/cw_messages.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include "platform/pcfile.h"
@@ -35,9 +36,14 @@ bool cw_messages_read(const char* file, CwMessages* m, std::string* problem) {
 }
 
 std::string cw_messages_text(const CwMessages& m) {
-  std::string t = "# CW messages of Ctrl+F1 ... Ctrl+F8 (Options, CW Messages)\n";
-  for (int i = 0; i < kMessages; ++i)
-    t += "F" + std::to_string(i + 1) + "=" + m[static_cast<std::size_t>(i)] + "\n";
+  std::string t = "# CW messages of Ctrl+F1 ... Ctrl+F8 (Options, CW Keyer)\n";
+  for (int i = 0; i < kMessages; ++i) {
+    char key[8];
+    std::snprintf(key, sizeof key, "F%d=", i + 1);
+    t += key;
+    t += m[static_cast<std::size_t>(i)];
+    t += '\n';
+  }
   return t;
 }
 

@@ -138,15 +138,21 @@ std::string radio_settings_text(const RadioSettings& s) {
   static const char* const keyers[] = {"off", "daemon", "rig"};
   std::string t = "# Radio settings of this contest directory (Options, Radio)\n";
   t += std::string("rig=") + rigs[static_cast<int>(s.rig)] + "\n";
-  t += "model=" + std::to_string(s.model) + "\n";
-  t += "device=" + s.device + "\n";
-  t += "baud=" + std::to_string(s.baud) + "\n";
-  t += "rig_host=" + s.rig_host + "\n";
-  t += "rig_port=" + std::to_string(s.rig_port) + "\n";
+  auto line = [&t](const char* key, const std::string& value) {
+    t += key;
+    t += '=';
+    t += value;
+    t += '\n';
+  };
+  line("model", std::to_string(s.model));
+  line("device", s.device);
+  line("baud", std::to_string(s.baud));
+  line("rig_host", s.rig_host);
+  line("rig_port", std::to_string(s.rig_port));
   t += std::string("keyer=") + keyers[static_cast<int>(s.keyer)] + "\n";
-  t += "keyer_host=" + s.keyer_host + "\n";
-  t += "keyer_port=" + std::to_string(s.keyer_port) + "\n";
-  t += "wpm=" + std::to_string(s.wpm) + "\n";
+  line("keyer_host", s.keyer_host);
+  line("keyer_port", std::to_string(s.keyer_port));
+  line("wpm", std::to_string(s.wpm));
   return t;
 }
 

@@ -24,7 +24,7 @@ constexpr int kLongestPauseMs = 4000;
 constexpr int kStopWaitMs = 300;  // how long rig_stop waits for the thread
 
 struct Request {
-  enum Kind { tune, morse, morse_stop } kind;
+  enum Kind { tune, morse, morse_stop, keyer_speed } kind;
   long long hz = 0;
   std::string text;
 };
@@ -123,6 +123,10 @@ bool serve_requests(Shared& s, RIG* rig) {
       r = rig_set_freq(rig, RIG_VFO_CURR, static_cast<freq_t>(q.hz));
     } else if (q.kind == Request::morse) {
       r = rig_send_morse(rig, RIG_VFO_CURR, q.text.c_str());
+    } else if (q.kind == Request::keyer_speed) {
+      value_t v;
+      v.i = static_cast<int>(q.hz);
+      r = rig_set_level(rig, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, v);
     } else {
       r = rig_stop_morse(rig, RIG_VFO_CURR);
     }
@@ -230,6 +234,10 @@ void rig_send_morse(const std::string& text) {
 
 void rig_stop_morse() {
   queue({Request::morse_stop, 0, {}});
+}
+
+void rig_keyer_speed(int wpm) {
+  if (wpm > 0) queue({Request::keyer_speed, wpm, {}});
 }
 
 namespace {

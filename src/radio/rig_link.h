@@ -58,5 +58,11 @@ std::vector<RigModel> rig_models();
 // modes (RTTY, packet, PSK, FT8 ...), "PH" for the voice modes (SSB, AM, FM ...), "" when the
 // name is empty or unknown.
 std::string rig_mode_class(std::string_view library_mode);
+// Sets the speed of the rig's keyer in words per minute (queued).
+void rig_keyer_speed(int wpm);
 
 }  // namespace radio
+
+// The mode class the rig is in now: "CW", "PH" or "DG"; "" when no rig is read (off, not
+// answering, or a mode of no class). Main thread.
+const char* radio_mode_now();

@@ -20,6 +20,7 @@ RigReading rig_reading() {
 void rig_tune(long long) {}
 void rig_send_morse(const std::string&) {}
 void rig_stop_morse() {}
+void rig_keyer_speed(int) {}
 std::vector<RigModel> rig_models() {
   return {};
 }

@@ -23,3 +23,11 @@ std::string rig_mode_class(std::string_view m) {
 }
 
 }  // namespace radio
+
+const char* radio_mode_now() {
+  const radio::RigReading r = radio::rig_reading();
+  if (!r.connected) return "";
+  for (const char* m : {"CW", "PH", "DG"})
+    if (r.mode == m) return m;
+  return "";
+}

@@ -19,10 +19,11 @@ int link_limit(const KeyFileState& f) {
   return f.header.next_block > 0 ? f.header.next_block : 1;
 }
 
-// Inserts an entry at position `pos` of the node in node_buffer.
-void node_insert(std::uint8_t* n, const std::uint8_t* entry, int pos) {
+// Inserts an entry at position `pos` of the node in node_buffer; `off` is where that position
+// starts, -1 when not known.
+void node_insert(std::uint8_t* n, const std::uint8_t* entry, int pos, int off = -1) {
   int size = entry_size(entry);
-  int off = node_entry_offset(n, pos);
+  if (off < 0) off = node_entry_offset(n, pos);
   int end = kNodeHeaderBytes + (kEntryAreaBytes - node_free(n));
   std::memmove(n + off + size, n + off, static_cast<std::size_t>(end - off));
   std::memcpy(n + off, entry, static_cast<std::size_t>(size));
@@ -41,8 +42,9 @@ void node_remove(std::uint8_t* n, int off) {
 }
 
 // Splits the node in node_buffer: it keeps the entries ending before the limit, the rest move
-// to split_buffer. Returns the number of entries kept.
-int split_node(std::uint8_t* n, std::uint8_t* s, int level) {
+// to split_buffer. Returns the number of entries kept, and in *last where the last of them
+// starts.
+int split_node(std::uint8_t* n, std::uint8_t* s, int level, int* last) {
   int limit = node_right(n) != -1 ? kSplitLimitInner : kSplitLimitLast;
   int count = node_count(n);
   int off = kNodeHeaderBytes, kept = 0, last_kept_off = kNodeHeaderBytes;
@@ -69,12 +71,8 @@ int split_node(std::uint8_t* n, std::uint8_t* s, int level) {
   std::memset(n + off, 0, static_cast<std::size_t>(kWorkBytes - off));
   set_node_count(n, kept);
   set_node_free(n, kEntryAreaBytes - (off - kNodeHeaderBytes));
+  *last = last_kept_off;
   return kept;
-}
-
-// Offset of the last entry of the first `kept` entries.
-int last_kept_offset(const std::uint8_t* n, int kept) {
-  return node_entry_offset(n, kept - 1);
 }
 
 }  // namespace
@@ -219,9 +217,40 @@ int write_leaf_with_entry(KeyFileState& f, int block, const std::uint8_t* n, int
 }
 }  // namespace
 
+namespace {
+// Writes a node this code built from checked nodes (the halves of a split, a parent with a new
+// separator, a new root) and keeps its entry offsets, found by
+// walking the entry lengths, so that the next read need not check every entry again. A walk
+// that does not end where the node's free bytes say leaves the node to be checked when read.
+int write_built_node(KeyFileState& f, int block, const std::uint8_t* n) {
+  int rc = write_block(f, block, n);
+  const int count = node_count(n);
+  if (rc != 0 || count < 0 || count > kMaxNodeEntries) return rc;
+  std::uint16_t offsets[kMaxNodeEntries + 1];
+  const int end = kNodeHeaderBytes + (kEntryAreaBytes - node_free(n));
+  int off = kNodeHeaderBytes;
+  for (int i = 0; i < count; i++) {
+    if (off >= end || end > kBlockBytes) return rc;
+    offsets[i] = static_cast<std::uint16_t>(off);
+    off += entry_size(n + off);
+  }
+  if (off != end) return rc;
+  offsets[count] = static_cast<std::uint16_t>(off);
+  cache_keep_offsets(f, block, offsets, count);
+  return rc;
+}
+}  // namespace
+
 int insert_entry(KeyFileState& f, int index, const std::uint8_t* entry, int pos, int leaf) {
   std::uint8_t* n = node_buffer;
-  node_insert(n, entry, pos);
+  // Where the position starts, from the entry offsets of the leaf as the cache holds it.
+  int at = -1;
+  if (const CacheBuffer* old = cache_checked(f, leaf); old && pos >= 0 && pos <= node_count(n) &&
+                                                       node_count(old->data) == node_count(n) &&
+                                                       node_free(old->data) == node_free(n)) {
+    at = old->offsets[pos];
+  }
+  node_insert(n, entry, pos, at);
   IndexCursor& rc_cursor = f.cursors[index];
   rc_cursor.leaf = leaf;
   rc_cursor.owner = index;
@@ -240,7 +269,8 @@ int insert_entry(KeyFileState& f, int index, const std::uint8_t* entry, int pos,
     int new_block = allocate_block(f);
     if (new_block < 0) return new_block;
     int level = node_level(n);
-    int kept = split_node(n, split_buffer, level);
+    int last_kept = kNodeHeaderBytes;
+    int kept = split_node(n, split_buffer, level, &last_kept);
     set_node_right(split_buffer, node_right(n));
     set_node_left(split_buffer, block);
     set_node_right(n, new_block);
@@ -252,15 +282,15 @@ int insert_entry(KeyFileState& f, int index, const std::uint8_t* entry, int pos,
         c.position -= kept;
       }
     }
-    rc = write_block(f, new_block, split_buffer);
+    rc = write_built_node(f, new_block, split_buffer);
     if (rc != 0) return rc;
-    rc = write_block(f, block, n);
+    rc = write_built_node(f, block, n);
     if (rc != 0) return rc;
 
     // The separator: key, record and sequence of the last entry kept, then the new block.
     std::uint8_t separator[256];
     SearchKey sep_key;
-    search_key_from_entry(&sep_key, n + last_kept_offset(n, kept));
+    search_key_from_entry(&sep_key, n + last_kept);
     std::uint8_t child[2];
     put16(child, new_block);
     entry_build(separator, sep_key, sep_key.sequence, child, 2);
@@ -281,7 +311,7 @@ int insert_entry(KeyFileState& f, int index, const std::uint8_t* entry, int pos,
       node_init(n, f.header.height, block);
       f.header.height++;
       f.header.root = root;
-      if (write_block(f, root, n) != 0) return KF_WRITE_ERROR;
+      if (write_built_node(f, root, n) != 0) return KF_WRITE_ERROR;
       if (header_changed_now(f) != 0) return KF_WRITE_ERROR;
       block = root;
     } else {
@@ -313,7 +343,7 @@ int insert_entry(KeyFileState& f, int index, const std::uint8_t* entry, int pos,
     first_pass = false;
   }
   if (first_pass) return write_leaf_with_entry(f, block, n, pos, entry_size(entry));
-  return write_block(f, block, n);
+  return write_built_node(f, block, n);
 }
 
 int remove_chain(KeyFileState& f, int index, int pos, int leaf) {

@@ -330,17 +330,19 @@ int reserve_blocks(KeyFileState& f) {
     return KF_INDEX_DAMAGED;
   }
   int rc = 0;
+  const bool journaled = journal_active(f);
   while (h.blocks_present - h.next_block < h.height + 1) {
     if (h.blocks_present >= kMaxBlock) {
       rc = KF_FILE_FULL;
       break;
     }
     f.grown = true;
-    rc = write_raw(f.handle, h.blocks_present, zero_buffer);
+    rc = journaled ? journal_grow(f, h.blocks_present)
+                   : write_raw(f.handle, h.blocks_present, zero_buffer);
     if (rc != 0) break;
     h.blocks_present++;
   }
-  if (f.grown && journal_active(f)) {
+  if (f.grown && journaled) {
     // The zero blocks lie beyond what the header counts; they are flushed with the checkpoint
     // that writes the header counting them.
     f.grown = false;
@@ -388,7 +390,9 @@ int end_update(KeyFileState& f, int result) {
   if (f.update_depth != 0) return 0;
   int rc = 0;
   if (journal_active(f)) {
-    rc = journal_commit(f, result);
+    bool undone = false;
+    rc = journal_commit(f, result, &undone);
+    if (undone) cache_drop(f.handle);
   } else if (f.policy == kPolicyImmediate && pc_disk_reset() != 0) {
     rc = KF_WRITE_ERROR;
   }

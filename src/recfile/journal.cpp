@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "platform/pcfile.h"
-#include "recfile/cache.h"
+#include "recfile/layout.h"
 
 namespace {
 
@@ -52,8 +52,11 @@ constexpr std::size_t kSpareImages = 256;  // image storage kept for reuse after
 constexpr int kCheckpointImages = 512;     // images held in memory that force a checkpoint
 constexpr int kRunBlocks = 32;             // blocks written in place by one write
 constexpr int kJournals = 32;
-constexpr int kMaxZeroTail = 64 * kBlockBytes;        // longest tail of zero blocks cut at open
+constexpr int kMaxZeroTail = 64 * kBlockBytes;  // longest tail of zero blocks cut at open
+constexpr int kGrowAhead = 16;  // zero blocks a growth writes at once (well within that tail)
 constexpr std::int64_t kJournalReserve = 256 * 1024;  // zero bytes written at the start
+constexpr std::int64_t kJournalRoom = 512 * 1024;     // grown to at the first checkpoint
+constexpr std::int64_t kRoomMargin = 8 * 1024;        // room kept for the next record
 
 // The images of one operation: a handful of blocks, kept without allocating once warm, each
 // with the block as it was before the operation where that is known.
@@ -122,12 +125,18 @@ struct Journal {
   std::uint8_t header[kHeaderBytes] = {};  // the newest header image
   bool header_dirty = false;               // the record file does not hold that header yet
   int operations = 0;                      // journaled since the last checkpoint
+  std::int64_t room = 0;                   // zero bytes the journal file was given
   bool bulk = false;                       // not journaled one by one (a file being built)
   // What undoing the operation under way needs.
   FileHeader before;
   bool changed_before = false;
   std::uint8_t header_before[kHeaderBytes] = {};
   bool header_dirty_before = false;
+  // Growth: blocks from `zero_from` to `zero_to` were written as zeros ahead of the header's
+  // count; kf_close cuts them off again, down to the file's length at open (`open_blocks`).
+  int zero_from = 0;
+  int zero_to = 0;
+  int open_blocks = 0;
 };
 
 Journal journals[kJournals];
@@ -164,6 +173,13 @@ int write_at(int handle, std::int64_t offset, const void* data, int count) {
   return n < count ? KF_DISK_FULL : 0;
 }
 
+// Zero bytes written into a journal file's room, a run at a time.
+constexpr int kZeroRun = 16384;
+int write_zeros(int handle, std::int64_t at) {
+  static const std::uint8_t zeros[kZeroRun] = {};
+  return write_at(handle, at, zeros, kZeroRun);
+}
+
 bool read_at(int handle, std::int64_t offset, void* data, int count) {
   return pc_file_seek(handle, offset) == offset && pc_file_read(handle, data, count) == count;
 }
@@ -178,8 +194,9 @@ int header_present(const std::uint8_t* bytes, int fallback) {
 // Images to write in place, in block order.
 using PlacedImages = std::vector<std::pair<int, const std::uint8_t*>>;
 
+// With `cut_to` (not -1), blocks from it on are cut off before the flush.
 int write_in_place(int handle, const PlacedImages& images, const std::uint8_t* header,
-                   bool with_header, int present) {
+                   bool with_header, int present, int cut_to = -1) {
   std::int64_t length = pc_file_length(handle);
   if (length < 0) return KF_WRITE_ERROR;
   static std::uint8_t run[kRunBlocks * kBlockBytes];
@@ -210,6 +227,10 @@ int write_in_place(int handle, const PlacedImages& images, const std::uint8_t* h
   if (with_header) {
     int rc = write_at(handle, 0, header, kHeaderBytes);
     if (rc != 0) return rc;
+  }
+  if (cut_to >= 0 && pc_file_length(handle) > block_offset(cut_to) &&
+      pc_file_truncate(handle, block_offset(cut_to)) != 0) {
+    return KF_WRITE_ERROR;
   }
   return pc_file_commit(handle) == 0 ? 0 : KF_WRITE_ERROR;
 }
@@ -567,8 +588,9 @@ bool read_journal(const char* path, std::vector<std::uint8_t>* out) {
   return read;
 }
 
-// Forgets the operation under way: its images, its header changes, and every cached block and
-// cursor that may come from it. Zero blocks it added to the file stay counted by the header.
+// Forgets the operation under way: its images, its header changes, and every cursor that may
+// come from it (the caller drops the cached blocks). Zero blocks it added to the file stay
+// counted by the header.
 void undo(KeyFileState& f, Journal& j) {
   j.pending.clear();
   std::memcpy(j.header, j.header_before, kHeaderBytes);
@@ -581,7 +603,6 @@ void undo(KeyFileState& f, Journal& j) {
     header_build(f.header, j.header);
     j.header_dirty = true;
   }
-  cache_drop(f.handle);
   for (IndexCursor& c : f.cursors) c = IndexCursor{};
   current_clear(f);
 }
@@ -634,8 +655,23 @@ int encode_changes(const std::uint8_t* was, const std::uint8_t* now, std::uint8_
   while (end - 32 >= first && four_equal(end - 32)) end -= 32;
   while (end - 8 >= first && word_equal(end - 8)) end -= 8;
   while (end > first && was[end - 1] == now[end - 1]) end--;
-  int gap_at = 0, gap_len = 0;
-  int w = (first + 8) & ~7, run = 0;
+  // The gap: the first run of equal words after the first change, where an insertion leaves
+  // the entries before its place between the node's counts and the shifted rest, when it is a
+  // quarter of the changed span at least; else the longest run.
+  int w = (first + 8) & ~7;
+  while (w + 8 <= end && !word_equal(w)) w += 8;
+  int gap_at = w;
+  while (w + 32 <= end && four_equal(w)) w += 32;
+  while (w + 8 <= end && word_equal(w)) w += 8;
+  int gap_len = w - gap_at;
+  if (4 * gap_len < end - first) {
+    gap_at = 0;
+    gap_len = 0;
+    w = (first + 8) & ~7;
+  } else {
+    w = end;  // no search
+  }
+  int run = 0;
   // Runs of equal words, four words at a time where they are all equal or all different.
   for (; w + 32 <= end; w += 32) {
     const bool e0 = word(was, w) == word(now, w), e1 = word(was, w + 8) == word(now, w + 8),
@@ -907,10 +943,8 @@ void journal_start(KeyFileState& f, const char* name, const std::uint8_t* header
   if (handle < 0) return;
   // The journal's room is taken now: its appends then overwrite blocks the file already has
   // (a flush need not record a new length), and a full disk shows at the record file's growth.
-  static const std::uint8_t zeros[16384] = {};
-  for (std::int64_t at = 0; at < kJournalReserve; at += sizeof zeros) {
-    if (write_at(handle, at, zeros, sizeof zeros) != 0) break;
-  }
+  std::int64_t room = 0;
+  while (room < kJournalReserve && write_zeros(handle, room) == 0) room += kZeroRun;
   pc_file_commit(handle);
   FileHeader h;
   header_parse(header_bytes, &h);
@@ -925,7 +959,11 @@ void journal_start(KeyFileState& f, const char* name, const std::uint8_t* header
   std::memcpy(j.header, header_bytes, kHeaderBytes);
   j.header_dirty = false;
   j.operations = 0;
+  j.room = room;
   j.bulk = false;
+  j.zero_from = j.zero_to = h.blocks_present;
+  const std::int64_t length = pc_file_length(f.handle);
+  j.open_blocks = length > kBlockBytes ? static_cast<int>(length / kBlockBytes - 1) : 0;
   f.journal = slot;
 }
 
@@ -981,45 +1019,69 @@ void journal_begin(KeyFileState& f) {
   j->header_dirty_before = j->header_dirty;
 }
 
-int journal_commit(KeyFileState& f, int result) {
+int journal_commit(KeyFileState& f, int result, bool* undone) {
+  *undone = false;
   Journal* j = journal_of(f);
   if (!j) return 0;
   bool header_new = std::memcmp(j->header, j->header_before, kHeaderBytes) != 0;
   if (j->pending.empty() && !header_new) return 0;  // nothing changed: nothing to flush
   if (cut_short(result)) {
     undo(f, *j);
+    *undone = true;
     return 0;  // the operation's own code says what went wrong
   }
   int rc = j->bulk ? 0 : append_record(*j);
   if (rc != 0) {
     undo(f, *j);
+    *undone = true;
     return rc;
   }
   keep_pending(*j);
   if (header_new) j->header_dirty = true;
   j->operations++;
-  if (j->operations >= checkpoint_interval || j->end >= kCheckpointBytes ||
+  // A checkpoint is due after so many operations, before the journal outgrows the room it was
+  // given (a flush after an append that lengthens the file must also record its length), or
+  // when it holds many images.
+  const bool full = j->room >= kJournalReserve && j->end + kRoomMargin > j->room;
+  if (j->operations >= checkpoint_interval || full || j->end >= kCheckpointBytes ||
       j->committed.size() >= static_cast<std::size_t>(kCheckpointImages)) {
     journal_checkpoint(f);  // the operation is durable in the journal whatever this gives
   }
   return 0;
 }
 
-int journal_checkpoint(KeyFileState& f) {
-  Journal* j = journal_of(f);
-  if (!j) return 0;
-  if (j->committed.empty() && !j->header_dirty) return 0;
+namespace {
+// Where the last checkpoint cuts the file: after the blocks its header counts, or the blocks it
+// had when opened, when zero blocks were written ahead beyond both. -1 when there is nothing
+// to cut.
+int cut_point(const KeyFileState& f, const Journal& j) {
+  const int keep = std::max(header_present(j.header, f.header.blocks_present), j.open_blocks);
+  return j.zero_to > keep ? keep : -1;
+}
+
+// A checkpoint; the last one (kf_close) also cuts off the zero blocks written ahead.
+int checkpoint(KeyFileState& f, Journal* j, bool last) {
+  const int cut = last ? cut_point(f, *j) : -1;
+  if (j->committed.empty() && !j->header_dirty && cut < 0) return 0;
   PlacedImages placed;
   placed.reserve(j->committed.size());
   for (const auto& [block, image] : j->committed) placed.emplace_back(block, image->data());
   std::sort(placed.begin(), placed.end());
   int rc = write_in_place(f.handle, placed, j->header, j->header_dirty,
-                          header_present(j->header, f.header.blocks_present));
+                          header_present(j->header, f.header.blocks_present), cut);
   if (rc != 0) return rc;
+  if (cut >= 0) j->zero_from = j->zero_to = cut;
   release_committed(*j);
   j->header_dirty = false;
   FileHeader h;
   if (header_parse(j->header, &h)) j->base_counter = h.change_counter;
+  // After the first checkpoint the journal is given the rest of its room (flushed with the
+  // clearing below), so that the next epochs hold a whole checkpoint interval of records.
+  if (!last && j->room >= kJournalReserve) {
+    std::int64_t at = std::max(j->room, j->end);
+    while (at < kJournalRoom && write_zeros(j->handle, at) == 0) at += kZeroRun;
+    j->room = at;
+  }
   // Every record is in place: the first is cleared so that none is replayed again, and the
   // next epoch starts at the journal's start. Should this fail, the records left are whole
   // and in place already: replaying them gives the same file.
@@ -1031,6 +1093,25 @@ int journal_checkpoint(KeyFileState& f) {
   j->operations = 0;
   return 0;
 }
+}  // namespace
+
+int journal_checkpoint(KeyFileState& f) {
+  Journal* j = journal_of(f);
+  return j ? checkpoint(f, j, false) : 0;
+}
+
+int journal_grow(KeyFileState& f, int block) {
+  Journal* j = journal_of(f);
+  if (!j || block < 0 || block > kMaxBlock) return KF_DISK_FULL;
+  if (block >= j->zero_from && block < j->zero_to) return 0;
+  const int count = std::min(kGrowAhead, kMaxBlock + 1 - block);
+  static const std::uint8_t zeros[kGrowAhead * kBlockBytes] = {};
+  int rc = write_at(f.handle, block_offset(block), zeros, count * kBlockBytes);
+  if (rc != 0) return rc;
+  j->zero_from = block;
+  j->zero_to = block + count;
+  return 0;
+}
 
 int journal_close(KeyFileState& f) {
   Journal* j = journal_of(f);
@@ -1038,7 +1119,7 @@ int journal_close(KeyFileState& f) {
   keep_pending(*j);
   if (std::memcmp(j->header, j->header_before, kHeaderBytes) != 0) j->header_dirty = true;
   std::memcpy(j->header_before, j->header, kHeaderBytes);
-  int rc = journal_checkpoint(f);
+  int rc = checkpoint(f, j, true);
   if (rc != 0) return rc;
   pc_file_close(j->handle);
   pc_file_remove(j->path);

@@ -3,7 +3,8 @@
 //
 // The protocol, in write order:
 //  1. During an operation nothing goes to the record file but the zero blocks of a growth
-//     (beyond the blocks the header counts, so a reader of the file never sees them): every
+//     (beyond the blocks the header counts, so a reader of the file never sees them; written
+//     16 at a time, and the ones not used cut off at kf_close): every
 //     changed block and the header are kept in memory as the operation's images.
 //  2. At the end of the outermost operation all its images (the header in full; each block
 //     changed as its changes against the block before the operation, at most two runs of bytes,
@@ -30,7 +31,8 @@
 // or already the new one, so doing it twice gives the same bytes). A crash
 // before a record's flush leaves a record that fails its check, and the record file does not
 // hold any of it yet. The file after a checkpoint holds exactly the bytes the operations would
-// have written in place, header change counter included.
+// have written in place, header change counter included, followed by the zero blocks written
+// ahead that no growth has used yet; after kf_close it holds those bytes alone.
 #pragma once
 
 #include <array>
@@ -43,7 +45,7 @@
 #include "recfile/state.h"
 
 // Operations between two checkpoints (and the journal size that forces one sooner).
-inline constexpr int kCheckpointOps = 128;
+inline constexpr int kCheckpointOps = 256;
 inline constexpr std::int64_t kCheckpointBytes = 1 << 20;
 
 // The journal's file name for a record file name: its extension replaced by ".jnl". False when
@@ -74,9 +76,16 @@ void journal_header(KeyFileState& f, const std::uint8_t* bytes);
 void journal_begin(KeyFileState& f);
 // The outermost operation ended with `result`: journals it (or undoes it after an I/O failure)
 // and checkpoints when due. 0, or -4 when the operation could not be made durable (undone).
-int journal_commit(KeyFileState& f, int result);
+// *undone tells that the operation was undone: the caller then drops the file's cached blocks,
+// which may hold its changes.
+int journal_commit(KeyFileState& f, int result, bool* undone);
 // Writes every image into the record file and flushes it, then empties the journal. 0 or -4.
 int journal_checkpoint(KeyFileState& f);
+// A growth needs block `block` (the first beyond what the header counts) as a zero block: it is
+// one of the zero blocks written ahead, or is written now with the next 15 in one write (the
+// open after a crash cuts off zero blocks the header does not count, and so does kf_close).
+// 0, -4 or -8.
+int journal_grow(KeyFileState& f, int block);
 // kf_close: the last checkpoint, then the journal is closed and removed. 0, or -4 (still open).
 int journal_close(KeyFileState& f);
 // Forgets the journal of a handle without writing (a failed open).

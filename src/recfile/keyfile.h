@@ -7,7 +7,7 @@
 // a redo journal beside it (sweep.dat: sweep.jnl). Write order: (1) the operation changes
 // blocks in memory only; (2) at its end the changes to every block it changed (or the block
 // whole) and the header are appended to the journal in one write and flushed once: only then
-// does the operation return; (3) every 128 operations and at kf_close the images are written
+// does the operation return; (3) every 256 operations and at kf_close the images are written
 // into the record file, the record file is flushed, and only then is the journal emptied;
 // (4) kf_close removes the journal. kf_open replays a journal it finds (the previous run did not
 // close the file) from its start while each record is whole (its check, sequence). Safe because

@@ -1,6 +1,7 @@
 // Byte layouts of the record file: header, nodes, entries and the entry order.
 #include "recfile/layout.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -49,13 +50,31 @@ void node_init(std::uint8_t* n, int level, int leftmost) {
   set_node_left(n, -1);
 }
 
+namespace {
+// Where the first zero byte of p[0..room) is, room when there is none: eight bytes at a time
+// (the lowest byte whose top bit the subtraction leaves set is the first zero; bytes above a
+// zero may be told wrongly, and never matter).
+int zero_at(const std::uint8_t* p, int room) {
+  int k = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; k + 8 <= room; k += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + k, 8);
+      const std::uint64_t zero = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+      if (zero != 0) return k + std::countr_zero(zero) / 8;
+    }
+  }
+  while (k < room && p[k] != 0) k++;
+  return k;
+}
+}  // namespace
+
 bool entry_parse(const std::uint8_t* p, int room, EntryView* out) {
   if (room < 1) return false;
   int len = p[0];
   if (len < 7 || len + 1 > room) return false;
   const std::uint8_t* key = p + 1;
-  int k = 0;
-  while (k < len && key[k] != 0) k++;  // keys are short: a plain loop beats a library call
+  const int k = zero_at(key, len);
   if (k == len) return false;
   if (k < 1 || k > kMaxKeyBytes + 1 || k + 6 > len) return false;
   if (key[0] < 1 || key[0] > kMaxIndex) return false;
@@ -69,9 +88,7 @@ bool entry_parse(const std::uint8_t* p, int room, EntryView* out) {
 }
 
 int entry_key_len(const std::uint8_t* p) {
-  int k = 0;
-  while (p[1 + k] != 0) k++;  // a well-formed entry has its zero byte
-  return k;
+  return zero_at(p + 1, p[0]);  // a well-formed entry has its zero byte among its bytes
 }
 
 EntryView entry_view(const std::uint8_t* p) {
@@ -138,6 +155,20 @@ int entry_compare(const std::uint8_t* p, const SearchKey& s) {
   // One pass over the key: the entry's key ends with its zero byte, the search key has none.
   const std::uint8_t* k = p + 1;
   int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time while both the search key and the entry have them: the first byte
+    // that differs decides (a zero ending the entry's key differs from the search key's byte).
+    const int both = s.len < p[0] ? s.len : p[0];
+    for (; i + 8 <= both; i += 8) {
+      std::uint64_t a, b;
+      std::memcpy(&a, k + i, 8);
+      std::memcpy(&b, s.bytes + i, 8);
+      if (a != b) {
+        const int at = i + std::countr_zero(a ^ b) / 8;
+        return static_cast<int>(k[at]) - static_cast<int>(s.bytes[at]);
+      }
+    }
+  }
   for (;; i++) {
     int a = k[i];
     int b = i < s.len ? s.bytes[i] : 0;

@@ -170,7 +170,7 @@ void cannot_write(const char* name) {
 void write_export(const ExportRules& rules, const ExportSettings& s) {
   if (!export_write_settings(rules.settings_file, s)) cannot_write(rules.settings_file);
   std::vector<ExportContact> contacts;
-  const int read = export_read_log(rules, &contacts);
+  const int read = rules.source ? rules.source->read(&contacts) : export_read_log(rules, &contacts);
   if (read != 0) {
     show_error_code(read);
     return;
@@ -198,6 +198,12 @@ void write_export(const ExportRules& rules, const ExportSettings& s) {
     cannot_write(rules.adif_file);
     return;
   }
+  if (rules.source && rules.source->written) {
+    if (const char* failed = rules.source->written()) {
+      error_box(failed);
+      return;
+    }
+  }
   char text[40];
   std::snprintf(text, sizeof text, "QSOs Exported: %i", static_cast<int>(contacts.size()));
   show_message(text, 0, kNoBeep, kMessageShow);
@@ -205,7 +211,9 @@ void write_export(const ExportRules& rules, const ExportSettings& s) {
 
 // Runs the dialogue; false when it did not open (an empty log, a log that cannot be read).
 bool run_dialogue(const ExportRules& rules) {
-  const int first = kf_step(&log_file, current_contest->files.entry_order_key, KF_STEP_FIRST);
+  // A source of its own may hold contacts while the log holds none (it tells after reading).
+  const int first =
+      rules.source ? 0 : kf_step(&log_file, current_contest->files.entry_order_key, KF_STEP_FIRST);
   if (first == KF_NOT_FOUND) {
     show_message("No QSOs in log.", 0, 0, kMessageShow);
     return false;

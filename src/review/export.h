@@ -4,6 +4,7 @@
 // its exchange are (ExportRules).
 #pragma once
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,15 +23,21 @@ struct ExportContact {
   std::string frequency;  // as typed
   std::string band;       // as typed
   std::string date_time;  // the stored time text
-  std::string number_sent;
-  std::string number_received;
-  std::string precedence;
-  std::string check;
-  std::string section;  // an ARRL/RAC section; empty for a country
-  std::string country;  // the country a station outside the sections gave; empty otherwise
-  std::string class_received;
-  std::string op;      // the operator who made the contact
-  std::string points;  // "0" when the contact does not count for the score
+  std::string mode;       // the mode class the log keeps with it (CW, PH, DG), or empty
+  // The contest's own items (what its exchange and its contacts hold), in its order.
+  std::array<std::string, kExportContestItems> own;
+  // The contest's item `item` (kItemContest + n).
+  std::string& item(int item) { return own[static_cast<std::size_t>(item - kItemContest)]; }
+  const std::string& item(int item) const {
+    return own[static_cast<std::size_t>(item - kItemContest)];
+  }
+};
+
+// One ADIF field of a contact's record after the fields every record has: the item and its
+// ADIF name. A contest lists them in the order they are written.
+struct ExportAdifField {
+  int item;  // an ExportItem, or kItemContest + n
+  const char* name;
 };
 
 // What the dialogue shows and edits. Each buffer holds exactly its field's width in
@@ -57,6 +64,20 @@ struct ExportSentField {
   int kind;  // 'A' text, 'N' digits
 };
 
+// Where an export takes its contacts from when it is not the running log (a Field Day group's
+// one log), and what such an export writes besides the two files.
+struct ExportSource {
+  // The contacts to export, in their order: 0, or the engine's code of a read that failed.
+  int (*read)(std::vector<ExportContact>* contacts);
+  // After the settings file and the log's presets: the source's own presets (nullptr: none).
+  void (*preset)(ExportSettings* settings);
+  // Every operator's call for OPERATORS (blank-separated; those typed are added), written in
+  // as many OPERATORS lines as it takes; nullptr: the typed ones only.
+  std::string (*operators)(const ExportSettings& settings);
+  // After the files were written: nullptr, or the message of what could not be written.
+  const char* (*written)();
+};
+
 // What one program's export needs to know; Sweepstakes and Field Day each fill one.
 struct ExportRules {
   const char* program_name;         // "Pellow-SS": CREATED-BY and PROGRAMID
@@ -75,9 +96,18 @@ struct ExportRules {
   int section_item;             // which of them is the own section (LOCATION)
   const ExportColumn* columns;  // the Cabrillo QSO line after "QSO:"
   int column_count;
-  const char* const* adif_fields;  // ADIF name per ExportItem (nullptr: none), kItemCount long
+  const ExportAdifField* adif_fields;  // the record's fields after those every record has
+  int adif_count;
   // Reads the contact the log's record variables hold (after kf_read of the log table).
   void (*read_contact)(ExportContact* out);
+  // The contest's own items of a contact that are texts with blanks in them (a country), one
+  // bit per item (1 << n for kItemContest + n); the others are single tokens.
+  unsigned text_items;
+  // The contest's check of its own items: "Bad section", "Bad number", ... (the export names
+  // the contact after it), or nullptr when they are sound.
+  const char* (*contact_problem)(const ExportContact& contact);
+  // Sets the values the contest derives from the others (nullptr: none).
+  void (*derive_values)(ExportValues* values);
   // Fills the station call and the exchange sent, and presets the mode, power and operator
   // category where the log's own entries tell them (blank where they do not).
   void (*read_sent)(ExportSettings* settings);
@@ -85,6 +115,8 @@ struct ExportRules {
   bool (*assisted)(const ExportSettings& settings);
   // CLAIMED-SCORE of the contacts exported (nullptr: not written).
   long (*claimed_score)(const std::vector<ExportContact>& contacts);
+  // The contacts come from here instead of the running log (nullptr: the log).
+  const ExportSource* source = nullptr;
 };
 
 // The " Export QSOs " dialogue and export of the running program with `rules`.
@@ -149,15 +181,14 @@ const char* export_check_settings(const ExportRules& rules, const ExportSettings
 const char* export_contact_values(const ExportRules& rules, const ExportSettings& s,
                                   const ExportContact& c, ExportValues* values);
 // What keeps a contact's stored values out of the files (nullptr when nothing does): a call
-// of other characters than A-Z, 0-9 and '/' ("Bad call: CALL"); a section that is not one of
-// the section list, or neither a section nor a country ("Bad section: CALL"); a number
-// received that is not a number ("Bad number: CALL"); control bytes, '<' or '>' in any value
-// ("Bad text: CALL"); a contact whose mode is only "digital" with no mode named, which ADIF
-// cannot file ("Mode in BAND: CALL").
+// of other characters than A-Z, 0-9 and '/' ("Bad call: CALL"); what the contest's own check
+// of its items finds ("Bad section: CALL", "Bad number: CALL"); control bytes, '<' or '>' in
+// any value ("Bad text: CALL"); a contact whose mode is only "digital" with no mode named, which
+// ADIF cannot file ("Mode in BAND: CALL").
 const char* export_contact_problem(const ExportRules& rules, const ExportSettings& s,
                                    const ExportContact& c);
 // The mode word of a contact: the one in its band text where the program logs modes there,
-// else the dialogue's mode.
+// else the mode class the log keeps with it, else the dialogue's mode.
 std::string export_contact_mode_word(const ExportRules& rules, const ExportSettings& s,
                                      const ExportContact& c);
 // The whole Cabrillo file and ADIF file of the contacts (CR LF line ends); `created` is the

@@ -316,7 +316,7 @@ std::string export_qso_line(const ExportColumn* columns, int count, const Export
   std::string line = "QSO:";
   for (int i = 0; i < count; ++i) {
     const ExportColumn& c = columns[i];
-    const std::string& v = values[c.item];
+    const std::string& v = values[static_cast<std::size_t>(c.item)];
     const std::size_t pad = v.size() < static_cast<std::size_t>(c.width)
                                 ? static_cast<std::size_t>(c.width) - v.size()
                                 : 0;

@@ -78,34 +78,29 @@ struct ExportTime {
 // Reads a stored time text; false when it is not one.
 bool export_parse_time(const std::string& text, ExportTime* out);
 
-// What a value of a QSO line or an ADIF record is.
+inline constexpr int kExportContestItems = 8;  // items of its own a contest's contact has, at most
+
+// What a value of a QSO line or an ADIF record is: what every contact of every contest has,
+// then the contest's own items (its exchange received and what else its contacts hold).
 enum ExportItem {
   kItemFrequency,     // Cabrillo frequency field
   kItemMode,          // QSO-line mode
   kItemDate,          // yyyy-mm-dd
   kItemTime,          // hhmm
   kItemMyCall,        // the station call
-  kItemSentNumber,    // the serial number sent to this station
   kItemSent1,         // exchange items sent after the call, in the dialogue's order
   kItemSent2,         //
   kItemSent3,         //
   kItemSentExchange,  // the exchange items sent, joined by blanks
   kItemCall,          // the worked station
-  kItemNumber,        // its serial number
-  kItemPrecedence,    //
-  kItemCheck,         //
-  kItemSection,       // its section ("" for a country)
-  kItemSectionOrDx,   // its section, or DX for a country
-  kItemCountry,       // its country ("" for a section)
-  kItemClass,         // its class (Field Day)
-  kItemOperator,      // the operator who made the contact
-  kItemCount
+  kItemContest,       // the contest's first own item; kItemContest + n its n-th
+  kItemCount = kItemContest + kExportContestItems
 };
 using ExportValues = std::array<std::string, kItemCount>;
 
 // One column of the Cabrillo QSO line: the item, the width it is padded to, its side.
 struct ExportColumn {
-  ExportItem item;
+  int item;    // an ExportItem, or kItemContest + n
   int width;   // 0: not padded
   bool right;  // right-justified
 };

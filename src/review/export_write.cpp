@@ -93,6 +93,33 @@ void add_if(std::string* out, const std::string& tag, const char* buffer) {
   if (!v.empty()) add_line(out, tag, v);
 }
 
+// OPERATORS lines of the calls typed and those of `more`, each call once, in lines of at most
+// 75 characters.
+void add_operator_lines(std::string* out, const ExportSettings& s, const std::string& more) {
+  std::vector<std::string> calls;
+  const std::string all = export_clean(export_text(s.operators), false) + " " + more;
+  std::size_t at = 0;
+  while (at < all.size()) {
+    const std::size_t a = all.find_first_not_of(' ', at);
+    if (a == std::string::npos) break;
+    std::size_t b = all.find(' ', a);
+    if (b == std::string::npos) b = all.size();
+    const std::string call = export_clean(all.substr(a, b - a), true);
+    if (!call.empty() && std::find(calls.begin(), calls.end(), call) == calls.end())
+      calls.push_back(call);
+    at = b;
+  }
+  std::string line;
+  for (const std::string& call : calls) {
+    if (!line.empty() && line.size() + 1 + call.size() > 75 - 11) {
+      add_line(out, "OPERATORS", line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + call;
+  }
+  if (!line.empty()) add_line(out, "OPERATORS", line);
+}
+
 std::string two(int v) {
   char text[8];
   std::snprintf(text, sizeof text, "%02d", v);
@@ -181,6 +208,7 @@ void export_initial_settings(const ExportRules& rules, ExportSettings* s) {
   for (int i = 0; i < rules.sent_count && i < kExportSentItems; ++i)
     export_set_text(s->sent[i], rules.sent_fields[i].width, "");
   if (rules.read_sent) rules.read_sent(s);
+  if (rules.source && rules.source->preset) rules.source->preset(s);
 }
 
 const char* export_check_settings(const ExportRules& rules, const ExportSettings& s, int* field) {
@@ -229,22 +257,11 @@ bool call_character(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/';
 }
 
-bool all_digits(const std::string& text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // A byte no file line may hold (control bytes, bytes above ASCII), or one that would end an
 // ADIF field early.
 bool forbidden_byte(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
   return u < 0x20 || u > 0x7E || c == '<' || c == '>';
-}
-
-bool uses_item(const ExportRules& rules, ExportItem item) {
-  for (int i = 0; i < rules.column_count; ++i)
-    if (rules.columns[i].item == item) return true;
-  return false;
 }
 
 }  // namespace
@@ -255,6 +272,7 @@ std::string export_contact_mode_word(const ExportRules& rules, const ExportSetti
     const std::string own = export_band_text_word(c.band);
     if (!own.empty()) return own;
   }
+  if (!c.mode.empty()) return c.mode;
   return export_text(s.mode);
 }
 
@@ -263,14 +281,13 @@ const char* export_contact_problem(const ExportRules& rules, const ExportSetting
   const std::string call = export_clean(c.call, true);
   if (c.call.empty() || !std::all_of(c.call.begin(), c.call.end(), call_character))
     return call_problem("Bad call", call);
-  if (c.section.empty() ? c.country.empty() : !export_section_in_grid(c.section))
-    return call_problem("Bad section", call);
-  if (uses_item(rules, kItemNumber) && !all_digits(c.number_received))
-    return call_problem("Bad number", call);
-  for (const std::string* value :
-       {&c.frequency, &c.band, &c.number_sent, &c.number_received, &c.precedence, &c.check,
-        &c.section, &c.country, &c.class_received, &c.op, &c.points})
+  if (rules.contact_problem)
+    if (const char* problem = rules.contact_problem(c)) return call_problem(problem, call);
+  for (const std::string* value : {&c.frequency, &c.band})
     if (std::any_of(value->begin(), value->end(), forbidden_byte))
+      return call_problem("Bad text", call);
+  for (const std::string& value : c.own)
+    if (std::any_of(value.begin(), value.end(), forbidden_byte))
       return call_problem("Bad text", call);
   if (export_adif_mode_of_word(export_contact_mode_word(rules, s, c)).mode.empty())
     return call_problem("Mode in BAND", call);
@@ -290,7 +307,6 @@ const char* export_contact_values(const ExportRules& rules, const ExportSettings
   (*v)[kItemDate] = four(t.year) + "-" + two(t.month) + "-" + two(t.day);
   (*v)[kItemTime] = two(t.hour) + two(t.minute);
   (*v)[kItemMyCall] = export_clean(s.call, true);
-  (*v)[kItemSentNumber] = export_clean(c.number_sent, true);
   std::string exchange;
   for (int i = 0; i < kExportSentItems; ++i) {
     const std::string item = i < rules.sent_count ? export_clean(s.sent[i], true) : "";
@@ -299,14 +315,12 @@ const char* export_contact_values(const ExportRules& rules, const ExportSettings
   }
   (*v)[kItemSentExchange] = exchange;
   (*v)[kItemCall] = call;
-  (*v)[kItemNumber] = export_clean(c.number_received, true);
-  (*v)[kItemPrecedence] = export_clean(c.precedence, true);
-  (*v)[kItemCheck] = export_clean(c.check, true);
-  (*v)[kItemCountry] = export_clean(c.country, false);
-  (*v)[kItemSection] = (*v)[kItemCountry].empty() ? export_clean(c.section, true) : "";
-  (*v)[kItemSectionOrDx] = (*v)[kItemCountry].empty() ? (*v)[kItemSection] : "DX";
-  (*v)[kItemClass] = export_clean(c.class_received, true);
-  (*v)[kItemOperator] = export_clean(c.op, true);
+  for (int n = 0; n < kExportContestItems; ++n) {
+    const bool text = (rules.text_items >> n & 1u) != 0;
+    (*v)[static_cast<std::size_t>(kItemContest + n)] =
+        export_clean(c.own[static_cast<std::size_t>(n)], !text);
+  }
+  if (rules.derive_values) rules.derive_values(v);
   return nullptr;
 }
 
@@ -340,7 +354,10 @@ const char* export_cabrillo_text(const ExportRules& rules, const ExportSettings&
   if (score >= 0) add_line(&text, "CLAIMED-SCORE", std::to_string(score));
   add_if(&text, "CLUB", s.club);
   add_line(&text, "CREATED-BY", std::string(rules.program_name) + " " + kProgramVersion);
-  add_if(&text, "OPERATORS", s.operators);
+  if (rules.source && rules.source->operators)
+    add_operator_lines(&text, s, rules.source->operators(s));
+  else
+    add_if(&text, "OPERATORS", s.operators);
   add_if(&text, "NAME", s.name);
   for (const auto& line : s.address) add_if(&text, "ADDRESS", line);
   add_if(&text, "EMAIL", s.email);
@@ -380,9 +397,9 @@ const char* export_adif_text(const ExportRules& rules, const ExportSettings& s,
         {"CONTEST_ID", contest},
         {"STATION_CALLSIGN", v[kItemMyCall]},
     };
-    for (int item = 0; item < kItemCount; ++item)
-      if (rules.adif_fields && rules.adif_fields[item])
-        fields.emplace_back(rules.adif_fields[item], v[static_cast<std::size_t>(item)]);
+    for (int i = 0; i < rules.adif_count; ++i)
+      fields.emplace_back(rules.adif_fields[i].name,
+                          v[static_cast<std::size_t>(rules.adif_fields[i].item)]);
     std::string record;
     for (const auto& [name, value] : fields)
       if (!value.empty()) record += export_adif_field(name, value) + " ";

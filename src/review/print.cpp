@@ -134,7 +134,12 @@ void contact_line(int kind) {
   const char* mark = log_line ? r.on_off : "   ";
   int index = -1;
   if (log_line && r.first_worked_index && r.first_worked_marks) index = r.first_worked_index();
-  print_format("\r %.3s  %.7s   %3.3s    %.5s", r.band, date, mark, hhmm);
+  print_text("\r ");
+  if (r.band_column)
+    r.band_column();
+  else
+    print_format("%.3s", r.band);
+  print_format("  %.7s   %3.3s    %.5s", date, mark, hhmm);
   r.line_tail(kind, index >= 0 && r.first_worked_marks[index] == '0');
   if (!log_line) return;
   if (index >= 0) r.first_worked_marks[index] = '1';

@@ -61,6 +61,11 @@ struct PrintRules {
   int choose_list_height;            // outer height of the field-list window
   const char* choose_file;           // the results file, "printss.dat"
   const char* choose_file_error;     // shown when it cannot be written, "ERROR: PRINTSS.DAT"
+
+  // --- The band column of contact lines ---
+  // Writes the band column from the record variables in place of the first three characters
+  // of `band` (nullptr: those).
+  void (*band_column)() = nullptr;
 };
 
 // The four control sequences of one piece of output (empty strings for the file).

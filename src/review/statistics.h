@@ -12,7 +12,7 @@
 
 struct StatisticsRules;
 
-inline constexpr int kStatisticsLegend = 9;  // key-legend record of the window
+inline constexpr int kStatisticsLegend = 12;  // key-legend record of the window
 
 // One line of the window and how it stands out.
 struct StatisticsLine {

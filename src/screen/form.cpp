@@ -129,6 +129,7 @@ FormField* form_add_field(Window* w, int col, int row, const char* mask, char* b
   f->col = col;
   f->row = row;
   f->prev = w->last_field;
+  w->release_fields = form_clear_fields;
   if (w->last_field)
     w->last_field->next = f;
   else
@@ -219,6 +220,7 @@ int field_edit(Window* w, FormField* f) {
   char* buf = f->buffer;
   int b = 0;  // buffer position; pos[b] is its place in the mask
   int result = 0;
+  bool replacing = f->replace_on_typing;  // until the first key that edits in place
 
   auto redraw_rest = [&] {
     if (b < n) draw_from(w, f, pos[b], b);
@@ -228,6 +230,8 @@ int field_edit(Window* w, FormField* f) {
     win_goto(w, f->col + (b < n ? pos[b] : 0), f->row);
     int key = get_key();
     if (f->kind == 'A') key = upper_ascii(key);
+    const bool replace_now = replacing;
+    replacing = false;  // only the first key read in the field can replace
     switch (key) {
       case KEY_LEFT:
         if (b == 0) {
@@ -292,6 +296,11 @@ int field_edit(Window* w, FormField* f) {
           break;
         }
         if (!buf || b >= n) break;
+        if (replace_now) {
+          for (int i = b + 1; i < n; ++i) buf[i] = ' ';
+          redraw_rest();
+          win_goto(w, f->col + pos[b], f->row);
+        }
         if (insert_mode) {
           for (int i = n - 1; i > b; --i) buf[i] = buf[i - 1];
           redraw_rest();

@@ -12,6 +12,10 @@ struct FormField {
   int kind = 'A';        // 'A' text (upper case), 'T' text as typed, 'N' number, 'D' date, 'Z' time
   int row = 0, col = 0;  // interior position of the first mask character
   int (*validate_action)(char* buffer) = nullptr;  // non-zero keeps the cursor in the field
+  // A value carried over that the operator types anew: the first character typed into the
+  // field, before any key that moves the cursor or deletes, takes the place of the whole
+  // content (typing 40 over 20CW gives 40, not 40CW).
+  bool replace_on_typing = false;
   FormField* next = nullptr;
   FormField* prev = nullptr;
 };

@@ -10,6 +10,7 @@ int hot_key = 0;
 void (*hot_key_handler)() = nullptr;
 bool hot_key_busy = false;
 void (*terminate_handler)() = nullptr;
+bool (*key_take_hook)(std::uint16_t word) = nullptr;
 
 // The page is one buffer whichever segment names it; offsets past the page are ignored,
 // as writes outside the 4000 bytes of page 0 show nothing.
@@ -58,6 +59,7 @@ int get_key() {
     std::uint16_t word = pc_key_read();
     int code = word & 0xFF;
     if (code == 0) code = ((word >> 8) | 0x80) & 0xFF;
+    if (key_take_hook && key_take_hook(word)) continue;
     if (code == hot_key && hot_key_handler && !hot_key_busy) {
       hot_key_busy = true;
       hot_key_handler();

@@ -49,6 +49,11 @@ extern bool hot_key_busy;               // true while hot_key_handler runs
 // it ends the program. None installed: the request is ignored.
 extern void (*terminate_handler)();
 
+// Run by get_key with each key's BIOS word (scan code << 8 | ASCII) before the key is
+// returned: true when it took the key (get_key then waits for the next). None: every key is
+// returned.
+extern bool (*key_take_hook)(std::uint16_t word);
+
 // Stores the 16-bit cell (char low byte, attribute high byte) at the byte offset.
 void vid_put_cell(std::uint16_t segment, unsigned offset, std::uint16_t cell);
 // Reads the 16-bit cell at the byte offset.

@@ -9,7 +9,6 @@
 #include <new>
 
 #include "platform/console.h"
-#include "screen/form.h"
 #include "screen/video.h"
 
 namespace {
@@ -225,7 +224,7 @@ void win_show(Window* w) {
 
 void win_close(Window* w) {
   if (!w) return;
-  form_clear_fields(w);
+  if (w->release_fields) w->release_fields(w);
   if (w->shown) {
     for (int r = 0; r < w->height; ++r)
       for (int c = 0; c < w->width; ++c)
@@ -345,7 +344,7 @@ int win_menu_select(Window* w, int first, const char* title_letters, int hot_let
       default: {
         key = upper_ascii(key);
         int i = letter_index(title_letters, key);
-        if (i >= 0) return 10 + i;
+        if (i >= 0) return kMenuTitleChoice + i;
         i = letter_index(menu_item_letters_hook ? menu_item_letters_hook() : nullptr, key);
         if (i >= 0) return i + 1;
         break;

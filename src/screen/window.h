@@ -28,6 +28,8 @@ struct Window {
   Window* prev = nullptr;
   FormField* first_field = nullptr;  // the window's form
   FormField* last_field = nullptr;
+  // Frees the form's fields; set by whoever adds the first field, called by win_close.
+  void (*release_fields)(Window* w) = nullptr;
 };
 
 // Colour slots for win_set_color.
@@ -51,7 +53,8 @@ void win_set_color(Window* w, int slot, int background, int foreground, int extr
 void win_set_title(Window* w, const char* title);
 // Saves the cells under the window, clears the interior, draws border and title.
 void win_show(Window* w);
-// Frees the window's fields, restores the saved cells if shown, unlinks and frees it.
+// Frees the window's fields (release_fields), restores the saved cells if shown, unlinks and frees
+// it.
 void win_close(Window* w);
 // Moves the text cursor and the hardware cursor to an interior position (ignored outside).
 void win_goto(Window* w, int col, int row);
@@ -67,8 +70,11 @@ void win_scroll(Window* w, int direction);
 void win_paint_row(Window* w, int attr);
 // Gives `length` cells from window column/row (0 = border) the attribute.
 void win_paint_attr(Window* w, int col, int row, int length, int attr);
+// What win_menu_select gives for the first title letter; the i-th gives kMenuTitleChoice + i.
+inline constexpr int kMenuTitleChoice = 100;
 // The selection-bar loop over the printed lines: item number on Enter, 0 on Esc, 203/205 on
-// Left/Right, 10 + i for the i-th title letter, i + 1 for the i-th item hot letter.
+// Left/Right, kMenuTitleChoice + i for the i-th title letter, i + 1 for the i-th item hot
+// letter.
 int win_menu_select(Window* w, int first, const char* title_letters, int hot_letters);
 // The youngest window of the list (nullptr when none).
 Window* win_top();

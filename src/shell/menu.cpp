@@ -34,6 +34,7 @@ bool valid_title(int k) {
 }  // namespace
 
 char verify_item_text[] = " Verify Off ";
+char dupe_rule_item_text[] = " Dupes By Mode ";
 int verify = 0;
 int menu_title = 1;
 int menu_last_item[kMenuTitles + 1] = {0, 1, 1, 1, 1, 1, 1};
@@ -42,15 +43,15 @@ const char menu_title_letters[] = "WTPFLO";
 const MenuTitle MenuBar[kMenuTitles] = {
     {" Window ", {" QSO Entry ", " Notepad ", " Exit/Quit ", nullptr}, "QNE"},
     {" Tools ", {" DOS Shell ", " Begin QSO ", " Ending QSO ", " Manual ", nullptr}, "DBEM"},
-    {" Print ", {" Choose QSOs ", " View Results ", " All QSOs ", nullptr}, "CVA"},
+    {" Print ", {" Choose QSOs ", " View Results ", " All QSOs ", " Summary ", nullptr}, "CVAS"},
     {" Facts ",
      {" Band Layout ", " Dist/Prefix ", " Reference ", " Component ", " About "},
      "BDRCA"},
     {" Logs ", {" New Contest ", " Export QSOs ", " Statistics ", nullptr}, "NES"},
     {" Options ",
      {" Mine Entry ", " Adjust Time ", " Color Setting ", " UTC +/- ", verify_item_text,
-      " Network "},
-     "MACUVN"},
+      " Network ", dupe_rule_item_text, " Bonus ", " Radio ", " CW Keyer "},
+     "MACUVNDBRK"},
 };
 
 int menu_item_count(int k) {
@@ -112,7 +113,10 @@ int pull_down(int* title) {
     win_show(win);
     for (int i = 0; i < n; ++i) {
       win_print_at(win, 0, i, t.items[i]);
-      win_paint_attr(win, 2, i + 1, 1, kHotAttr);
+      // The hot letter: the item's first letter, or the first of its letters that is it.
+      const char* hot = std::strchr(t.items[i] + 1, t.item_letters[i]);
+      const int at = hot ? static_cast<int>(hot - t.items[i]) : 1;
+      win_paint_attr(win, at + 1, i + 1, 1, kHotAttr);
     }
     char topic[] = "pop     ";
     topic[3] = static_cast<char>('0' + k);
@@ -126,7 +130,7 @@ int pull_down(int* title) {
       *title = move_title(k, result);
       continue;
     }
-    if (result >= 1 && result <= 9) menu_last_item[k] = result;
+    if (result >= 1 && result <= n) menu_last_item[k] = result;
     return result;
   }
 }

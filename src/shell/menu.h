@@ -3,7 +3,7 @@
 #pragma once
 
 inline constexpr int kMenuTitles = 6;      // titles on the bar
-inline constexpr int kMenuMaxItems = 6;    // items under the longest title
+inline constexpr int kMenuMaxItems = 10;   // items under the longest title
 inline constexpr int kMenuTitleCols = 13;  // columns per title on the bar
 
 // One title of the bar with its pull-down.
@@ -16,9 +16,11 @@ struct MenuTitle {
 extern const MenuTitle MenuBar[kMenuTitles];  // the bar, in bar order
 extern const char menu_title_letters[];       // "WTPFLO"
 extern char verify_item_text[];               // " Verify Off " / " Verify On  ", changed in place
-extern int verify;                            // 1: forms ask before discarding changes
-extern int menu_title;                        // current title, 1..6
-extern int menu_last_item[kMenuTitles + 1];   // item last chosen per title (index 1..6)
+// " Dupes By Mode " / " Dupes By Band ": Pellow-FD's duplicate rule, changed in place
+extern char dupe_rule_item_text[];
+extern int verify;                           // 1: forms ask before discarding changes
+extern int menu_title;                       // current title, 1..6
+extern int menu_last_item[kMenuTitles + 1];  // item last chosen per title (index 1..6)
 
 // Number of items under title k (1..6).
 int menu_item_count(int k);

@@ -89,8 +89,9 @@ const EntryField entry_fields[] = {
     {19, 6, kMask3, mine.my_section, 'A', true},
     {6, 7, kMask1, qso.points, 'N', false},
     {19, 7, kMask1, mine.my_points, 'N', true},
-    {6, 9, kMask7, qso.frequency, 'A', false, keep_typed},
-    {6, 10, kMask3, qso.band, 'A', false, keep_typed},
+    // Frequency and band are carried to the next contact: typing replaces them.
+    {6, 9, kMask7, qso.frequency, 'A', false, keep_typed, true},
+    {6, 10, kMask3, qso.band, 'A', false, keep_typed, true},
     {6, 11, kMask2, mine.my_mode, 'A', true},
     {6, 12, kMask25, qso.date_time, 'A', true},
     {13, 15, kMask7, score_text, 'A', true},

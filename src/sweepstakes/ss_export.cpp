@@ -4,7 +4,7 @@
 // one stored when none is shown).
 #include "sweepstakes/ss_export.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -21,10 +21,10 @@ namespace {
 // 31-40, nr 42-45, p 47, ck 49-50, sec 52-54, call 56-65, nr 67-70, p 72, ck 74-75, sec 77-79.
 const ExportColumn kColumns[] = {
     {kItemFrequency, 5, true}, {kItemMode, 2, false},    {kItemDate, 10, false},
-    {kItemTime, 4, false},     {kItemMyCall, 10, false}, {kItemSentNumber, 4, true},
+    {kItemTime, 4, false},     {kItemMyCall, 10, false}, {kSsSentNumber, 4, true},
     {kItemSent1, 1, false},    {kItemSent2, 2, false},   {kItemSent3, 3, false},
-    {kItemCall, 10, false},    {kItemNumber, 4, true},   {kItemPrecedence, 1, false},
-    {kItemCheck, 2, false},    {kItemSection, 3, false},
+    {kItemCall, 10, false},    {kSsNumber, 4, true},     {kSsPrecedence, 1, false},
+    {kSsCheck, 2, false},      {kSsSection, 3, false},
 };
 
 const ExportSentField kSent[] = {{"Prec:", 1, 'A'}, {"Chek:", 2, 'N'}, {"Sect:", 3, 'A'}};
@@ -32,28 +32,33 @@ const ExportSentField kSent[] = {{"Prec:", 1, 'A'}, {"Chek:", 2, 'N'}, {"Sect:",
 const char* const kModes[] = {"CW", "SSB", nullptr};
 const char* const kPower[] = {"QRP", "LOW", "HIGH", nullptr};
 
-constexpr std::array<const char*, kItemCount> kAdif = [] {
-  std::array<const char*, kItemCount> a{};
-  a[kItemNumber] = "SRX";
-  a[kItemSentNumber] = "STX";
-  a[kItemPrecedence] = "PRECEDENCE";
-  a[kItemCheck] = "CHECK";
-  a[kItemSection] = "ARRL_SECT";
-  a[kItemSentExchange] = "STX_STRING";
-  return a;
-}();
+const ExportAdifField kAdif[] = {
+    {kSsSentNumber, "STX"}, {kItemSentExchange, "STX_STRING"},
+    {kSsNumber, "SRX"},     {kSsPrecedence, "PRECEDENCE"},
+    {kSsCheck, "CHECK"},    {kSsSection, "ARRL_SECT"},
+};
 
 void read_contact(ExportContact* c) {
   c->call = export_stored_text_of(qso.call);
   c->frequency = export_stored_text_of(qso.frequency);
   c->band = export_stored_text_of(qso.band);
   c->date_time = std::string(qso.date_time, strnlen(qso.date_time, sizeof qso.date_time));
-  c->number_sent = export_stored_text_of(qso.number_sent);
-  c->number_received = export_stored_text_of(qso.number_received);
-  c->precedence = export_stored_text_of(qso.precedence);
-  c->check = export_stored_text_of(qso.check);
-  c->section = export_stored_text_of(qso.section);
-  c->points = export_stored_text_of(qso.points);
+  c->item(kSsSentNumber) = export_stored_text_of(qso.number_sent);
+  c->item(kSsNumber) = export_stored_text_of(qso.number_received);
+  c->item(kSsPrecedence) = export_stored_text_of(qso.precedence);
+  c->item(kSsCheck) = export_stored_text_of(qso.check);
+  c->item(kSsSection) = export_stored_text_of(qso.section);
+  c->item(kSsPoints) = export_stored_text_of(qso.points);
+}
+
+// The section is one of the grid, the number received digits.
+const char* contact_problem(const ExportContact& c) {
+  if (!export_section_in_grid(c.item(kSsSection))) return "Bad section";
+  const std::string& number = c.item(kSsNumber);
+  if (number.empty() ||
+      !std::all_of(number.begin(), number.end(), [](char d) { return d >= '0' && d <= '9'; }))
+    return "Bad number";
+  return nullptr;
 }
 
 void read_sent(ExportSettings* s) {
@@ -92,9 +97,9 @@ long claimed_score(const std::vector<ExportContact>& contacts) {
   long points = 0;
   std::set<std::string> sections;
   for (const ExportContact& c : contacts) {
-    if (c.points == "0") continue;
+    if (c.item(kSsPoints) == "0") continue;
     points += static_cast<long>(kPointsPerContact);
-    if (export_section_in_grid(c.section)) sections.insert(c.section);
+    if (export_section_in_grid(c.item(kSsSection))) sections.insert(c.item(kSsSection));
   }
   return points * static_cast<long>(sections.size());
 }
@@ -118,9 +123,14 @@ const ExportRules sweepstakes_export = {
     .section_item = 2,
     .columns = kColumns,
     .column_count = sizeof kColumns / sizeof kColumns[0],
-    .adif_fields = kAdif.data(),
+    .adif_fields = kAdif,
+    .adif_count = sizeof kAdif / sizeof kAdif[0],
     .read_contact = read_contact,
+    .text_items = 0,
+    .contact_problem = contact_problem,
+    .derive_values = nullptr,
     .read_sent = read_sent,
     .assisted = assisted,
     .claimed_score = claimed_score,
+    .source = nullptr,  // the running log
 };

@@ -23,6 +23,7 @@
 #include "sweepstakes/ss_entry.h"
 #include "sweepstakes/ss_export.h"
 #include "sweepstakes/ss_print.h"
+#include "sweepstakes/ss_radio.h"
 #include "sweepstakes/ss_statistics.h"
 
 namespace {
@@ -91,6 +92,22 @@ namespace {
 void no_network(int, int) {
   show_message("Network: Field Day only.", 0, 1, kMessageShow);
 }
+// The duplicate-rule item (Options menu): Sweepstakes has one rule, a call once.
+void no_dupe_rule(int, int) {
+  show_message("Dupes: Field Day only.", 0, 1, kMessageShow);
+}
+// " Bonus " (Options menu) and " Summary " (Print menu): a Field Day entry's.
+void no_bonus(int, int) {
+  show_message("Bonus: Field Day only.", 0, 1, kMessageShow);
+}
+void no_summary(int, int) {
+  show_message("Summary: Field Day only.", 0, 1, kMessageShow);
+}
+const EntryItems no_entry_items = {
+    .bonus_setting = no_bonus,
+    .print_summary = no_summary,
+    .export_qsos = nullptr,  // the export of export_rules
+};
 
 // After the options file is read: the log is the truth, and after a crash the stored points
 // may lag behind it. A count that cannot be made is never taken for a score (start-up tries
@@ -183,12 +200,15 @@ const Contest contest = {
     .contact = &sweepstakes_contact,
     .identity = &sweepstakes_identity,
     .search = &sweepstakes_search,
-    .print = &ss_print_rules,
+    .print = &sweepstakes_print,
     .export_rules = &sweepstakes_export,
     .mine_screen = &mine_screen,
     .options = &sweepstakes_options,
     .network_setting = no_network,  // the group network is Pellow-FD's
     .listener = nullptr,
+    .dupe_rule_setting = no_dupe_rule,  // the band and mode rule is Pellow-FD's
+    .entry_items = &no_entry_items,     // power, bonuses and the summary are Pellow-FD's
+    .radio = &ss_radio,                 // the rig and the CW keys
     .statistics = &sweepstakes_statistics,
 };
 

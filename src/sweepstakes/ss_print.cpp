@@ -72,7 +72,7 @@ const ChooseField kChooseFields[] = {
 
 }  // namespace
 
-const PrintRules ss_print_rules = {
+const PrintRules sweepstakes_print = {
     .dialog_title = " Print Contest Log ",
     .title_col = 6,
     .title_cells = 17,

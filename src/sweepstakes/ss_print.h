@@ -4,4 +4,4 @@
 
 #include "review/print.h"
 
-extern const PrintRules ss_print_rules;  // Pellow-SS's printouts and Choose QSOs fields
+extern const PrintRules sweepstakes_print;  // Pellow-SS's printouts and Choose QSOs fields

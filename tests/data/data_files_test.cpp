@@ -27,9 +27,9 @@ std::string read_data_file(const std::string& name) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Key legends: 9 records of 83 bytes, the first 80 a screen line, then CR LF.
+// Key legends: 12 records of 83 bytes, the first 80 a screen line, then CR LF.
 
-constexpr int kLegendRecords = 10;
+constexpr int kLegendRecords = 13;
 constexpr int kLegendRecordSize = 83;
 constexpr int kLegendColumns = 80;
 
@@ -83,9 +83,12 @@ const std::vector<LegendUse> kLegendUses = {
     {6, {"F1-Help", "Enter-Select", "PgUp/PgDn-Page", "Esc-Close"}},  // lists and viewers
     {7,
      {"F1-Help", "F2-Stop", "F3-Add", "F4-Edit", "F5-Find", "F6-Erase", "F7-Order", "F8-Mine",
-      "F9-New", "F10-Pad"}},                                        // QSO entry, running
-    {8, {"F1-Help", "F2-Write", "Esc-Cancel", "Ins-Insert"}},       // export dialogue
-    {9, {"F1-Help", "PgUp/PgDn-Page", "Esc-Close", "Alt+X-Quit"}},  // Statistics window
+      "F9-New", "F10-Pad"}},                                              // QSO entry, running
+    {8, {"F1-Help", "F2-Write", "Esc-Cancel", "Ins-Insert"}},             // export dialogue
+    {9, {"F1-Help", "F2-Save", "F5-Models", "Esc-Cancel"}},               // the Radio dialogue
+    {10, {"F1-Help", "F2-Save", "Esc-Cancel", "Alt+=/Alt+Minus-Speed"}},  // the CW Keyer
+    {11, {"Esc-StopCW", "Ctrl+F1..F8-Next", "Alt+=/Alt+Minus-Speed", "F3-Add"}},  // CW sent
+    {12, {"F1-Help", "PgUp/PgDn-Page", "Esc-Close", "Alt+X-Quit"}},  // Statistics window
 };
 
 class LegendFile : public ::testing::TestWithParam<std::string> {};
@@ -169,6 +172,9 @@ const std::vector<HelpPlace> kHelpPlaces = {
     {"1prt    ", {{45, 8}}}, {"2prt    ", {{35, 4}}},
     {"export  ", {{2, 2}}},  {"errors  ", {{1, 1}}},
     {"network ", {{11, 4}}},  // Pellow-FD's Network dialogue
+    {"bonus   ", {{4, 2}}},   // Pellow-FD's Bonus dialogue
+    {"radio   ", {{11, 4}}},  // the Radio dialogue
+    {"cwkeyer ", {{11, 4}}},  // the CW Keyer dialogue
     {"stats   ", {{2, 2}}},   // the Statistics window
 };
 

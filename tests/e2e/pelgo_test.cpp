@@ -218,6 +218,7 @@ TEST_F(Pelgo, UsageErrorsExitWithTwo) {
   EXPECT_EQ(pelgo("--help", &out), 0);
   EXPECT_EQ(out.rfind("usage: pelgo ss|fd [CALL] [--dir DIR] [/s] [/m] [--net HOST[:PORT]] "
                       "[--station NAME]\n"
+                      "             [--rig HOST[:PORT]]\n"
                       "  ss    Sweepstakes logger    fd    Field Day logger\n",
                       0),
             0u)
@@ -247,6 +248,25 @@ TEST_F(Pelgo, NetAndStationReachTheFieldDayLoggerForThisRunOnly) {
   for (const char* args : {"ss W1AW --net host", "fd W1AW --net", "fd W1AW --station"}) {
     EXPECT_EQ(pelgo(args, &out), 2) << args << "\n" << out;
     EXPECT_NE(out.find("usage: pelgo ss|fd"), std::string::npos) << args;
+  }
+}
+
+TEST_F(Pelgo, RigServerReachesEitherLoggerForThisRunOnly) {
+  for (const char* logger : {"ss", "fd"}) {
+    const std::string program = std::string("bin/pellow-") + logger;
+    root_.write(program, "#!/bin/sh\necho \"[$PELLOW_RIG]\" > rig.txt\nexit 42\n");
+    chmod(root_.file(program).c_str(), 0755);
+    std::string out;
+    EXPECT_EQ(pelgo(std::string(logger) + " W1AW --rig 127.0.0.1:4533", &out), 42) << out;
+    EXPECT_EQ(contest("rig.txt"), "[127.0.0.1:4533]\n") << logger;
+    // A value left in the environment by an earlier shell does not turn the rig on.
+    std::string env_out;
+    run_command("cd " + root_.file("contest") + " && PELLOW_RIG=x " + root_.file("bin/pelgo") +
+                    " " + logger + " W1AW </dev/null 2>&1",
+                &env_out);
+    EXPECT_EQ(contest("rig.txt"), "[]\n") << env_out;
+    EXPECT_EQ(pelgo(std::string(logger) + " W1AW --rig", &out), 2) << out;
+    EXPECT_NE(out.find("--rig needs a value"), std::string::npos) << out;
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "fd_support.h"
 #include "fieldday/contest.h"
+#include "fieldday/fd_band.h"
 #include "fieldday/fd_counts.h"
 #include "fieldday/fd_entry.h"
 #include "fieldday/fd_log.h"
@@ -26,6 +27,7 @@
 #include "platform/headless.h"
 #include "review/browse.h"
 #include "screen/video.h"
+#include "shell/menu.h"
 #include "shell/message.h"
 #include "shell/startup.h"
 
@@ -415,26 +417,39 @@ TEST_F(FdLog, ARefusedChangeTakesBackTheNewTextsCount) {
   EXPECT_EQ(countries_count, 1);
 }
 
-TEST(FdOptions, NineteenBytesWithTheCountsInOneByteEach) {
+TEST(FdOptions, TheCountsInOneByteEachAndTheDupeRuleLast) {
   qso_count = 300;
   countries_count = 7;
   op_seconds = 5400.0;
-  std::uint8_t file[19] = {};
+  dupe_rule = DupeRule::band_text;
+  std::uint8_t file[20] = {};
   store_totals(file);
+  EXPECT_EQ(file[19], 1) << "the band-text rule";
   EXPECT_EQ(file[9], 300 & 0xFF);
   EXPECT_EQ(file[10], 7);
   EXPECT_DOUBLE_EQ(options_get_double(file + 11), 5400.0);
   qso_count = countries_count = 0;
   op_seconds = 0.0;
-  load_totals(file, 19);
+  dupe_rule = DupeRule::band_and_mode;
+  load_totals(file, 20);
   EXPECT_EQ(qso_count, 44);
   EXPECT_EQ(countries_count, 7);
   EXPECT_DOUBLE_EQ(op_seconds, 5400.0);
+  EXPECT_EQ(dupe_rule, DupeRule::band_text);
+  EXPECT_STREQ(dupe_rule_item_text, " Dupes By Band ");
+  // A file of 19 bytes (written before the rule could be chosen): the band and mode rule.
+  load_totals(file, 19);
+  EXPECT_EQ(dupe_rule, DupeRule::band_and_mode);
+  EXPECT_STREQ(dupe_rule_item_text, " Dupes By Mode ");
+  EXPECT_DOUBLE_EQ(op_seconds, 5400.0);
+  file[19] = 0xA5;  // a damaged byte: the band and mode rule as well
+  load_totals(file, 20);
+  EXPECT_EQ(dupe_rule, DupeRule::band_and_mode);
   load_totals(file, 10);  // a short file: what is missing takes its initial value
   EXPECT_EQ(qso_count, 44);
   EXPECT_EQ(countries_count, 0);
   EXPECT_DOUBLE_EQ(op_seconds, 0.0);
-  EXPECT_EQ(fieldday_options.size, 19);
+  EXPECT_EQ(fieldday_options.size, 20);
 }
 
 // What the log tells its listener, one line per call, in order.

@@ -334,7 +334,7 @@ TEST(FdRestart, ThreeHundredContactsAreStillThreeHundredAfterARestart) {
   ScenarioResult first = run_fd(dir, keys);
   ASSERT_EQ(first.exit_code, 0) << first.screen_text();
   const std::string options = dir.read("pelfd.opt");
-  ASSERT_EQ(options.size(), 19u);
+  ASSERT_EQ(options.size(), 20u);
   EXPECT_EQ(static_cast<unsigned char>(options[9]), 300 & 0xFF) << "the file keeps 8 bits";
 
   prepare_fd_contest(dir);  // quit deleted temp.$$$

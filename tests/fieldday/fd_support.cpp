@@ -48,7 +48,7 @@ ScenarioResult run_fd(const TempDir& dir, const FdKeys& keys,
 
 std::vector<FdRow> dump_fd_log(const TempDir& dir) {
   std::vector<FdRow> rows;
-  for (DumpedRecord& r : dump_records(dir, "field.dat", "fd", 9))
+  for (DumpedRecord& r : dump_records(dir, "field.dat", "fd", 10))
     rows.push_back(FdRow{std::move(r)});
   return rows;
 }
@@ -72,10 +72,10 @@ void write_fd_contacts(const TempDir& dir, const std::vector<FdContact>& contact
     padded(qso.section, c.section, fieldday::kSectionChars);
     padded(qso.date_time, c.date_time + "\n", fieldday::kDateTimeChars);
     fieldday::day_key_text(qso.date_time, qso.day_key);
-    padded(qso.exchange, "2A", 3);
-    padded(qso.frequency, "", 8);
+    padded(qso.exchange, c.exchange, 3);
+    padded(qso.frequency, c.frequency, 8);
     padded(qso.band, c.band, fieldday::kBandChars);
-    padded(qso.operator_, "", 12);
+    padded(qso.operator_, c.oper, 12);
     padded(qso.on_off, "", 3);
     ASSERT_EQ(kf_add(&f, fieldday::qso_table), 0);
   }

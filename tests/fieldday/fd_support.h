@@ -22,6 +22,7 @@ inline constexpr int kFdQsosRow = 17;
 inline constexpr int kFdRateRow = 18;
 inline constexpr int kFdSectionsRow = 19;
 inline constexpr int kFdCountriesRow = 20;
+inline constexpr int kFdClaimedRow = 21;
 inline constexpr int kFdYoursCol = 7;
 inline constexpr int kFdFigureCol = 14;
 
@@ -47,7 +48,7 @@ ScenarioResult run_fd(const TempDir& dir, const FdKeys& keys,
                       const std::function<void(HeadlessConsole&)>& setup = {});
 
 // One contact of field.dat as the file walker lists it (call, section, date, day key, exch,
-// freq, band, oper, on/off).
+// freq, band, oper, on/off, mode class).
 struct FdRow : DumpedRecord {
   const std::string& call() const { return fields[0]; }
   const std::string& section() const { return fields[1]; }
@@ -58,17 +59,21 @@ struct FdRow : DumpedRecord {
   const std::string& band() const { return fields[6]; }
   const std::string& oper() const { return fields[7]; }
   const std::string& on_off() const { return fields[8]; }
+  const std::string& mode() const { return fields[9]; }
 };
 // Walks field.dat of `dir` with kfdump (which checks the file); the records in record-number
 // order. A fault of the walk fails the calling test.
 std::vector<FdRow> dump_fd_log(const TempDir& dir);
 
-// One contact written straight into field.dat (class 2A, no frequency or operator).
+// One contact written straight into field.dat (by default class 2A, no frequency or operator).
 struct FdContact {
   std::string call;
   std::string section;
   std::string band;
   std::string date_time;  // "Sat Jun 27 18:00:00 2026"
+  std::string exchange = "2A";
+  std::string frequency = "";
+  std::string oper = "";
 };
 // Writes field.dat of `dir` anew with these contacts, as adding makes them (the day key from
 // the time text), in the test's own process.

@@ -48,7 +48,7 @@ TEST(FdLifecycle, NewContestArchivesTheLogAndStartsTheCountsAgain) {
   EXPECT_TRUE(dir.exists("field.old"));
   EXPECT_TRUE(dir.exists("optfd.old"));
   const std::string archived = dir.read("optfd.old");
-  ASSERT_EQ(archived.size(), 19u);
+  ASSERT_EQ(archived.size(), 20u);
   EXPECT_EQ(archived[9], 2) << "the old contest's QSO count";
   EXPECT_EQ(archived[10], 1) << "and its countries";
   EXPECT_TRUE(dump_fd_log(dir).empty());

@@ -29,7 +29,8 @@ FdKeys busy_run(bool plain) {
   k.key("Esc").text("O").text("A").key("Down").key("Enter");
   // The dialogue from Mode on: CW, LOW, the category, transmitter and call as offered, then
   // class and section.
-  k.key("Esc").key("Esc").text("L").text("E").key("Tab").text("CW").key("Tab").text("LOW");
+  k.key("Esc").key("Esc").text("L").text("E").key("Enter").key("Tab").text("CW").key("Tab").text(
+      "LOW");
   for (int i = 0; i < 4; ++i) k.key("Tab");
   k.text("2A").key("Tab").text("CT").key("F2");
   return k.quit();

@@ -12,7 +12,7 @@
 namespace {
 
 const std::string kTitles =
-    "Band   Date    On/Off  Time    Station     Exch    Section or Country\n";
+    "Band   Mode  Date    On/Off  Time    Station     Exch    Section or Country\n";
 
 std::string dashes(int n) {
   return std::string(static_cast<std::size_t>(n), '\xC4');
@@ -20,8 +20,16 @@ std::string dashes(int n) {
 
 // The underline of both sheets with emphasis off and its two line ends.
 std::string underline() {
-  return "\r" + dashes(4) + "  " + dashes(7) + "  " + dashes(6) + "  " + dashes(5) + "  " +
-         dashes(11) + "  " + dashes(4) + "  " + dashes(26) + "\x1b" + "F\n\n";
+  return "\r" + dashes(6) + "  " + dashes(2) + "  " + dashes(7) + "  " + dashes(6) + "  " +
+         dashes(5) + "  " + dashes(11) + "  " + dashes(4) + "  " + dashes(25) + "\x1b" + "F\n\n";
+}
+
+// The start of a contact line: the band the contact counts on and its mode class.
+std::string band_mode(const std::string& band, const std::string& mode) {
+  std::string b = band, m = mode;
+  b.resize(5, ' ');
+  m.resize(2, ' ');
+  return "\r " + b + "  " + m;
 }
 
 // Messages stay until a key; the printer codes of a fresh options file.
@@ -86,9 +94,12 @@ TEST(FdAllQsos, ASaturdayAndSundayLogSheetAndDupeSheetByteForByte) {
   expected += "\n\r\t  2A \t     CT \n";
   expected += "\r\n\n\r" + kTitles + underline();
   // The log sheet in time-text order: Saturday first; double-spaced.
-  expected += "\r 20   27Jun26   ON     18:05  K1ABC        2A    CT" + blanks23 + "\n\n";
-  expected += "\r 40   27Jun26   OFF    18:05  N0CALL       12A   EMA" + blanks22 + "\n\n";
-  expected += "\r 15   28Jun26   ON     09:41  AA1ZZ        1A    JAPAN" + blanks20 + "\n\n";
+  expected += band_mode("20m", "CW") + "  27Jun26   ON     18:05  K1ABC        2A    CT" +
+              blanks23 + "\n\n";
+  expected += band_mode("40m", "CW") + "  27Jun26   OFF    18:05  N0CALL       12A   EMA" +
+              blanks22 + "\n\n";
+  expected += band_mode("15m", "CW") + "  28Jun26   ON     09:41  AA1ZZ        1A    JAPAN" +
+              blanks20 + "\n\n";
   expected +=
       "\r\t\t\t\t   \n\x1b"
       "EPage 1\x1b"
@@ -98,9 +109,12 @@ TEST(FdAllQsos, ASaturdayAndSundayLogSheetAndDupeSheetByteForByte) {
       "\x0c\n\r\t\t    \x1b"
       "ED U P  S H E E T  -  Sorted by Station\n\n\r" +
       kTitles + underline();
-  expected += "\r 15   28Jun26          09:41  AA1ZZ        1A    JAPAN" + blanks20 + "\n";
-  expected += "\r 20   27Jun26          18:05  K1ABC        2A    CT" + blanks23 + "\n";
-  expected += "\r 40   27Jun26          18:05  N0CALL       12A   EMA" + blanks22 + "\n";
+  expected += band_mode("15m", "CW") + "  28Jun26          09:41  AA1ZZ        1A    JAPAN" +
+              blanks20 + "\n";
+  expected +=
+      band_mode("20m", "CW") + "  27Jun26          18:05  K1ABC        2A    CT" + blanks23 + "\n";
+  expected +=
+      band_mode("40m", "CW") + "  27Jun26          18:05  N0CALL       12A   EMA" + blanks22 + "\n";
   expected +=
       "\r\t\t\t\t   \n\x1b"
       "EPage 1\x1b"
@@ -125,7 +139,8 @@ TEST(FdAllQsos, AFullFirstPageEndsWithItsNumberAndNoLegend) {
                                  "EPage 1\x1b"
                                  "F\x0c\r\x1b"
                                  "E\r" +
-                                 kTitles + underline() + "\r 20   27Jun26          18:0";
+                                 kTitles + underline() + band_mode("20m", "") +
+                                 "  27Jun26          18:0";
   EXPECT_NE(out.find(page_break), std::string::npos) << out;
   EXPECT_EQ(out.find("indicates"), std::string::npos) << "no legend line";
   EXPECT_NE(out.find("\r\t\t\t\t   \n\x1b"
@@ -139,9 +154,10 @@ TEST(FdAllQsos, AFullFirstPageEndsWithItsNumberAndNoLegend) {
 // The calls of the contact lines of a stream, in order.
 std::vector<std::string> printed_calls(const std::string& stream) {
   std::vector<std::string> calls;
-  for (std::size_t at = stream.find("\r 20   "); at != std::string::npos;
-       at = stream.find("\r 20   ", at + 1)) {
-    std::string call = stream.substr(at + 31, 11);
+  const std::string head = band_mode("20m", "");
+  for (std::size_t at = stream.find(head); at != std::string::npos;
+       at = stream.find(head, at + 1)) {
+    std::string call = stream.substr(at + 37, 11);
     call.erase(call.find_last_not_of(' ') + 1);
     calls.push_back(call);
   }
@@ -196,9 +212,10 @@ TEST(FdChooseQsos, TheFileGetsTheLinesWithoutCodes) {
   const std::string blanks(20, ' ');
   EXPECT_EQ(dir.read("printfd.dat"),
             "\r\r" + kTitles.substr(0, kTitles.size() - 1) + "\r\n" +
-                underline().substr(0, underline().size() - 4) + "\r\n\r\n" +
-                "\r 20   27Jun26          18:05  JA1XYZ       1A    JAPAN" + blanks + "\r\n\r\n" +
-                "\r 40   27Jun26          18:05  JA2XYZ       1A    JAPAN" + blanks + "\r\n\r\n");
+                underline().substr(0, underline().size() - 4) + "\r\n\r\n" + band_mode("20m", "") +
+                "  27Jun26          18:05  JA1XYZ       1A    JAPAN" + blanks + "\r\n\r\n" +
+                band_mode("40m", "") + "  27Jun26          18:05  JA2XYZ       1A    JAPAN" +
+                blanks + "\r\n\r\n");
   EXPECT_EQ(dir.read("lpt1.prn"), "");
 }
 

@@ -53,7 +53,7 @@ TEST(FdScreens, ExportWritesTheFieldDayLinesWithTheMineExchange) {
   keys.key("Enter").key("Esc").key("Esc").key("F8");
   keys.contact("K1ABC", "3F", "NH", "20", "14.025", "W1AW").key("Enter");
   keys.contact("JA1XYZ", "1A", "JAPAN", "15", "21.025").key("Enter");
-  keys.key("Esc").text("L").text("E").key("Tab").key("Tab").text("LOW").key("F2");
+  keys.key("Esc").text("L").text("E").key("Enter").key("Tab").key("Tab").text("LOW").key("F2");
   ScenarioResult r =
       run_fd(dir, keys, [](HeadlessConsole& con) { con.set_host_time(jun2026(27, 18, 5, 0)); });
   EXPECT_TRUE(fd_screen_has(r, "QSOs Exported: 2")) << r.screen_text();

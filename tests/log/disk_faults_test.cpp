@@ -134,7 +134,7 @@ const Program kFieldDay = {
     [](const TempDir& dir, const KeyItems& keys, const Setup& setup) {
       return run_with(run_fd, dir, keys, setup);
     },
-    [](const TempDir& dir) { return rows_of(dump_records(dir, "field.dat", "fd", 9)); },
+    [](const TempDir& dir) { return rows_of(dump_records(dir, "field.dat", "fd", 10)); },
     fd_contacts,
     FdKeys()
         .text("y")

@@ -14,9 +14,16 @@ using net::Refusal;
 
 net::NetContact sample() {
   net::NetContact c{};
-  const char* values[net::kContactFields] = {
-      "N0CALL", "CT", "Sat Jun 27 18:04:11 2026", "0000000000100010110110010", "2A", "14.025", "20",
-      "K1ABC",  "ON"};
+  const char* values[net::kContactFields] = {"N0CALL",
+                                             "CT",
+                                             "Sat Jun 27 18:04:11 2026",
+                                             "0000000000100010110110010",
+                                             "2A",
+                                             "14.025",
+                                             "20",
+                                             "K1ABC",
+                                             "ON",
+                                             "CW"};
   for (int i = 0; i < net::kContactFields; ++i)
     std::snprintf(net::contact_field(c, i),
                   static_cast<std::size_t>(net::contact_field_widths[i]) + 1, "%-*s",
@@ -39,6 +46,21 @@ TEST(ContactText, AContactTravelsUnchanged) {
   for (int i = 0; i < net::kContactFields; ++i)
     EXPECT_STREQ(net::contact_field(m.contact, i), net::contact_field(c, i)) << i;
   EXPECT_STREQ(m.contact.station, "STN-A   ");
+  EXPECT_EQ(payload.substr(payload.size() - 16), "mark=ON\nmode=CW\n");
+}
+
+// A contact that keeps no mode class (one of a log written before the class was kept) goes
+// as the nine lines the first stations sent, and such a message arrives with a blank class.
+TEST(ContactText, AContactWithoutAModeClassTravelsAsNineLines) {
+  net::NetContact c = sample();
+  std::memcpy(c.mode, "  ", 3);
+  const std::string payload = net::contact_payload(c);
+  EXPECT_EQ(payload.substr(payload.size() - 8), "mark=ON\n");
+  EXPECT_EQ(payload.find("mode="), std::string::npos);
+  net::ParsedMessage m;
+  ASSERT_EQ(net::parse_message(kTopic, payload, "W1AW/3", "STN-B", &m), Refusal::none);
+  EXPECT_STREQ(m.contact.mode, "  ");
+  EXPECT_STREQ(m.contact.band, "20    ");
 }
 
 TEST(ContactText, TheWidthsAreThoseOfTheFieldDayRecord) {
@@ -96,6 +118,11 @@ TEST(ContactText, HostileMessagesAreRefused) {
       {"short time", kTopic, replaced(" 2026", " 26"), Refusal::bad_field},
       {"time not the key", kTopic, replaced("18:04:11", "18:04:12"), Refusal::key_differs},
       {"zero byte", kTopic, replaced("CT", std::string("C\0", 2)), Refusal::bad_field},
+      {"mode of no class", kTopic, replaced("mode=CW", "mode=SSB"), Refusal::bad_field},
+      {"lower-case mode", kTopic, replaced("mode=CW", "mode=cw"), Refusal::bad_field},
+      {"empty mode line", kTopic, replaced("mode=CW", "mode="), Refusal::bad_field},
+      {"mode line twice", kTopic, good + "mode=CW\n", Refusal::bad_field},
+      {"mode line misnamed", kTopic, replaced("mode=CW", "mod=CW"), Refusal::bad_field},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

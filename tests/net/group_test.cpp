@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "fieldday/fd_band.h"
 #include "fieldday/fd_review.h"
 #include "log/log_files.h"
 #include "net/group_log.h"
@@ -99,6 +100,46 @@ TEST(NetGroup, AnotherStationsContactIsADupeOnItsBandOnly) {
   EXPECT_TRUE(dump_group_file(b).empty());
   EXPECT_EQ(sorted(dump_group_file(a)),
             (std::vector<std::string>{"N0CALL 20 STN-B", "N0CALL 40 STN-B"}));
+}
+
+// The group's check is the duplicate rule of the log: the same call on the same band and mode
+// class. A's N0CALL on 20CW makes B's 20M CW a group duplicate, never B's 20SSB; the class
+// travels with the contact (A's 40 by its rig in CW is one on B's 40 CW, not on B's 40 SSB).
+TEST(NetGroup, AnotherStationsContactIsADupeOnItsBandAndModeClassOnly) {
+  TestBroker broker;
+  SKIP_WITHOUT_BROKER(broker);
+  TempDir a, b, shared;
+  prepare_fd_contest(a);
+  prepare_fd_contest(b);
+  const std::string a_done = shared.file("a_done"), on_20 = shared.file("on_20"),
+                    on_40 = shared.file("on_40"), b_done = shared.file("b_done");
+  // A's rig is in CW; B has none.
+  const auto joined = fieldday::rig_mode_now;
+  fieldday::rig_mode_now = [] { return "CW"; };
+  ScenarioRun run_a = start_station(
+      a, broker.address(), "STN-A",
+      {keys(logged("N0CALL", "3A", "CT", "20CW")), keys(logged("W9XX", "3A", "CT", "40")),
+       make_marker(a_done), wait_marker(b_done), keys(FdKeys().quit())});
+  fieldday::rig_mode_now = joined;
+  ScenarioRun run_b = start_station(
+      b, broker.address(), "STN-B",
+      {wait_marker(a_done), until_group_holds(2), keys(logged("N0CALL", "1D", "EMA", "20SSB")),
+       keys(FdKeys().contact("N0CALL", "1D", "EMA", "20M CW", "", "", "")), save_screen(on_20),
+       keys(FdKeys().key("Space").key("F9")), keys(logged("W9XX", "1D", "EMA", "40 SSB")),
+       keys(FdKeys().contact("W9XX", "1D", "EMA", "40 CW", "", "", "")), save_screen(on_40),
+       keys(FdKeys().key("Space").key("F9")), make_marker(b_done), keys(FdKeys().quit())});
+  ScenarioResult ra = finish_scenario(run_a);
+  ScenarioResult rb = finish_scenario(run_b);
+  EXPECT_EQ(ra.exit_code, 0) << ra.screen_text() << ra.err;
+  EXPECT_EQ(rb.exit_code, 0) << rb.screen_text() << rb.err;
+  EXPECT_NE(slurp(on_20).find("Worked by STN-A on 20m CW."), std::string::npos) << slurp(on_20);
+  EXPECT_NE(slurp(on_40).find("Worked by STN-A on 40m CW."), std::string::npos) << slurp(on_40);
+  // B logged its two phone contacts only.
+  const auto b_rows = dump_fd_log(b);
+  ASSERT_EQ(b_rows.size(), 2u);
+  for (const FdRow& r : b_rows) EXPECT_EQ(r.mode(), "PH");
+  EXPECT_EQ(sorted(dump_group_file(b)),
+            (std::vector<std::string>{"N0CALL 20CW STN-A", "W9XX 40 STN-A"}));
 }
 
 TEST(NetGroup, BothConvergeAfterTheBrokerWasDownAndALateStationGetsEverything) {

@@ -229,7 +229,7 @@ std::vector<std::string> dump_group_file(const TempDir& dir) {
     std::istringstream parts(line);
     std::string part;
     while (std::getline(parts, part, '\t')) f.push_back(part);
-    if (f.size() != 11) {
+    if (f.size() != 12) {  // the record number, nine fields, the station, the mode class
       ADD_FAILURE() << "fieldnet.dat line: " << line;
       continue;
     }

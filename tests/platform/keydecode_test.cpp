@@ -124,7 +124,9 @@ const std::vector<Case>& cases() {
       {"burst", "AB\x1b[A\x1bOPx\r", {'A', 'B', KEY_UP, KEY_F1, 'x', KEY_ENTER}},
       // Unknown and broken input: dropped, nothing after it lost.
       {"unknown tilde", "\x1b[99~x", {'x'}},
-      {"F11 F12 have no key", "\x1b[23~\x1b[24~x", {'x'}},
+      // F11 and F12 send what the Linux console and rxvt send for Shift+F1 and Shift+F2.
+      {"F11 F12 are shift+F1 shift+F2", "\x1b[23~\x1b[24~x", {ext(0x54), ext(0x55), 'x'}},
+      {"F11 F20 gaps have no key", "\x1b[27~\x1b[30~\x1b[35~x", {'x'}},
       {"paste markers", "\x1b[200~\x1b[201~x", {'x'}},
       {"device report", "\x1b[?1;2cx", {'x'}},
       {"focus events", "\x1b[I\x1b[Ox", {'x'}},
@@ -178,6 +180,62 @@ TEST(KeyDecoder, TableSplitAcrossReads) {
       d.feed(reinterpret_cast<const std::uint8_t*>(c.bytes.data()) + i, 1, 0, keys);
     d.expire(1000, keys);
     EXPECT_EQ(codes(keys), c.keys) << c.name << " byte by byte";
+  }
+}
+
+// Ctrl+F1 ... Ctrl+F8 and Shift+F1 ... Shift+F8 (the CW messages) as each usual terminal sends
+// them: xterm, the VTE-based terminals and konsole with the modifier parameter (F1-F4 as SS3 or
+// CSI finals, F5-F8 as "~" codes), older konsole and xterm with the modifier as the SS3's only
+// parameter, tmux as xterm does, rxvt with '^' and '$', and the Linux console, whose Shift+Fn
+// are F11 ... F20 and whose Ctrl+Fn are the plain keys (nothing to tell them apart).
+TEST(KeyDecoder, MessageKeysOfTheUsualTerminals) {
+  struct Row {
+    const char* terminal;
+    std::vector<std::string> bytes;  // F1 ... F8 with the modifier
+    int first_scan;                  // the BIOS scan code of the modifier with F1
+  };
+  const Row rows[] = {
+      {"xterm/VTE/konsole/tmux ctrl",
+       {"\x1b[1;5P", "\x1b[1;5Q", "\x1b[1;5R", "\x1b[1;5S", "\x1b[15;5~", "\x1b[17;5~",
+        "\x1b[18;5~", "\x1b[19;5~"},
+       0x5E},
+      {"xterm/VTE/konsole/tmux shift",
+       {"\x1b[1;2P", "\x1b[1;2Q", "\x1b[1;2R", "\x1b[1;2S", "\x1b[15;2~", "\x1b[17;2~",
+        "\x1b[18;2~", "\x1b[19;2~"},
+       0x54},
+      {"old konsole ctrl",
+       {"\x1bO5P", "\x1bO5Q", "\x1bO5R", "\x1bO5S", "\x1b[15;5~", "\x1b[17;5~", "\x1b[18;5~",
+        "\x1b[19;5~"},
+       0x5E},
+      {"old VTE shift",
+       {"\x1bO1;2P", "\x1bO1;2Q", "\x1bO1;2R", "\x1bO1;2S", "\x1b[15;2~", "\x1b[17;2~",
+        "\x1b[18;2~", "\x1b[19;2~"},
+       0x54},
+      {"rxvt ctrl",
+       {"\x1b[11^", "\x1b[12^", "\x1b[13^", "\x1b[14^", "\x1b[15^", "\x1b[17^", "\x1b[18^",
+        "\x1b[19^"},
+       0x5E},
+      {"rxvt and linux console shift",
+       {"\x1b[23~", "\x1b[24~", "\x1b[25~", "\x1b[26~", "\x1b[28~", "\x1b[29~", "\x1b[31~",
+        "\x1b[32~"},
+       0x54},
+      {"rxvt ctrl+shift as F11 ...",
+       {"\x1b[23^", "\x1b[24^", "\x1b[25^", "\x1b[26^", "\x1b[28^", "\x1b[29^", "\x1b[31^",
+        "\x1b[32^"},
+       0x5E},
+  };
+  for (const Row& r : rows) {
+    ASSERT_EQ(r.bytes.size(), 8u) << r.terminal;
+    std::string all;
+    std::vector<int> expected;
+    for (int n = 0; n < 8; ++n) {
+      EXPECT_EQ(decode(r.bytes[static_cast<std::size_t>(n)]),
+                std::vector<int>{ext(r.first_scan + n)})
+          << r.terminal << " F" << n + 1;
+      all += r.bytes[static_cast<std::size_t>(n)];
+      expected.push_back(ext(r.first_scan + n));
+    }
+    EXPECT_EQ(decode(all), expected) << r.terminal << " in one read";
   }
 }
 

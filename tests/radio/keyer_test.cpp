@@ -17,42 +17,7 @@
 
 namespace {
 
-// A UDP socket on a free loopback port that takes the keyer's datagrams.
-class Listener {
- public:
-  Listener() {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-  }
-  ~Listener() { ::close(fd_); }
-  int port() const { return port_; }
-  // The next datagram within a second ("" when none came), remembering who sent it.
-  std::string next() {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, 1000) != 1) return "";
-    char buffer[512];
-    from_len_ = sizeof from_;
-    const ssize_t n =
-        ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from_), &from_len_);
-    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
-  }
-  // Answers the last sender as the daemon does when a message is sent.
-  void answer(const std::string& text) {
-    ::sendto(fd_, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&from_), from_len_);
-  }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-  sockaddr_in from_{};
-  socklen_t from_len_ = 0;
-};
+using Listener = radio_test::UdpListener;
 
 const std::string kEsc = "\x1b";
 

@@ -15,7 +15,7 @@ class RigServer : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!radio::rig_available()) GTEST_SKIP() << "built without the rig control library";
-    if (!radio_test::on_path("rigctld") || !radio_test::on_path("rigctl"))
+    if (!radio_test::rig_tools_installed())
       GTEST_SKIP() << "rigctld and rigctl (Debian libhamlib-utils) are not installed";
     port_ = free_loopback_port();
     start_server();
@@ -25,18 +25,12 @@ class RigServer : public ::testing::Test {
     radio_test::end_program(server_);
   }
   void start_server() {
-    server_ = radio_test::start_program({radio_test::find_program("rigctld"), "-m", "1", "-T",
-                                         "127.0.0.1", "-t", std::to_string(port_)});
-    ASSERT_GT(server_, 0);
-    ASSERT_TRUE(radio_test::within(5000, [this] { return rigctl({"f"}); }))
-        << "the rig server did not start";
+    server_ = radio_test::start_rig_server(port_);
+    ASSERT_GT(server_, 0) << "the rig server did not start";
   }
   // Runs rigctl against the server: true when it succeeded; its output in `out`.
   bool rigctl(std::vector<std::string> command, std::string* out = nullptr) {
-    std::vector<std::string> argv = {radio_test::find_program("rigctl"), "-m", "2", "-r",
-                                     address()};
-    argv.insert(argv.end(), command.begin(), command.end());
-    return radio_test::run_command(argv, out);
+    return radio_test::rigctl(port_, std::move(command), out);
   }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
   bool reads(long long hz, const char* mode) {
@@ -57,10 +51,13 @@ TEST_F(RigServer, TheReadingFollowsTheRigAndTuningReachesIt) {
   EXPECT_TRUE(reads(14035000, "CW"));
   ASSERT_TRUE(rigctl({"F", "7030000"}));
   EXPECT_TRUE(reads(7030000, "CW"));
+  EXPECT_STREQ(radio_mode_now(), "CW");
   ASSERT_TRUE(rigctl({"M", "USB", "2400"}));
   EXPECT_TRUE(reads(7030000, "PH"));
+  EXPECT_STREQ(radio_mode_now(), "PH");
   ASSERT_TRUE(rigctl({"M", "PKTUSB", "2400"}));
   EXPECT_TRUE(reads(7030000, "DG"));
+  EXPECT_STREQ(radio_mode_now(), "DG");
   radio::rig_tune(21025000);
   EXPECT_TRUE(reads(21025000, "DG"));
   std::string freq;
@@ -79,6 +76,7 @@ TEST_F(RigServer, AServerThatStopsIsMarkedAndTakenUpAgainByItself) {
   EXPECT_TRUE(away.running);
   EXPECT_EQ(away.hz, 0);
   EXPECT_NE(away.problem, "");
+  EXPECT_STREQ(radio_mode_now(), "") << "no rig read: no mode";
   // Tuning while it is away is not kept for later.
   radio::rig_tune(7000000);
   start_server();
@@ -97,6 +95,7 @@ TEST_F(RigServer, NothingListeningIsToldAndStoppingDoesNotWait) {
   }));
   radio::rig_stop();
   EXPECT_FALSE(radio::rig_reading().running);
+  EXPECT_STREQ(radio_mode_now(), "");
 }
 
 TEST(RigModels, TheLibrarysListHoldsItsDummyAndServerModels) {

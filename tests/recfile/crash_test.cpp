@@ -267,6 +267,8 @@ TEST_F(Crash, CutAtEveryWriteOfTheWorkloadLosesNothingAcknowledged) {
 }
 
 TEST_F(Crash, FilesAfterCheckpointsAndCloseAreTheBytesWrittenInPlace) {
+  // Long enough for checkpoints at the default interval.
+  const int ops = 4 * kCheckpointOps / 3 + 24;
   // The engine writing every block in place (no journal): the log after each operation.
   std::vector<std::string> in_place;
   std::string log_closed, mine_closed;
@@ -276,7 +278,7 @@ TEST_F(Crash, FilesAfterCheckpointsAndCloseAreTheBytesWrittenInPlace) {
     Workload w(dir);
     w.create();
     w.after_log_op = [&](int) { in_place.push_back(raw_file_bytes(w.log_path())); };
-    w.run();
+    w.run(ops);
     w.close();
     log_closed = raw_file_bytes(w.log_path());
     mine_closed = raw_file_bytes(w.mine_path());
@@ -288,14 +290,26 @@ TEST_F(Crash, FilesAfterCheckpointsAndCloseAreTheBytesWrittenInPlace) {
     TempDir dir;
     Workload w(dir);
     w.create();
-    int compared = 0;
+    // Only a checkpoint writes the header on the disk. Whenever it has changed, the file holds
+    // the bytes written in place, and beyond them at most the 16 zero blocks a growth wrote
+    // ahead (kf_close cuts them off).
+    std::string header = raw_file_bytes(w.log_path()).substr(0, 28);
+    int checkpoints = 0;
     w.after_log_op = [&](int n) {
-      if (n % interval != 0) return;
-      EXPECT_EQ(raw_file_bytes(w.log_path()), in_place[n - 1]) << "after log operation " << n;
-      compared++;
+      const std::string now = raw_file_bytes(w.log_path());
+      if (now.substr(0, 28) == header) return;
+      header = now.substr(0, 28);
+      const std::string& want = in_place[n - 1];
+      ASSERT_GE(now.size(), want.size()) << "after log operation " << n;
+      EXPECT_EQ(now.substr(0, want.size()), want) << "after log operation " << n;
+      EXPECT_LE(now.size() - want.size(), 16u * 1024) << "after log operation " << n;
+      EXPECT_EQ(now.find_first_not_of('\0', want.size()), std::string::npos)
+          << "after log operation " << n;
+      checkpoints++;
     };
-    w.run();
-    EXPECT_GT(compared, 0);
+    w.run(ops);
+    EXPECT_GT(checkpoints, 0);
+    EXPECT_GE(checkpoints, w.log_ops() / (2 * interval));
     if (interval > 1) {
       EXPECT_NE(raw_file_bytes(w.log_path()), in_place.back());  // not yet written in place
     }

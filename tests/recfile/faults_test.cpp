@@ -3,6 +3,7 @@
 // reads and flushes are reported, and on corrupted files every operation returns a code
 // without crashing, looping or reading out of bounds.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -326,22 +327,28 @@ TEST_F(Faults, OneJournalWriteAndOneFlushPerAdd) {
   ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
   std::string on_disk = raw_file_bytes(path);
   SsRow row;
-  int splits = 0, growths = 0;
+  int splits = 0, growths = 0, zero_writes = 0;
   for (int i = 0; i < 60; i++) {
     row.fill("D" + std::to_string(i), "CT ", 100 + i);
     std::int64_t syncs = pc_file_sync_count(), writes = pc_file_write_count();
     int blocks = state_of(f).header.next_block, present = state_of(f).header.blocks_present;
+    const std::size_t length = raw_file_bytes(path).size();
     ASSERT_EQ(kf_add(&f, row.t), 0);
     if (state_of(f).header.next_block != blocks) splits++;
-    int grown = state_of(f).header.blocks_present - present;
-    if (grown > 0) growths++;
-    // Splits or not: one flush, one write of the journal (and the zero blocks of a growth,
-    // which lie beyond what the file's header counts).
+    if (state_of(f).header.blocks_present > present) growths++;
+    // Splits or not: one flush, one write of the journal, and where a growth goes beyond the
+    // zero blocks written ahead, one write of the next ones (beyond what the header counts).
+    const std::size_t now_length = raw_file_bytes(path).size();
+    const bool ahead = now_length > length;
+    if (ahead) zero_writes++;
     EXPECT_EQ(pc_file_sync_count() - syncs, 1);
-    EXPECT_EQ(pc_file_write_count() - writes, 1 + grown);
+    EXPECT_EQ(pc_file_write_count() - writes, ahead ? 2 : 1);
+    EXPECT_GE(now_length, static_cast<std::size_t>(state_of(f).header.blocks_present + 1) * 1024);
+    EXPECT_LE(now_length, static_cast<std::size_t>(state_of(f).header.blocks_present + 17) * 1024);
   }
   EXPECT_GT(splits, 0);
   EXPECT_GT(growths, 0);
+  EXPECT_LT(zero_writes, growths) << "zero blocks written ahead serve later growths";
   // Until a checkpoint the record file's counted blocks and header are as they were.
   std::string now = raw_file_bytes(path);
   EXPECT_EQ(now.substr(0, on_disk.size()), on_disk);
@@ -356,6 +363,43 @@ TEST_F(Faults, OneJournalWriteAndOneFlushPerAdd) {
   EXPECT_EQ(walk_fault(path), "");
   EXPECT_EQ(header_at(raw_file_bytes(path)).blocks_present * 1024 + 1024,
             static_cast<int>(raw_file_bytes(path).size()));
+}
+
+// The journal is opened with a reserve of zero bytes and given the rest of its room at the
+// first checkpoint: from then on its records overwrite bytes the file already has (a flush
+// never has to record a new length), and a checkpoint comes before they would outgrow it.
+TEST_F(Faults, AfterTheFirstCheckpointTheJournalNoLongerGrows) {
+  std::string path = make_log(10);
+  const std::string journal = dir_.file("sweep.jnl");
+  auto length = [](const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1L;
+  };
+  journal_set_interval(4 * kCheckpointOps);  // the room alone brings the checkpoints
+  KeyFile f;
+  ASSERT_EQ(kf_open(&f, path.c_str(), buffer, sizeof buffer), 0);
+  const long reserve = length(journal);
+  std::string header = raw_file_bytes(path).substr(0, 28);
+  long room = -1;
+  int checkpoints = 0;
+  SsRow row;
+  for (int i = 0; i < 3 * kCheckpointOps; i++) {
+    row.fill(numbered("J", i * 7919 % 10007), i % 2 ? "CT " : "NH ", 100 + i);
+    ASSERT_EQ(kf_add(&f, row.t), 0);
+    const std::string now = raw_file_bytes(path).substr(0, 28);
+    if (now != header) {
+      header = now;
+      if (++checkpoints == 1) room = length(journal);
+    } else if (checkpoints > 0) {
+      ASSERT_EQ(length(journal), room) << "the journal grew at add " << i;
+    }
+  }
+  EXPECT_GE(checkpoints, 2);
+  EXPECT_GE(reserve, 256 * 1024);
+  EXPECT_GE(room, 512 * 1024);
+  ASSERT_EQ(kf_close(&f), 0);
+  EXPECT_EQ(walk_fault(path), "");
+  EXPECT_EQ(length(journal), -1);
 }
 
 TEST_F(Faults, GrowthOnOldDosAndWithoutAJournal) {

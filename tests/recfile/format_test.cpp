@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "node_view.h"
 #include "recfile/fields.h"
+#include "recfile/layout.h"
 #include "recfile_support.h"
 
 namespace {
@@ -155,6 +161,56 @@ TEST_F(IndexFile, KeyBytesAndEntryOrder) {
   EXPECT_EQ(ix_add(f(), 1, "ABC", 7, nullptr, 0), -1);
   EXPECT_EQ(ix_add_unique(f(), 1, "ABC", 20, nullptr, 0), -1);
   EXPECT_EQ(ix_add_unique(f(), 1, "ABCD", 20, nullptr, 0), 0);
+}
+
+// The order of an entry against a search key is the order of their key bytes (unsigned, a key
+// before the longer keys it begins), then of the record number, then of the chunk number
+// where the search names one; keys of every length around the eight-byte steps of the
+// comparison, differing at each place, with bytes above 0x7F.
+TEST(EntryOrder, KeyBytesThenRecordThenChunk) {
+  std::vector<std::string> keys = {"", "A", "AB"};
+  for (int len : {7, 8, 9, 15, 16, 17, 24, 31, 40}) {
+    std::string base;
+    for (int i = 0; i < len; i++) base += static_cast<char>('A' + i % 26);
+    keys.push_back(base);
+    for (int at : {0, len / 2, len - 1}) {
+      for (unsigned char c : {0x01, 0x7F, 0x80, 0xFF}) {
+        std::string k = base;
+        k[static_cast<std::size_t>(at)] = static_cast<char>(c);
+        keys.push_back(k);
+      }
+    }
+  }
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  int compared = 0;
+  for (const std::string& a : keys) {
+    for (const std::string& b : keys) {
+      for (auto [ra, rb] : {std::pair{5, 5}, std::pair{5, 6}, std::pair{300, 2}}) {
+        for (auto [sa, sb] : {std::pair{0x80, 0}, std::pair{0x81, 0x82}, std::pair{3, 1}}) {
+          SearchKey ka, kb;
+          search_key_set(&ka, 1, a.data(), static_cast<int>(a.size()), ra, 0);
+          search_key_set(&kb, 1, b.data(), static_cast<int>(b.size()), rb,
+                         static_cast<std::uint8_t>(sb));
+          std::uint8_t entry[256];
+          entry_build(entry, ka, static_cast<std::uint8_t>(sa), nullptr, 0);
+          // The plain order, byte by byte.
+          const std::string xa = "\x01" + a, xb = "\x01" + b;
+          int want = 0;
+          for (std::size_t i = 0; want == 0 && i < std::min(xa.size(), xb.size()); i++) {
+            want = static_cast<unsigned char>(xa[i]) - static_cast<unsigned char>(xb[i]);
+          }
+          if (want == 0) want = static_cast<int>(xa.size()) - static_cast<int>(xb.size());
+          if (want == 0) want = ra - rb;
+          if (want == 0 && (sb & 0x7F) != 0) want = sa - sb;
+          ASSERT_EQ(sign(entry_compare(entry, kb)), sign(want))
+              << "entry key \"" << a << "\" record " << ra << " against \"" << b << "\" record "
+              << rb;
+          compared++;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 10000);
 }
 
 TEST_F(IndexFile, ChunksSplitAt248Bytes) {

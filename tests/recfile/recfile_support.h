@@ -232,7 +232,7 @@ inline const std::vector<StringField>& layout(const std::string& name) {
                                                   {'N', 'N', 2, 0},  {'N', 'N', 3, 0}};
   static const std::vector<StringField> fd = {
       {'S', 'D', 13, 1}, {'S', 'D', 26, 2}, {'S', 'D', 26, 3}, {'S', 'D', 26, 4}, {'N', 'N', 4, 0},
-      {'N', 'N', 9, 0},  {'N', 'N', 7, 0},  {'N', 'N', 13, 0}, {'N', 'N', 4, 0}};
+      {'N', 'N', 9, 0},  {'N', 'N', 7, 0},  {'N', 'N', 13, 0}, {'N', 'N', 4, 0},  {'N', 'N', 3, 0}};
   static const std::vector<StringField> fdmine = {
       {'S', 'D', 13, 1}, {'N', 'N', 4, 0}, {'N', 'N', 4, 0}, {'N', 'N', 4, 0}};
   if (name == "ssmine") return ssmine;

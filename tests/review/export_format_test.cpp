@@ -216,10 +216,12 @@ TEST(ExportModes, DigitalModesParseBackWithAnIndependentAdifParser) {
                       {"contest_id", "ARRL-FIELD-DAY"},
                       {"station_callsign", "W1AW"},
                       {"stx_string", "2A CT"},
-                      {"class", c.class_received},
-                      {"operator", c.op}};
+                      {"class", c.item(kFdClass)},
+                      {"operator", c.item(kFdOperator)}};
     if (*submodes[i]) rec["submode"] = submodes[i];
-    rec[c.country.empty() ? "arrl_sect" : "srx_string"] = c.country.empty() ? c.section : c.country;
+    const std::string& country = c.item(kFdCountry);
+    rec[country.empty() ? "arrl_sect" : "srx_string"] =
+        country.empty() ? c.item(kFdSection) : country;
     expected.push_back(rec);
   }
   expect_adif_parses_to(dir.file("field.adi"),
@@ -228,6 +230,21 @@ TEST(ExportModes, DigitalModesParseBackWithAnIndependentAdifParser) {
                          {"programversion", "1.0"},
                          {"created_timestamp", "20250629 020000"}},
                         expected);
+}
+
+// Field Day's first contact as a Sweepstakes contact: number 12, precedence A, check 74, NH.
+ExportContact ss_contact() {
+  const ExportContact fd = fd_contacts()[0];
+  ExportContact c;
+  c.call = fd.call;
+  c.frequency = fd.frequency;
+  c.band = fd.band;
+  c.date_time = fd.date_time;
+  c.item(kSsNumber) = "12";
+  c.item(kSsPrecedence) = "A";
+  c.item(kSsCheck) = "74";
+  c.item(kSsSection) = "NH";
+  return c;
 }
 
 TEST(ExportValuesTest, ValuesTheFormatsForbidStopTheExportNamingTheContact) {
@@ -245,31 +262,29 @@ TEST(ExportValuesTest, ValuesTheFormatsForbidStopTheExportNamingTheContact) {
        "Bad call: K1-ABC"},
       {"a blank call", &fieldday_export, [](ExportContact* c) { c->call = ""; }, "Bad call: "},
       {"neither section nor country", &fieldday_export,
-       [](ExportContact* c) { c->section = c->country = ""; }, "Bad section: K1ABC"},
+       [](ExportContact* c) { c->item(kFdSection) = c->item(kFdCountry) = ""; },
+       "Bad section: K1ABC"},
       {"a section not in the list", &sweepstakes_export,
-       [](ExportContact* c) { c->section = "XX"; }, "Bad section: K1ABC"},
+       [](ExportContact* c) { c->item(kSsSection) = "XX"; }, "Bad section: K1ABC"},
       {"a number received that is none", &sweepstakes_export,
-       [](ExportContact* c) { c->number_received = "1O"; }, "Bad number: K1ABC"},
+       [](ExportContact* c) { c->item(kSsNumber) = "1O"; }, "Bad number: K1ABC"},
       {"a blank number received", &sweepstakes_export,
-       [](ExportContact* c) { c->number_received = ""; }, "Bad number: K1ABC"},
+       [](ExportContact* c) { c->item(kSsNumber) = ""; }, "Bad number: K1ABC"},
       {"a control byte in a country", &fieldday_export,
        [](ExportContact* c) {
-         c->section = "";
-         c->country = "JA\x07PAN";
+         c->item(kFdSection) = "";
+         c->item(kFdCountry) = "JA\x07PAN";
        },
        "Bad text: K1ABC"},
       {"an ADIF tag in a class", &fieldday_export,
-       [](ExportContact* c) { c->class_received = "<EOR>"; }, "Bad text: K1ABC"},
+       [](ExportContact* c) { c->item(kFdClass) = "<EOR>"; }, "Bad text: K1ABC"},
       {"a byte above ASCII in an operator", &fieldday_export,
-       [](ExportContact* c) { c->op = "W1\xC4W"; }, "Bad text: K1ABC"},
-      {"'>' in a check", &sweepstakes_export, [](ExportContact* c) { c->check = "7>"; },
+       [](ExportContact* c) { c->item(kFdOperator) = "W1\xC4W"; }, "Bad text: K1ABC"},
+      {"'>' in a check", &sweepstakes_export, [](ExportContact* c) { c->item(kSsCheck) = "7>"; },
        "Bad text: K1ABC"},
   };
   for (const Case& c : cases) {
-    ExportContact contact = fd_contacts()[0];  // K1ABC, NH
-    contact.number_received = "12";
-    contact.precedence = "A";
-    contact.check = "74";
+    ExportContact contact = c.rules == &sweepstakes_export ? ss_contact() : fd_contacts()[0];
     ExportSettings s = fd_settings();
     if (c.rules == &sweepstakes_export) export_set_text(s.mode, 4, "CW");
     c.spoil(&contact);
@@ -280,12 +295,10 @@ TEST(ExportValuesTest, ValuesTheFormatsForbidStopTheExportNamingTheContact) {
         << c.what;
     EXPECT_EQ(adif, "untouched") << c.what;
   }
-  // The contact as logged passes in both programs.
-  ExportContact good = fd_contacts()[0];
-  good.number_received = "12";
+  // The contacts as logged pass, each in its program.
   ExportValues v;
-  EXPECT_EQ(export_contact_values(sweepstakes_export, fd_settings(), good, &v), nullptr);
-  EXPECT_EQ(export_contact_values(fieldday_export, fd_settings(), good, &v), nullptr);
+  EXPECT_EQ(export_contact_values(sweepstakes_export, fd_settings(), ss_contact(), &v), nullptr);
+  EXPECT_EQ(export_contact_values(fieldday_export, fd_settings(), fd_contacts()[0], &v), nullptr);
 }
 
 TEST(ExportTimes, OnlyTheStoredTimeTextIsRead) {
@@ -304,15 +317,14 @@ TEST(ExportTimes, OnlyTheStoredTimeTextIsRead) {
 
 // The sponsor's template: each item's first and last column (1-based).
 struct TemplateColumn {
-  ExportItem item;
+  int item;
   int first, last;
 };
 const TemplateColumn kTemplate[] = {
-    {kItemFrequency, 6, 10}, {kItemMode, 12, 13},    {kItemDate, 15, 24},
-    {kItemTime, 26, 29},     {kItemMyCall, 31, 40},  {kItemSentNumber, 42, 45},
-    {kItemSent1, 47, 47},    {kItemSent2, 49, 50},   {kItemSent3, 52, 54},
-    {kItemCall, 56, 65},     {kItemNumber, 67, 70},  {kItemPrecedence, 72, 72},
-    {kItemCheck, 74, 75},    {kItemSection, 77, 79},
+    {kItemFrequency, 6, 10}, {kItemMode, 12, 13},     {kItemDate, 15, 24},  {kItemTime, 26, 29},
+    {kItemMyCall, 31, 40},   {kSsSentNumber, 42, 45}, {kItemSent1, 47, 47}, {kItemSent2, 49, 50},
+    {kItemSent3, 52, 54},    {kItemCall, 56, 65},     {kSsNumber, 67, 70},  {kSsPrecedence, 72, 72},
+    {kSsCheck, 74, 75},      {kSsSection, 77, 79},
 };
 
 ExportValues template_example() {
@@ -322,15 +334,15 @@ ExportValues template_example() {
   v[kItemDate] = "1997-11-01";
   v[kItemTime] = "2102";
   v[kItemMyCall] = "N5KO";
-  v[kItemSentNumber] = "3";
+  v[kSsSentNumber] = "3";
   v[kItemSent1] = "B";
   v[kItemSent2] = "74";
   v[kItemSent3] = "STX";
   v[kItemCall] = "K9ZO";
-  v[kItemNumber] = "2";
-  v[kItemPrecedence] = "A";
-  v[kItemCheck] = "69";
-  v[kItemSection] = "IL";
+  v[kSsNumber] = "2";
+  v[kSsPrecedence] = "A";
+  v[kSsCheck] = "69";
+  v[kSsSection] = "IL";
   return v;
 }
 
@@ -345,8 +357,7 @@ TEST(SweepstakesLine, EveryItemStandsInTheColumnsOfTheTemplate) {
     const std::string cell = padded.substr(static_cast<std::size_t>(c.first - 1),
                                            static_cast<std::size_t>(c.last - c.first + 1));
     const std::string value = v[c.item];
-    const bool right =
-        c.item == kItemFrequency || c.item == kItemSentNumber || c.item == kItemNumber;
+    const bool right = c.item == kItemFrequency || c.item == kSsSentNumber || c.item == kSsNumber;
     const std::string want = right ? std::string(cell.size() - value.size(), ' ') + value
                                    : value + std::string(cell.size() - value.size(), ' ');
     EXPECT_EQ(cell, want) << "item " << c.item << " at columns " << c.first << "-" << c.last;
@@ -368,6 +379,54 @@ TEST(SweepstakesLine, ALongCallIsWrittenWholeAndMovesTheRestRight) {
     EXPECT_EQ(line.size(), normal.size() + 1) << line;
     EXPECT_EQ(line.substr(line.size() - 12), normal.substr(normal.size() - 12)) << line;
   }
+}
+
+// A contest of other items than the two programs': a zone (one token), a name (a text with
+// blanks) and a value derived from both.
+constexpr int kZone = kItemContest;
+constexpr int kName = kItemContest + 1;
+constexpr int kZoneName = kItemContest + 2;
+
+TEST(ContestItems, AContestsOwnItemsGoWhereItsTableSays) {
+  static const ExportColumn columns[] = {
+      {kItemCall, 10, false}, {kZone, 3, true}, {kZoneName, 0, false}};
+  static const ExportAdifField fields[] = {
+      {kName, "NAME"}, {kZone, "CQZ"}, {kItemSentExchange, "STX_STRING"}};
+  ExportRules rules = fieldday_export;
+  rules.columns = columns;
+  rules.column_count = 3;
+  rules.adif_fields = fields;
+  rules.adif_count = 3;
+  rules.text_items = 1u << (kName - kItemContest);
+  rules.contact_problem = [](const ExportContact& c) -> const char* {
+    return c.item(kZone).empty() ? "Bad zone" : nullptr;
+  };
+  rules.derive_values = [](ExportValues* v) { (*v)[kZoneName] = (*v)[kZone] + "/" + (*v)[kName]; };
+  ExportContact c;
+  c.call = "K1ABC";
+  c.frequency = "14025";
+  c.band = "20";
+  c.date_time = "Sat Jun 28 18:05:10 2025\n";
+  c.item(kZone) = "5";
+  c.item(kName) = "Ann  Lee";
+  ExportValues v;
+  ASSERT_EQ(export_contact_values(rules, fd_settings(), c, &v), nullptr);
+  EXPECT_EQ(v[kName], "Ann  Lee") << "a text keeps its inner blanks";
+  EXPECT_EQ(export_qso_line(rules.columns, rules.column_count, v),
+            "QSO: K1ABC        5 5/Ann  Lee");
+  std::string adif;
+  ASSERT_EQ(export_adif_text(rules, fd_settings(), {c}, ExportTime{2025, 6, 29, 2, 0, 0}, &adif),
+            nullptr);
+  EXPECT_NE(adif.find("<STATION_CALLSIGN:4>W1AW <NAME:8>Ann  Lee <CQZ:1>5 <STX_STRING:5>2A CT "
+                      "<EOR>"),
+            std::string::npos)
+      << adif;
+  // The contest's own check names the contact; a byte no file may hold in its item too.
+  c.item(kZone) = "";
+  EXPECT_STREQ(export_contact_values(rules, fd_settings(), c, &v), "Bad zone: K1ABC");
+  c.item(kZone) = "5";
+  c.item(kName) = "Ann<EOR>";
+  EXPECT_STREQ(export_contact_values(rules, fd_settings(), c, &v), "Bad text: K1ABC");
 }
 
 TEST(FieldDayLine, CallsClassAndSectionArePaddedAndACountryIsDx) {
@@ -428,10 +487,12 @@ TEST(FieldDayFiles, ParseBackWithAnIndependentAdifParser) {
                       {"contest_id", "ARRL-FIELD-DAY"},
                       {"station_callsign", "W1AW"},
                       {"stx_string", "2A CT"},
-                      {"class", c.class_received},
-                      {"operator", c.op}};
+                      {"class", c.item(kFdClass)},
+                      {"operator", c.item(kFdOperator)}};
     if (*freqs[i]) rec["freq"] = freqs[i];
-    rec[c.country.empty() ? "arrl_sect" : "srx_string"] = c.country.empty() ? c.section : c.country;
+    const std::string& country = c.item(kFdCountry);
+    rec[country.empty() ? "arrl_sect" : "srx_string"] =
+        country.empty() ? c.item(kFdSection) : country;
     expected.push_back(rec);
   }
   expect_adif_parses_to(dir.file("field.adi"),

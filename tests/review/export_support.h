@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fieldday/fd_export.h"
 #include "review/export.h"
 #include "scenario.h"
 
@@ -49,10 +50,10 @@ inline std::vector<ExportContact> fd_contacts() {
     c.frequency = freq;
     c.band = band;
     c.date_time = time;
-    c.class_received = cls;
-    c.section = section;
-    c.country = country;
-    c.op = op;
+    c.item(kFdClass) = cls;
+    c.item(kFdSection) = section;
+    c.item(kFdCountry) = country;
+    c.item(kFdOperator) = op;
     return c;
   };
   return {

@@ -624,6 +624,7 @@ TEST_F(FormTest, ClosingTheWindowFreesItsFields) {
   field(0, 1, "__", 'A');
   con.script({"Esc"});
   form_run(w);
+  EXPECT_NE(w->release_fields, nullptr);  // the form told the window how to free them
   win_close(w);
   w = nullptr;
   EXPECT_EQ(form_last_field, nullptr);

@@ -87,6 +87,45 @@ TEST_F(WindowTest, ShowTwiceKeepsTheFirstSavedCells) {
   EXPECT_EQ(page(), before);
 }
 
+// What the release hook of a closing window saw: how often it ran, on which window, and
+// whether the saved cells were still on the screen's side (the window not yet restored).
+struct Released {
+  int calls = 0;
+  Window* window = nullptr;
+  bool still_listed = false;
+};
+Released released;
+
+void record_release(Window* w) {
+  ++released.calls;
+  released.window = w;
+  released.still_listed = win_top() == w;
+  w->first_field = w->last_field = nullptr;
+}
+
+TEST_F(WindowTest, ClosingCallsTheReleaseHookOnceWhileTheWindowIsListed) {
+  struct Case {
+    bool hooked, shown;
+  } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hooked) + "," + std::to_string(c.shown));
+    released = {};
+    fill_pattern();
+    const std::string before = page();
+    Window* w = win_create(4, 4, 6, 20);
+    if (c.hooked) w->release_fields = record_release;
+    if (c.shown) win_show(w);
+    win_close(w);
+    EXPECT_EQ(released.calls, c.hooked ? 1 : 0);
+    if (c.hooked) {
+      EXPECT_EQ(released.window, w);
+      EXPECT_TRUE(released.still_listed);
+    }
+    EXPECT_EQ(page(), before);
+    EXPECT_EQ(win_top(), nullptr);
+  }
+}
+
 TEST_F(WindowTest, ClosingAHiddenWindowLeavesTheScreenAlone) {
   fill_pattern();
   Window* w = win_create(2, 2, 5, 12);
@@ -448,11 +487,11 @@ TEST_F(MenuSelectTest, KeysGiveTheirResults) {
       {{"Esc"}, 3, "", "", 0},
       {{"Left"}, 1, "", "", KEY_LEFT},
       {{"Right"}, 1, "", "", KEY_RIGHT},
-      {{"f"}, 1, "FETSRQ", "", 10},  // title letters: 10 + index, typed lower case
-      {{"Q"}, 1, "FETSRQ", "", 15},
-      {{"b"}, 1, "", "ABC", 2},              // item letters of the menu bar: index + 1
-      {{"e"}, 1, "FET", "AEC", 11},          // title letters are tried first
-      {{"x", "#1", "Enter"}, 2, "", "", 2},  // unknown keys are ignored
+      {{"f"}, 1, "FETSRQ", "", kMenuTitleChoice},  // title letters: the first one, lower case
+      {{"Q"}, 1, "FETSRQ", "", kMenuTitleChoice + 5},
+      {{"b"}, 1, "", "ABC", 2},                        // item letters of the menu bar: index + 1
+      {{"e"}, 1, "FET", "AEC", kMenuTitleChoice + 1},  // title letters are tried first
+      {{"x", "#1", "Enter"}, 2, "", "", 2},            // unknown keys are ignored
   };
   for (const auto& c : cases) {
     Services::item_letters = c.item_letters;

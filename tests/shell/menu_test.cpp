@@ -19,7 +19,7 @@ void expect_only_marked(const ScenarioResult& r, int k) {
   for (int t = 1; t <= kMenuTitles; ++t) EXPECT_EQ(title_marked(r, t), t == k) << "title " << t;
 }
 
-TEST(MenuBar, TableHoldsTheTwentyTwoItems) {
+TEST(MenuBar, TableHoldsTheTwentyTwoItemsAndPellowFdsOwn) {
   int total = 0;
   for (int k = 1; k <= kMenuTitles; ++k) {
     const MenuTitle& t = MenuBar[k - 1];
@@ -31,14 +31,26 @@ TEST(MenuBar, TableHoldsTheTwentyTwoItems) {
       const std::string item = t.items[i];
       EXPECT_EQ(item.front(), ' ');
       EXPECT_EQ(item.back(), ' ');
-      EXPECT_EQ(item[1], t.item_letters[i]) << item;
+      // The hot letter is the item's first letter, or one of its letters where the first is
+      // another item's (" CW Keyer ", K).
+      EXPECT_NE(item.find(t.item_letters[i], 1), std::string::npos) << item;
+      if (item != " CW Keyer ") {
+        EXPECT_EQ(item[1], t.item_letters[i]) << item;
+      }
     }
   }
-  EXPECT_EQ(total, 24);  // the 22 of both programs, Pellow-FD's " Network ", " Statistics "
-  EXPECT_STREQ(MenuBar[4].items[1], " Export QSOs ");
-  EXPECT_STREQ(MenuBar[4].items[2], " Statistics ");
-  EXPECT_STREQ(MenuBar[5].items[4], " Verify Off ");
-  EXPECT_STREQ(MenuBar[5].items[5], " Network ");
+  // The 22 of both programs and the items added to them since, each in its place.
+  const struct {
+    int title, item;
+    const char* text;
+  } added[] = {
+      {2, 3, " Summary "}, {4, 1, " Export QSOs "},   {5, 4, " Verify Off "},
+      {5, 5, " Network "}, {5, 6, " Dupes By Mode "}, {5, 7, " Bonus "},
+      {5, 8, " Radio "},   {5, 9, " CW Keyer "},      {4, 2, " Statistics "},
+  };
+  EXPECT_EQ(total, 29);
+  for (const auto& a : added) EXPECT_STREQ(MenuBar[a.title].items[a.item], a.text) << a.text;
+  EXPECT_STREQ(MenuBar[5].item_letters, "MACUVNDBRK");
 }
 
 TEST(PullDown, GoldenToolsMenu) {
@@ -241,14 +253,64 @@ TEST(Quit, AnsweredYesEndsTheRun) {
 
 namespace {
 
-// Pellow-SS has no group network: its " Network " item says so and changes nothing.
-TEST(MainLoop, NetworkInPellowSsSaysItIsForFieldDay) {
-  TempDir dir;
-  prepare_dir(dir);
-  messages_wait_for_a_key(dir);
-  ScenarioResult r = run_with_keys(dir, {"Esc", "O", "N"});
-  EXPECT_TRUE(screen_has(r, "Network: Field Day only.")) << r.screen_text();
-  EXPECT_FALSE(dir.exists("net.fd"));
+// Pellow-SS has no group network and one duplicate rule: its " Network " and " Dupes By Mode "
+// items say so and change nothing.
+TEST(MainLoop, NetworkAndDupesInPellowSsSayTheyAreForFieldDay) {
+  const struct {
+    const char* letter;
+    const char* message;
+  } cases[] = {{"N", "Network: Field Day only."}, {"D", "Dupes: Field Day only."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letter);
+    TempDir dir;
+    prepare_dir(dir);
+    messages_wait_for_a_key(dir);
+    const std::string options = dir.read("pelss.opt");
+    ScenarioResult r = run_with_keys(dir, {"Esc", "O", c.letter});
+    EXPECT_TRUE(screen_has(r, c.message)) << r.screen_text();
+    EXPECT_FALSE(dir.exists("net.fd"));
+    EXPECT_EQ(dir.read("pelss.opt"), options);
+  }
+}
+
+// Nor an entry's power and bonuses, nor a Field Day summary sheet.
+TEST(MainLoop, BonusAndSummaryInPellowSsSayTheyAreForFieldDay) {
+  const struct {
+    const char* title;
+    const char* item;
+    const char* message;
+  } cases[] = {{"O", "B", "Bonus: Field Day only."}, {"P", "S", "Summary: Field Day only."}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    prepare_dir(dir);
+    messages_wait_for_a_key(dir);
+    ScenarioResult r = run_with_keys(dir, {"Esc", c.title, c.item});
+    EXPECT_TRUE(screen_has(r, c.message)) << r.screen_text();
+    EXPECT_FALSE(dir.exists("bonus.fd"));
+    EXPECT_FALSE(dir.exists("summary.txt"));
+  }
 }
 
 }  // namespace
+
+TEST(PullDown, EachOptionsItemLightsItsOwnHotLetter) {
+  TempDir dir;
+  prepare_dir(dir);
+  ScenarioResult r = run_with_keys(dir, {"Esc", "O"});
+  ASSERT_TRUE(pull_down_open_at(r, 63, " Mine Entry ")) << r.screen_text();
+  const struct {
+    int row;
+    const char* item;
+    int hot;  // the item's character that is its hot letter
+  } items[] = {{11, " Radio ", 1}, {12, " CW Keyer ", 4}};
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.item);
+    EXPECT_EQ(r.row_text(item.row).substr(64, std::strlen(item.item)), item.item);
+    for (int i = 1; i + 1 < static_cast<int>(std::strlen(item.item)); ++i)
+      EXPECT_EQ(r.attr_at(64 + i, item.row) == 0x1C, i == item.hot) << "character " << i;
+  }
+  // K opens the CW Keyer dialogue (C is Color Setting's).
+  ScenarioResult keyer = run_with_keys(dir, {"Esc", "O", "K"});
+  EXPECT_TRUE(screen_has(keyer, " CW Keyer ")) << keyer.screen_text();
+  EXPECT_TRUE(screen_has(keyer, "Speed:")) << keyer.screen_text();
+}

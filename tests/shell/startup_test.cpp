@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "fieldday/contest.h"
 #include "log/lifecycle.h"
+#include "log/qso_entry.h"
 #include "platform/handover.h"
 #include "platform/pcfile.h"
 #include "recfile/keyfile.h"

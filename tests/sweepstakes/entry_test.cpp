@@ -234,6 +234,42 @@ TEST(NextContact, TheBandAndFrequencyTypedSurviveTheDuplicateShownAndARestart) {
   }
 }
 
+// What is typed into the frequency or band carried from the last contact replaces it (7035
+// over 14040 is 7035, not 70350); an arrow key first edits it in place.
+TEST(NextContact, TypingOverTheCarriedFrequencyAndBandTakesWhatWasTyped) {
+  struct Case {
+    const char* what;
+    const char* freq;
+    const char* band;
+    const char* stored_freq;
+    const char* stored_band;
+  };
+  const Case cases[] = {
+      {"both typed anew", "7035", "40", "7035", "40"},
+      {"a shorter band", "50125", "6", "50125", "6"},  // not 60
+      {"left alone", "", "", "14040", "20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare_contest(dir);
+    Keys keys;
+    keys.text("y")
+        .contact("K1AA", "1", "A", "99", "CT", "", "14040", "20")
+        .contact("K2BB", "2", "A", "99", "CT", "", c.freq, c.band)
+        .quit();
+    ScenarioResult r = run_ss(dir, keys);
+    EXPECT_EQ(r.exit_code, 0) << r.screen_text();
+    const auto rows = entry_order(dump_log(dir));
+    ASSERT_EQ(rows.size(), 2u);
+    std::string freq = rows[1].fields[8], band = rows[1].fields[7];
+    freq.erase(freq.find_last_not_of(' ') + 1);
+    band.erase(band.find_last_not_of(' ') + 1);
+    EXPECT_EQ(freq, c.stored_freq);
+    EXPECT_EQ(band, c.stored_band);
+  }
+}
+
 TEST(NextContact, ACleanFormTakesBandAndFrequencyFromTheLastContactAddedNotFromOneShown) {
   // K1AA on 14040 and 20; K2BB on 15 with the frequency blanked. Whatever contact is shown
   // before the form is cleared, the clean form is K2BB's: 15 and no frequency.

@@ -157,9 +157,10 @@ TEST(ScoreboardPage, ShowsWhatTheStationsLogAsTheyLogIt) {
   std::vector<StationStep> b_steps = {
       clock_behind(10), until_connected(), wait_marker(f("go_b1"), 60), log_contact("K1B", "20"),
       acknowledged("QSO Added.", f("b1")), next_contact(), wait_marker(f("go_b2"), 60),
-      // Another band text for the band and mode of A's N2A: the stations let it through, the
-      // page scores it once.
-      log_contact("N2A", "20 CW"), acknowledged("QSO Added.", f("b2")), next_contact()};
+      // Another band text for the band and mode of A's N2A: the station says A worked it
+      // there, the second F3 logs it all the same, and the page scores it once.
+      log_contact("N2A", "20 CW"), acknowledged("Worked by STN-A on 20m CW.", f("b2_warned")),
+      keys(FdKeys().key("F3")), acknowledged("QSO Added.", f("b2")), next_contact()};
   for (auto* steps : {&a_steps, &b_steps}) {
     const std::string screen = f(steps == &a_steps ? "a_screen" : "b_screen");
     for (StationStep& s : finish(f("end"), 5, screen)) steps->push_back(s);

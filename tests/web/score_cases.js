@@ -1,6 +1,6 @@
 // Runs the page's reckoning (web/score.js, the first argument) on cases the tests give:
 //   messages CALL FILE   each line "TOPIC PAYLOAD" in hex ("-" for an empty payload): prints
-//                        the verdict, the topic's station and key, clear, and the nine fields
+//                        the verdict, the topic's station and key, clear, and the ten fields
 //   bands TEXT...        the band and mode of each band text
 //   tally FILE           lines "live|stored TOPIC PAYLOAD" (hex), "refill", "forget",
 //                        "settings QUERY" (first) and "summary NOW": prints the summaries
@@ -20,7 +20,7 @@ if (mode === 'messages') {
     const [t, p] = line.split(' ');
     const m = S.parseMessage(Buffer.from(t, 'hex').toString('utf8'), hex(p), call);
     const fields = m.contact ? ['call', 'sect', 'time', 'day', 'exch', 'freq', 'band', 'oper',
-      'mark'].map((k) => m.contact[k]) : [];
+      'mark', 'mode'].map((k) => m.contact[k]) : [];
     out.push([m.why, m.station || '', m.key || '', m.clear ? 1 : 0, ...fields].join('\t'));
   }
 } else if (mode === 'bands') {

@@ -73,10 +73,12 @@ std::string station_verdict(const std::string& topic, const std::string& payload
   return v;
 }
 
-net::NetContact contact(const char* call, const char* band, const char* time) {
+// A contact of the group; `mode` the class it keeps ("" for none).
+net::NetContact contact(const char* call, const char* band, const char* time,
+                        const char* mode = "") {
   net::NetContact c{};
   const char* values[net::kContactFields] = {
-      call, "CT", time, "0000000000100010110110010", "2A", "14.025", band, "K1ABC", "ON"};
+      call, "CT", time, "0000000000100010110110010", "2A", "14.025", band, "K1ABC", "ON", mode};
   for (int i = 0; i < net::kContactFields; ++i)
     std::snprintf(net::contact_field(c, i),
                   static_cast<std::size_t>(net::contact_field_widths[i]) + 1, "%-*s",
@@ -87,7 +89,7 @@ net::NetContact contact(const char* call, const char* band, const char* time) {
 
 TEST(ScoreboardParser, RefusesAndAcceptsExactlyAsTheStationsDo) {
   SKIP_WITHOUT_NODE();
-  const net::NetContact c = contact("N0CALL", "20CW", "Sat Jun 27 18:04:11 2026");
+  const net::NetContact c = contact("N0CALL", "20CW", "Sat Jun 27 18:04:11 2026", "CW");
   const std::string topic = net::contact_topic("W1AW/3", "STN-A", c.date_time);
   const std::string good = net::contact_payload(c);
   std::vector<std::pair<std::string, std::string>> cases = {
@@ -173,7 +175,8 @@ TEST(ScoreboardScore, DupesScoreOnceAndAReconnectionForgetsWhatTheBrokerLost) {
   const net::NetContact a1 = contact("K1AA", "20CW", "Sat Jun 27 18:04:11 2026");
   const net::NetContact a2 = contact("K2BB", "40", "Sat Jun 27 19:10:00 2026");
   const net::NetContact b1 = contact("K1AA", "20 CW", "Sat Jun 27 18:30:00 2026");  // a dupe
-  const net::NetContact b2 = contact("K3CC", "20", "Sat Jun 27 21:59:59 2026");
+  // Kept as phone by its station: the class beats STN-B's CW of the settings.
+  const net::NetContact b2 = contact("K3CC", "20", "Sat Jun 27 21:59:59 2026", "PH");
   const net::NetContact b3 = contact("K4DD", "15FT8", "Sun Jun 28 09:00:00 2026");
   const long long at_22 = 1782597600000LL;  // Sat 27 June 2026 22:00 UTC, in milliseconds
   const std::string ops[] = {
@@ -222,24 +225,25 @@ TEST(ScoreboardScore, DupesScoreOnceAndAReconnectionForgetsWhatTheBrokerLost) {
   ASSERT_EQ(summaries.size(), 2u) << got;
   summaries.back().push_back("bars " + std::to_string(bars));
   // 6 messages, 5 contacts: K1AA on 20 CW by both stations (2 points once, one dupe), K2BB
-  // 40 phone 1, K3CC 20 CW (STN-B's default) 2, K4DD 15 digital 2: 7 points x 2 + 150. In
+  // 40 phone 1, K3CC 20 phone (the class its station kept) 1, K4DD 15 digital 2: 6 points
+  // x 2 + 150. In
   // the hour before 22:00: K3CC, and K4DD stamped later. Hours from 18:00 Sat to 09:00 Sun.
   EXPECT_EQ(
       summaries[0],
       (std::vector<std::string>{
-          "summary 5 7 1 164 2 0", "band 40 0 1 0 1", "band 20 3 0 0 3", "band 15 0 0 1 1",
-          "station STN-A 2 3", "station STN-B 3 6", "hour 2026-06-27T18:00:00.000Z 2",
+          "summary 5 6 1 162 2 0", "band 40 0 1 0 1", "band 20 2 1 0 3", "band 15 0 0 1 1",
+          "station STN-A 2 3", "station STN-B 3 5", "hour 2026-06-27T18:00:00.000Z 2",
           "hour 2026-06-27T19:00:00.000Z 1", "hour 2026-06-27T21:00:00.000Z 1",
-          "hour 2026-06-28T09:00:00.000Z 1", "last K4DD 15 DG STN-B", "last K3CC 20 CW STN-B",
+          "hour 2026-06-28T09:00:00.000Z 1", "last K4DD 15 DG STN-B", "last K3CC 20 PH STN-B",
           "last K2BB 40 PH STN-A", "last K1AA 20 CW STN-B", "last K1AA 20 CW STN-A", "bars 16"}));
-  // After the reconnection a2 and b1 are gone, then a1 is erased: K3CC and K4DD stay, 4 points;
+  // After the reconnection a2 and b1 are gone, then a1 is erased: K3CC and K4DD stay, 3 points;
   // the erase of a contact never known makes STN-C known without contacts; one dropped (the
   // junk; the name checks are not counted and make no station known).
   EXPECT_EQ(summaries[1], (std::vector<std::string>{
-                              "summary 2 4 0 158 2 1", "band 20 1 0 0 1", "band 15 0 0 1 1",
-                              "station STN-A 0 0", "station STN-B 2 4", "station STN-C 0 0",
+                              "summary 2 3 0 156 2 1", "band 20 0 1 0 1", "band 15 0 0 1 1",
+                              "station STN-A 0 0", "station STN-B 2 3", "station STN-C 0 0",
                               "hour 2026-06-27T21:00:00.000Z 1", "hour 2026-06-28T09:00:00.000Z 1",
-                              "last K4DD 15 DG STN-B", "last K3CC 20 CW STN-B", "bars 13"}));
+                              "last K4DD 15 DG STN-B", "last K3CC 20 PH STN-B", "bars 13"}));
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ const TableLayout kTables[] = {
       {'N', 'N', 2, 0},
       {'N', 'N', 3, 0}}},
     // The Field Day contact: call, section, date and time, day key, exchange, frequency, band,
-    // operator, on/off mark.
+    // operator, on/off mark, mode class (empty in the records of older logs).
     {"fd",
      {{'S', 'D', 13, 1},
       {'S', 'D', 26, 2},
@@ -60,9 +60,10 @@ const TableLayout kTables[] = {
       {'N', 'N', 9, 0},
       {'N', 'N', 7, 0},
       {'N', 'N', 13, 0},
-      {'N', 'N', 4, 0}}},
+      {'N', 'N', 4, 0},
+      {'N', 'N', 3, 0}}},
     // The contacts of the other stations of a Field Day group (fieldnet.dat): the Field Day
-    // contact and the station that logged it.
+    // contact's first nine fields, the station that logged it, and the contact's mode class.
     {"fdnet",
      {{'S', 'D', 13, 1},
       {'S', 'D', 26, 2},
@@ -73,7 +74,8 @@ const TableLayout kTables[] = {
       {'N', 'N', 7, 0},
       {'N', 'N', 13, 0},
       {'N', 'N', 4, 0},
-      {'N', 'N', 9, 0}}},
+      {'N', 'N', 9, 0},
+      {'N', 'N', 3, 0}}},
     // The Field Day mine entry: call, exchange, section, mode.
     {"fdmine", {{'S', 'D', 13, 1}, {'N', 'N', 4, 0}, {'N', 'N', 4, 0}, {'N', 'N', 4, 0}}},
 };

@@ -77,6 +77,7 @@ void usage(std::FILE* to) {
   const std::string network = "(" + logger_list("|", true) + ")";
   std::fprintf(to,
                "usage: %s %s [CALL] [--dir DIR] [/s] [/m] [--net HOST[:PORT]] [--station NAME]\n"
+               "             [--rig HOST[:PORT]]\n"
                "%s\n"
                "  CALL  station call sign (asked for when not given)\n"
                "  --dir DIR  the contest directory, made when missing; without it %s\n"
@@ -84,6 +85,8 @@ void usage(std::FILE* to) {
                "  /s    accepted as on the PC (its display retrace wait); no change on a terminal\n"
                "  --net HOST[:PORT]  %s share the contacts through this MQTT broker for this run\n"
                "  --station NAME     %s this station's name in the group (A-Z 0-9 -, up to 8)\n"
+               "  --rig HOST[:PORT]  read and tune the rig through the rig server there (port\n"
+               "                     4532 when none is given) for this run\n"
                "  --help  this text    --version  the version\n",
                program_name.c_str(), logger_list("|").c_str(), loggers.c_str(),
                installed_launcher ? own_dir.c_str() : "the current directory", network.c_str(),
@@ -360,6 +363,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> switches;
   unsetenv("PELLOW_NET");  // only the switches of this run turn the network on
   unsetenv("PELLOW_STATION");
+  unsetenv("PELLOW_RIG");  // nor the rig server
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--dir" || a.rfind("--dir=", 0) == 0) {
@@ -379,6 +383,12 @@ int main(int argc, char** argv) {
         usage_error(a + " is for the " + logger_list(" or the ", true, &Logger::title));
       if (i + 1 >= argc || argv[i + 1][0] == '\0') usage_error(a + " needs a value");
       setenv(a == "--net" ? "PELLOW_NET" : "PELLOW_STATION", argv[++i], 1);
+      continue;
+    }
+    // The rig server for this run, read by both loggers.
+    if (a == "--rig") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') usage_error(a + " needs a value");
+      setenv("PELLOW_RIG", argv[++i], 1);
       continue;
     }
     if (a.size() == 2 && (a[0] == '/' || a[0] == '-')) {
