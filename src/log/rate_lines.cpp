@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "log/contest.h"
+#include "log/entry_state.h"
 #include "log/log_files.h"
-#include "log/qso_entry.h"
 #include "log/record_shadow.h"
 #include "log/shown_contact.h"
 #include "platform/console.h"
