@@ -64,34 +64,50 @@ void fill_contact(int i) {
   set(qso.frequency, sizeof qso.frequency, "14025  ");
 }
 
+// A contest directory `d` with the data files and a log of `contacts` contacts (0: as many as
+// the log's 32,767 blocks hold); *stored: the contacts in it.
+void make_contest_dir(const std::string& d, int contacts, int* stored) {
+  fs::remove_all(d);
+  fs::create_directories(d);
+  for (const char* name : {"section.dat", "prec.dat", "pelss.key", "pelss.hlp"})
+    fs::copy_file(std::string(PELLOW_DATA_DIR) + "/" + name, d + "/" + name);
+  char old[4096];
+  if (!getcwd(old, sizeof old) || chdir(d.c_str()) != 0) std::abort();
+  pc_file_set_durable(false);
+  KeyFile file;
+  static std::uint8_t buffer[kRecordBufferBytes];
+  if (kf_create(&file, "sweep.dat", buffer, sizeof buffer) != 0) std::abort();
+  next_serial = 1;
+  int rc = 0;
+  *stored = 0;
+  for (int i = 0; rc == 0 && (contacts == 0 || i < contacts); ++i) {
+    fill_contact(i);
+    if (i >= 100000) {  // the calls of fill_contact repeat from here on
+      char call[32];
+      std::snprintf(call, sizeof call, "W%05d      ", i % 100000);
+      set(qso.call, sizeof qso.call, call);
+    }
+    std::strcpy(qso.date_time, "Sat Nov 05 21:00:00 1994\n");
+    stamp_sequence();
+    write_next_serial_text();
+    rc = kf_add(&file, qso_table);
+    if (rc == 0) ++*stored;
+  }
+  if (contacts != 0 ? rc != 0 : rc != KF_FILE_FULL) std::abort();
+  kf_close(&file);
+  KeyFile mine_entries;  // an empty mine file, as after the first start
+  if (kf_create(&mine_entries, "rigss.dat", buffer, sizeof buffer) != 0) std::abort();
+  kf_close(&mine_entries);
+  pc_file_set_durable(true);
+  if (chdir(old) != 0) std::abort();
+}
+
 // A contest directory with the data files and a log of 10,000 contacts, made once.
 const std::string& contest_dir() {
   static const std::string dir = [] {
     const std::string d = std::string(PELLOW_BIN_DIR) + "/bench-sweepstakes";
-    fs::remove_all(d);
-    fs::create_directories(d);
-    for (const char* name : {"section.dat", "prec.dat", "pelss.key", "pelss.hlp"})
-      fs::copy_file(std::string(PELLOW_DATA_DIR) + "/" + name, d + "/" + name);
-    char old[4096];
-    if (!getcwd(old, sizeof old) || chdir(d.c_str()) != 0) std::abort();
-    pc_file_set_durable(false);
-    KeyFile file;
-    static std::uint8_t buffer[kRecordBufferBytes];
-    if (kf_create(&file, "sweep.dat", buffer, sizeof buffer) != 0) std::abort();
-    next_serial = 1;
-    for (int i = 0; i < kContacts; ++i) {
-      fill_contact(i);
-      std::strcpy(qso.date_time, "Sat Nov 05 21:00:00 1994\n");
-      stamp_sequence();
-      write_next_serial_text();
-      if (kf_add(&file, qso_table) != 0) std::abort();
-    }
-    kf_close(&file);
-    KeyFile mine_entries;  // an empty mine file, as after the first start
-    if (kf_create(&mine_entries, "rigss.dat", buffer, sizeof buffer) != 0) std::abort();
-    kf_close(&mine_entries);
-    pc_file_set_durable(true);
-    if (chdir(old) != 0) std::abort();
+    int stored = 0;
+    make_contest_dir(d, kContacts, &stored);
     std::atexit([] { fs::remove_all(std::string(PELLOW_BIN_DIR) + "/bench-sweepstakes"); });
     return d;
   }();
@@ -107,13 +123,21 @@ std::string fresh_copy(const char* name) {
 }
 
 // Start-up of the real program on a pseudo-terminal until its first full frame: the start-up
-// question over the built main screen. With `after_kill` the program was killed (kill -9) at
-// its previous start, so that its journals are left and the whole log is checked; otherwise
-// the journals are taken away first, as after a clean close. Counters: the resident size at the
+// question over the built main screen, with a log of 10,000 contacts or a full log (range 0:
+// the contacts, 0 = full). With `after_kill` (range 1) the program was killed (kill -9) at its
+// previous start, so that its journals are left and the whole log is checked; otherwise the
+// journals are taken away first, as after a clean close. Counters: the resident size at the
 // first frame and the largest until then.
 void BM_StartupToFirstFrame(benchmark::State& state) {
-  const bool after_kill = state.range(0) != 0;
-  const std::string dir = fresh_copy(after_kill ? "startup-kill" : "startup");
+  const bool after_kill = state.range(1) != 0;
+  int stored = kContacts;
+  std::string dir;
+  if (state.range(0) == kContacts) {
+    dir = fresh_copy(after_kill ? "startup-kill" : "startup");
+  } else {
+    dir = std::string(PELLOW_BIN_DIR) + "/bench-sweepstakes-full" + (after_kill ? "-kill" : "");
+    make_contest_dir(dir, static_cast<int>(state.range(0)), &stored);
+  }
   bench::write_handover(dir);
   const std::string program = std::string(PELLOW_BIN_DIR) + "/pellow-ss";
   bench::Startup last;
@@ -135,14 +159,17 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     }
     state.SetIterationTime(last.seconds);
   }
+  state.counters["contacts"] = stored;
   state.counters["rss_kib"] = static_cast<double>(last.rss_kib);
   state.counters["peak_kib"] = static_cast<double>(last.peak_kib);
   fs::remove_all(dir);
 }
 BENCHMARK(BM_StartupToFirstFrame)
-    ->ArgName("after_kill")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"contacts", "after_kill"})
+    ->Args({kContacts, 0})
+    ->Args({0, 0})
+    ->Args({kContacts, 1})
+    ->Args({0, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);

@@ -4,6 +4,7 @@
 // Times are seconds since 1970-01-01 UTC.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +40,15 @@ struct Rates {
 // are, when fewer) over the time from the oldest of them to `now`, in contacts per hour.
 Rates log_rates(std::vector<std::int64_t> times, std::int64_t now);
 
+// Seconds from `now` until log_rates of the same times gives another figure as the clock
+// passes (a contact leaving the last 60 minutes, the rate of the last ten falling by one);
+// -1 when neither changes any more. `times` in any order.
+std::int64_t rates_next_change(std::vector<std::int64_t> times, std::int64_t now);
+
+// The seconds since 1970 (UTC) of a stored time text ("Sat Nov 05 21:00:00 1994", the day
+// name not checked); -1 when the text (at most `length` characters) is not one.
+std::int64_t stamp_seconds(const char* text, std::size_t length);
+
 struct HourCount {
   std::int64_t start = 0;  // the clock hour (a multiple of 3600)
   int contacts = 0;
@@ -53,7 +63,9 @@ struct NamedCount {
 struct Statistics {
   int contacts = 0;
   int points = 0;
-  std::vector<HourCount> hours;      // every clock hour from the first contact's to the last's
+  // Every clock hour from the first contact's to the last's; when those lie 31 days or more
+  // apart, only the hours that have contacts.
+  std::vector<HourCount> hours;
   std::vector<NamedCount> bands;     // in order of first appearance
   std::vector<NamedCount> modes;     // the same
   int best_hour_contacts = 0;        // most contacts in any 60 minutes

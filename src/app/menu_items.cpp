@@ -11,6 +11,7 @@
 #include "review/choose.h"
 #include "review/export.h"
 #include "review/print.h"
+#include "review/statistics.h"
 #include "shell/menu.h"
 #include "shell/message.h"
 #include "shell/outside.h"
@@ -63,7 +64,7 @@ const MenuHandler kHandlers[kMenuTitles][kMenuMaxItems] = {
     {dos_shell, begin_ending_qso, begin_ending_qso, view_document},
     {choose_qsos, view_document, print_all_qsos, menu_summary},
     {band_layout, dist_prefix, reference_list, component_list, about_page},
-    {new_contest, menu_export, make_call_history},
+    {new_contest, menu_export, show_statistics, make_call_history},
     {mine_entry_screen, adjust_time, color_setting, utc_setting, toggle_verify, menu_network,
      menu_dupe_rule, menu_bonus, radio_setting, cw_keyer_setting},  // ..., the rig, the CW keys
 };

@@ -20,6 +20,7 @@
 #include "fieldday/fd_radio.h"
 #include "fieldday/fd_record.h"
 #include "fieldday/fd_review.h"
+#include "fieldday/fd_statistics.h"
 #include "fieldday/fd_summary.h"
 #include "fieldday/fd_texts.h"
 #include "log/contact_flow.h"
@@ -222,6 +223,7 @@ const Contest contest = {
     .entry_items = &fieldday_entry_items,     // " Bonus ", " Summary ", the group's export
     .radio = &fd_radio,                       // the rig and the CW keys
     .aids = &entry_aids,                      // check partial, the call history
+    .statistics = &statistics,                // the rate line, the Statistics window
 };
 
 int step_to_latest_contact() {

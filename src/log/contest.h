@@ -19,6 +19,7 @@ struct ContactIdentity;
 struct ExportRules;
 struct OptionsLayout;
 struct EntryAids;
+struct StatisticsRules;
 
 // One field of the QSO entry form, in cursor order.
 struct EntryField {
@@ -139,6 +140,8 @@ struct Contest {
       nullptr;  // the rig and the CW keys (radio/radio_rules.h); nullptr: none
   // Check partial, the call history and the line of the exchange as heard (log/entry_aids.h)
   const EntryAids* aids = nullptr;
+  // The rates on the main screen and the Statistics window (log/rate_lines.h); nullptr: none.
+  const StatisticsRules* statistics = nullptr;
 };
 
 extern const Contest* current_contest;  // the running contest; set by contest_install

@@ -3,6 +3,7 @@
 
 #include "log/contest.h"
 #include "log/entry_aids.h"
+#include "log/rate_lines.h"
 
 namespace {
 const LogListener* listener() {
@@ -14,23 +15,28 @@ void listener_start(const FieldDesc* record_table, KeyFile* log, const char* cal
   if (const LogListener* l = listener(); l && l->start) l->start(record_table, log, call);
 }
 
+// The rates of the main screen hear of every step first.
 void listener_added() {
+  rate_book_added();
   entry_aids_contact_added();  // the check-partial list knows the call at once
   if (const LogListener* l = listener(); l && l->added) l->added(current_contest->files.qso_table);
 }
 
 void listener_changed(const char* old_id) {
+  rate_book_changed(old_id);
   entry_aids_log_changed();
   if (const LogListener* l = listener(); l && l->changed)
     l->changed(old_id, current_contest->files.qso_table);
 }
 
 void listener_erased(const char* id) {
+  rate_book_erased(id);
   entry_aids_log_changed();
   if (const LogListener* l = listener(); l && l->erased) l->erased(id);
 }
 
 void listener_cleared() {
+  rate_book_cleared();
   entry_aids_log_changed();
   if (const LogListener* l = listener(); l && l->cleared) l->cleared();
 }

@@ -8,6 +8,7 @@
 #include "log/contest.h"
 #include "log/entry_state.h"
 #include "log/log_files.h"
+#include "log/rate_lines.h"
 #include "log/section_marks.h"
 #include "platform/console.h"
 #include "recfile/keyfile.h"
@@ -114,6 +115,9 @@ void build_main_screen() {
   // the contest is started carries its number too.
   call(r.show_figures);
   form_draw_fields(qso_window);
+  // The rates from the log as it is now.
+  rate_book_rebuild();
+  draw_rate_line();
   cursor_goto(0, kHiddenRow);
 }
 

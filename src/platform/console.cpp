@@ -20,6 +20,9 @@ volatile std::sig_atomic_t terminate_signal;  // SIGHUP/SIGTERM seen
 std::atomic<int> wake_fd{-1};                 // eventfd other threads wake the key wait with
 void (*idle_work)() = nullptr;                // run by the main thread at each idle point
 bool in_idle_work = false;                    // the idle work is running (no re-entry)
+int (*clock_work)() = nullptr;                // what changes as the clock passes
+bool in_clock_work = false;                   // the clock work is running (no re-entry)
+int clock_wait_ms = -1;                       // when the clock work wants to run again
 void (*more_idle_work[4])() = {};             // routines of other parts, run after idle_work
 
 void clear_page() {
@@ -116,19 +119,31 @@ void pc_add_idle_work(void (*work)()) {
 }
 
 void pc_run_idle_work() {
-  if (in_idle_work) return;
-  in_idle_work = true;
-  if (idle_work) idle_work();
-  for (auto* work : more_idle_work)
-    if (work) work();
-  in_idle_work = false;
+  if (!in_idle_work) {
+    in_idle_work = true;
+    if (idle_work) idle_work();
+    for (auto* work : more_idle_work)
+      if (work) work();
+    in_idle_work = false;
+  }
+  if (clock_work && !in_clock_work) {
+    in_clock_work = true;
+    clock_wait_ms = clock_work();
+    in_clock_work = false;
+  }
+}
+
+void pc_set_clock_work(int (*work)()) {
+  clock_work = work;
 }
 
 void pc_idle() {
   if (!backend) return;
+  clock_wait_ms = -1;
   pc_run_idle_work();
   pc_present();
-  if (key_queue.empty()) backend->wait_keys(-1, key_queue);
+  // A wait that ends without a key comes back here through the caller's loop.
+  if (key_queue.empty()) backend->wait_keys(clock_wait_ms < 0 ? -1 : clock_wait_ms, key_queue);
 }
 
 void ConsoleBackend::discard_typeahead() {

@@ -90,8 +90,13 @@ void pc_set_idle_work(void (*work)());
 // Adds a routine run at each idle point after the one pc_set_idle_work installs (up to four;
 // adding one twice runs it once). It must not wait for anything.
 void pc_add_idle_work(void (*work)());
-// Runs the idle work now (main thread; the headless console's timed waits call it).
+// Runs the idle work and the clock work now (main thread; the headless console's timed waits
+// call it).
 void pc_run_idle_work();
+// Installs the routine the main thread runs at each idle point for what changes as the clock
+// passes (figures on screen); it returns the milliseconds after which it wants to run again
+// (-1: not before the next key), and the key wait ends then to run it. nullptr: none.
+void pc_set_clock_work(int (*work)());
 // Clears a pending wake (the key wait calls it when the descriptor was readable).
 void pc_drain_wake();
 

@@ -25,6 +25,7 @@ constexpr const char* kResults = "printss.dat";  // the print results of Pellow-
 constexpr const char* kShellHint = " Pellow:  Type 'exit' to return.";
 
 std::uint8_t screen_save[kVideoBytes];  // video page 0 while the screen is left
+bool away = false;                      // between screen_leave and screen_back
 
 void add_operating_time_now() {
   if (!clock_leave_hook) return;
@@ -45,6 +46,7 @@ bool document_exists(const char* name) {
 }  // namespace
 
 void screen_leave() {
+  away = true;
   add_operating_time_now();
   run_outside_program(0);
   for (unsigned offset = 0; offset < kVideoBytes; offset += 2) {
@@ -56,10 +58,15 @@ void screen_leave() {
 }
 
 void screen_back() {
+  away = false;
   run_outside_program(1);
   for (unsigned offset = 0; offset < kVideoBytes; offset += 2)
     vid_put_cell(video_segment, offset,
                  static_cast<std::uint16_t>(screen_save[offset] | screen_save[offset + 1] << 8));
+}
+
+bool screen_away() {
+  return away;
 }
 
 void dos_shell(int /*title*/, int /*item*/) {

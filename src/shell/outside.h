@@ -8,6 +8,8 @@ void screen_leave();
 // Tells the companion program (which restarts the operating period while the contest runs)
 // and puts the screen kept by screen_leave back cell for cell.
 void screen_back();
+// True between screen_leave and screen_back: the screen is not the program's windows.
+bool screen_away();
 // The " DOS Shell " item: the command interpreter on a cleared screen until the operator types
 // "exit"; then the start-up directory, the screen and the title line come back.
 void dos_shell(int title, int item);

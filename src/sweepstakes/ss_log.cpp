@@ -25,6 +25,7 @@
 #include "sweepstakes/ss_export.h"
 #include "sweepstakes/ss_print.h"
 #include "sweepstakes/ss_radio.h"
+#include "sweepstakes/ss_statistics.h"
 
 namespace {
 
@@ -206,10 +207,11 @@ const Contest contest = {
     .options = &sweepstakes_options,
     .network_setting = no_network,  // the group network is Pellow-FD's
     .listener = nullptr,
-    .dupe_rule_setting = no_dupe_rule,  // the band and mode rule is Pellow-FD's
-    .entry_items = &no_entry_items,     // power, bonuses and the summary are Pellow-FD's
-    .radio = &ss_radio,                 // the rig and the CW keys
-    .aids = &ss_entry_aids,             // check partial, the call history, the heard line
+    .dupe_rule_setting = no_dupe_rule,      // the band and mode rule is Pellow-FD's
+    .entry_items = &no_entry_items,         // power, bonuses and the summary are Pellow-FD's
+    .radio = &ss_radio,                     // the rig and the CW keys
+    .aids = &ss_entry_aids,                 // check partial, the call history, the heard line
+    .statistics = &sweepstakes_statistics,  // the rate line, the Statistics window
 };
 
 }  // namespace sweepstakes

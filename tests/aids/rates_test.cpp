@@ -148,3 +148,104 @@ TEST(Statistics, Bars) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Rates, WhenTheFiguresChangeNext) {
+  const struct {
+    const char* name;
+    std::vector<std::int64_t> times;
+    std::int64_t now;
+    std::int64_t next;  // seconds
+  } cases[] = {
+      {"none", {}, kStart, -1},
+      // One contact: no rate; it leaves the last hour 60 minutes after its time.
+      {"one", minutes({0}), kStart + 10 * M, 50 * M},
+      // Two at minutes 0 and 20, now 30: 4 an hour until two over the span rounds to 3, at a
+      // span of 2058 seconds (258 from now), sooner than minute 60 when the first leaves.
+      {"two", minutes({0, 20}), kStart + 30 * M, 258},
+      // Ten in ten minutes, now 10: 60 an hour; 59 once ten over the span is below 59.5, at a
+      // span of 606 seconds.
+      {"ten", minutes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), kStart + 10 * M, 6},
+      // Stamped at the clock: the rate appears a second later.
+      {"no time", {kStart, kStart}, kStart, 1},
+      // A contact ahead of the clock enters the last hour at its time.
+      {"ahead", {kStart + 90}, kStart, 90},
+      // Long past: nothing changes any more.
+      {"long past", minutes({0, 1}), kStart + 100 * 3600, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::int64_t next = aids::rates_next_change(c.times, c.now);
+    EXPECT_EQ(next, c.next);
+    if (next > 0) {
+      // The figures are the same just before and differ at that moment.
+      const aids::Rates before = aids::log_rates(c.times, c.now + next - 1);
+      const aids::Rates now = aids::log_rates(c.times, c.now);
+      const aids::Rates after = aids::log_rates(c.times, c.now + next);
+      EXPECT_EQ(before.last_ten_per_hour, now.last_ten_per_hour);
+      EXPECT_EQ(before.last_hour, now.last_hour);
+      EXPECT_TRUE(after.last_ten_per_hour != now.last_ten_per_hour ||
+                  after.last_hour != now.last_hour);
+    }
+  }
+}
+
+TEST(Rates, StoredTimeTexts) {
+  const struct {
+    const char* text;
+    std::int64_t seconds;
+  } cases[] = {
+      {"Thu Jan 01 00:00:00 1970", 0},
+      {"Sat Nov 05 21:00:00 1994", 784069200},
+      {"Sat Jun 27 18:00:00 2026\n", 1782583200},
+      {"Tue Feb 29 12:30:15 2028", 1835440215},  // a leap day
+      {"Mon Mar 01 00:00:00 2100", 4107542400},  // 2100 is no leap year
+      {"Sat Nov 05 21:00:00 199", -1},           // too short
+      {"Sat Xyz 05 21:00:00 1994", -1},          // no month
+      {"Sat Nov  5 21:00:00 1994", -1},          // the day padded with a blank
+      {"Sat Nov 31 21:00:00 1994", -1},          // no such day
+      {"Sat Feb 29 21:00:00 2027", -1},
+      {"Sat Nov 05 24:00:00 1994", -1},
+      {"Sat Nov 05 21:60:00 1994", -1},
+      {"Sat Nov 05 21-00-00 1994", -1},
+      {"                         ", -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(aids::stamp_seconds(c.text, std::string(c.text).size()), c.seconds) << c.text;
+  }
+  EXPECT_EQ(aids::stamp_seconds(nullptr, 0), -1);
+  // The length bounds the read: a text cut short is not a time.
+  EXPECT_EQ(aids::stamp_seconds("Sat Nov 05 21:00:00 1994", 20), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Statistics, HoursOfTimesFarApartListOnlyThoseWithContacts) {
+  const std::int64_t decade = 10LL * 365 * 86400;
+  const struct {
+    const char* name;
+    std::vector<std::int64_t> times;
+    std::vector<std::pair<std::int64_t, int>> hours;  // start, contacts
+  } cases[] = {
+      {"two hours",
+       {kStart, kStart + 2 * 3600 + 5},
+       {{kStart, 1}, {kStart + 3600, 0}, {kStart + 7200, 1}}},
+      {"a decade", {kStart, kStart + 60, kStart + decade}, {{kStart, 2}, {kStart + decade, 1}}},
+      {"a damaged year", {kStart, 253402300799}, {{kStart, 1}, {253402297200, 1}}},
+  };
+  aids::OperatingLimit limit;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<aids::StatContact> contacts;
+    for (std::int64_t t : c.times) contacts.push_back({t, "20", "CW", 2});
+    const aids::Statistics s = aids::log_statistics(contacts, limit, kStart);
+    std::vector<std::pair<std::int64_t, int>> hours;
+    for (const aids::HourCount& h : s.hours) hours.emplace_back(h.start, h.contacts);
+    EXPECT_EQ(hours, c.hours);
+  }
+}
+
+}  // namespace

@@ -27,12 +27,12 @@ std::string read_data_file(const std::string& name) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Key legends: 14 records of 83 bytes, the first 80 a screen line, then CR LF.
+// Key legends: 15 records of 83 bytes, the first 80 a screen line, then CR LF.
 
 // Records of each key file (both hold every record; Pellow-FD never shows the line of the
 // exchange as heard).
 int legend_records(const std::string&) {
-  return 14;
+  return 15;
 }
 constexpr int kLegendRecordSize = 83;
 constexpr int kLegendColumns = 80;
@@ -93,6 +93,7 @@ const std::vector<LegendUse> kLegendUses = {
     {10, {"F1-Help", "F2-Save", "Esc-Cancel", "Alt+=/Alt+Minus-Speed"}},  // the CW Keyer
     {11, {"Esc-StopCW", "Ctrl+F1..F8-Next", "Alt+=/Alt+Minus-Speed", "F3-Add"}},      // CW sent
     {12, {"F1-Help", "Alt+N-NextCall", "Alt+C-TakeCall", "Tab-Exchange", "F3-Add"}},  // partial
+    {14, {"F1-Help", "PgUp/PgDn-Page", "Esc-Close", "Alt+X-Quit"}},  // Statistics window
 };
 // Pellow-SS's own: the line of the exchange as heard.
 const LegendUse kHeardLegend = {
@@ -191,6 +192,7 @@ const std::vector<HelpPlace> kHelpPlaces = {
     {"cwkeyer ", {{11, 4}}},  // the CW Keyer dialogue
     {"partial ", {{34, 3}}},  // the check-partial list
     {"heard   ", {{1, 1}}},   // Pellow-SS's line of the exchange as heard
+    {"stats   ", {{2, 2}}},   // the Statistics window
 };
 
 struct HelpTopic {

@@ -43,8 +43,8 @@ TEST(ManualFile, NamesEveryMenuItemKeyAndFile) {
       // Menu items, as the pull-downs show them.
       "QSO Entry", "Notepad", "Exit/Quit", "DOS Shell", "Begin QSO", "Ending QSO", "Manual",
       "Choose QSOs", "View Results", "All QSOs", "Band Layout", "Dist/Prefix", "Reference",
-      "Component", "About", "New Contest", "Export QSOs", "Mine Entry", "Adjust Time",
-      "Color Setting", "UTC +/-", "Verify Off", "Make Call History",
+      "Component", "About", "New Contest", "Export QSOs", "Statistics", "Make Call History",
+      "Mine Entry", "Adjust Time", "Color Setting", "UTC +/-", "Verify Off",
       // Keys of QSO entry.
       "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "PgUp", "PgDn", "Alt+F4",
       "Alt+X", "Esc",

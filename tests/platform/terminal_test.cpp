@@ -419,6 +419,27 @@ TEST(TerminalConsole, AnotherThreadWakesTheKeyWaitForTheIdleWork) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
 }
 
+TEST(TerminalConsole, TheKeyWaitEndsWhenTheClockWorkWantsToRunAgain) {
+  // The clock work asks to run again after 100 ms; no key is typed, and it runs the second
+  // time all the same. Without a timed wait it would sleep until the key.
+  static int report_to = -1;
+  static int runs = 0;
+  PtyChild p({}, [](TerminalConsole& c, int fd, int ctl) {
+    report_to = fd;
+    pc_set_clock_work([] {
+      if (++runs == 2) report(report_to, 600);
+      return runs < 2 ? 100 : -1;
+    });
+    echo_keys(c, fd, ctl);
+  });
+  ASSERT_NE(p.wait_for("HELLO"), std::string::npos);
+  EXPECT_EQ(p.next_report(5000), 600);
+  p.type("q");
+  EXPECT_EQ(p.next_report(), 'q');
+  int status = p.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+}
+
 void quit_on_terminate() {
   pc_exit(3);
 }

@@ -44,11 +44,12 @@ TEST(MenuBar, TableHoldsTheTwentyTwoItemsAndPellowFdsOwn) {
     int title, item;
     const char* text;
   } added[] = {
-      {2, 3, " Summary "},    {4, 1, " Export QSOs "}, {4, 2, " Make Call History "},
-      {5, 4, " Verify Off "}, {5, 5, " Network "},     {5, 6, " Dupes By Mode "},
-      {5, 7, " Bonus "},      {5, 8, " Radio "},       {5, 9, " CW Keyer "},
+      {2, 3, " Summary "},           {4, 1, " Export QSOs "}, {4, 2, " Statistics "},
+      {4, 3, " Make Call History "}, {5, 4, " Verify Off "},  {5, 5, " Network "},
+      {5, 6, " Dupes By Mode "},     {5, 7, " Bonus "},       {5, 8, " Radio "},
+      {5, 9, " CW Keyer "},
   };
-  EXPECT_EQ(total, 29);
+  EXPECT_EQ(total, 30);
   for (const auto& a : added) EXPECT_STREQ(MenuBar[a.title].items[a.item], a.text) << a.text;
   EXPECT_STREQ(MenuBar[5].item_letters, "MACUVNDBRK");
 }

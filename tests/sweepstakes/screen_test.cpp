@@ -1,4 +1,5 @@
-// The main screen of Pellow-SS in the default colours with three contacts logged, text and
+// The main screen of Pellow-SS in the default colours with three contacts logged (two seconds
+// a key: the last ten, three, came at 138 an hour), text and
 // attributes compared with a golden picture; and section.dat's odd lines as the grid shows them.
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ TEST(MainScreen, ThreeContactsInTheDefaultColours) {
       " Mode:                            |ONE ONN ONS PE  QC  SK  TER                 |\n"
       " Date.                            +--------------------------------------------+\n"
       "                                  +----------------- Notepad ------------------+\n"
-      "                                  |                                            |\n"
+      " Last 10...:  138/hr  60 min: 3   |                                            |\n"
       " Score.....:  18                  |                                            |\n"
       " QSOs/hour :  87                  |                                            |\n"
       " Sections..:  3                   |                                            |\n"
@@ -148,7 +149,7 @@ TEST(MainScreen, ThreeContactsInTheDefaultColours) {
       ".cccccc..cccc...................................................................\n"
       ".cccccc.........................................................................\n"
       ".cccccccccccc...................................................................\n"
-      ".cccccccccccc...................................................................\n"
+      ".cccccccccccc.........ccccccc...................................................\n"
       ".cccccccccccc...................................................................\n"
       ".cccccccccccc...................................................................\n"
       ".cccccccccccc...................................................................\n"
