@@ -92,6 +92,14 @@ if(PELLOW_HAVE_NET)
   # Pellow-FD loads the MQTT client library when its network link first starts (not at program
   # start), so the shared-library scan cannot see it: it is named here. 1.6 brought the MQTT 5
   # calls the link uses.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmosquitto1 (>= 1.6)")
+  list(APPEND PELLOW_LOADED_LIBRARIES "libmosquitto1 (>= 1.6)")
+endif()
+if(PELLOW_HAVE_RIG)
+  # The rig control library is loaded the same way, when a rig link starts (or the Radio
+  # dialogue lists its models), by the soname of this package.
+  list(APPEND PELLOW_LOADED_LIBRARIES "libhamlib4 (>= 4.0)")
+endif()
+if(PELLOW_LOADED_LIBRARIES)
+  string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${PELLOW_LOADED_LIBRARIES})
 endif()
 include(CPack)

@@ -67,9 +67,15 @@ void open_window(Window* w, const char* title) {
 // goes to the next maker beginning with it, Enter picks, Esc leaves. The chosen model's number,
 // or 0.
 int pick_model(int current) {
-  const std::vector<radio::RigModel> models = radio::rig_models();
+  std::string problem;
+  const std::vector<radio::RigModel> models = radio::rig_models(&problem);
   if (models.empty()) {
-    show_message("No rig list in this build.", kMessageError, 1, kMessageShow);
+    // The library's problem as a sentence: "Rig library not found."
+    std::string text = radio::rig_available() && !problem.empty() ? problem + "." : "";
+    if (!text.empty())
+      text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    show_message(text.empty() ? "No rig list in this build." : text.c_str(), kMessageError, 1,
+                 kMessageShow);
     return 0;
   }
   Window* w = win_create(12, 3, kListRows + 4, 56);

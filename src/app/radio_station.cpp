@@ -501,7 +501,7 @@ std::string radio_station_rig_state() {
   if (settings.rig == radio::RigKind::off) return "off";
   if (!radio::rig_available()) return "not in this build";
   const radio::RigReading r = radio::rig_reading();
-  if (!r.running) return "not started";
+  if (!r.running) return r.problem.empty() ? "not started" : r.problem;
   if (!r.connected) return r.problem.empty() ? "not answering" : r.problem;
   char text[48];
   std::snprintf(text, sizeof text, "%lld.%03lld kHz %s", r.hz / 1000, r.hz % 1000,

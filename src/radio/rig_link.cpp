@@ -1,6 +1,7 @@
 // The rig link thread over the rig control library.
 #include "radio/rig_link.h"
 
+#include <dlfcn.h>
 #include <hamlib/rig.h>
 
 #include <algorithm>
@@ -42,10 +43,70 @@ struct Shared {
 
 std::shared_ptr<Shared> current;
 
+// The library is loaded when a link first starts or its models are first listed, not with the
+// program: a station whose radio stays off never maps it, nor the libraries it brings. It is
+// found by its versioned name in the system's library directories, as the program's other
+// libraries are; its headers give the types and constants only.
+const char* library_name = "libhamlib.so.4";
+#define PELLOW_RIG_FUNCTIONS(X) \
+  X(rig_cleanup)                \
+  X(rig_close)                  \
+  X(rig_get_freq)               \
+  X(rig_get_mode)               \
+  X(rig_init)                   \
+  X(rig_list_foreach)           \
+  X(rig_load_all_backends)      \
+  X(rig_open)                   \
+  X(rig_send_morse)             \
+  X(rig_set_conf)               \
+  X(rig_set_debug)              \
+  X(rig_set_debug_callback)     \
+  X(rig_set_freq)               \
+  X(rig_set_level)              \
+  X(rig_stop_morse)             \
+  X(rig_strrmode)               \
+  X(rig_token_lookup)
+struct Library {
+#define PELLOW_RIG_MEMBER(name) decltype(&::name) name = nullptr;
+  PELLOW_RIG_FUNCTIONS(PELLOW_RIG_MEMBER)
+#undef PELLOW_RIG_MEMBER
+};
+// Filled once and never changed after: the link threads call through it.
+Library lib;
+bool library_loaded = false;
+
 // The library's messages never reach the terminal the program draws on.
 int quiet(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) {
   return 0;
 }
+
+// Loads the library and its functions once (main thread); "" or why it cannot be used.
+std::string load_library() {
+  if (library_loaded) return "";
+  void* h = dlopen(library_name, RTLD_NOW | RTLD_LOCAL);
+  if (!h) return "rig library not found";
+  Library found;
+  bool ok = true;
+#define PELLOW_RIG_LOOKUP(name)                                        \
+  if (ok) {                                                            \
+    found.name = reinterpret_cast<decltype(&::name)>(dlsym(h, #name)); \
+    ok = found.name != nullptr;                                        \
+  }
+  PELLOW_RIG_FUNCTIONS(PELLOW_RIG_LOOKUP)
+#undef PELLOW_RIG_LOOKUP
+  if (!ok) {
+    dlclose(h);
+    return "rig library too old";
+  }
+  lib = found;
+  library_loaded = true;
+  lib.rig_set_debug(RIG_DEBUG_NONE);
+  lib.rig_set_debug_callback(quiet, nullptr);
+  return "";
+}
+
+// Why the last start found no usable library ("" when it did); shown as the rig's state.
+std::string library_problem;
 
 void set_reading(Shared& s, bool connected, long long hz, const std::string& mode,
                  const std::string& problem) {
@@ -89,20 +150,21 @@ std::string problem_text(int code) {
 }
 
 RIG* open_rig(const RigConfig& c, std::string* problem) {
-  RIG* rig = rig_init(static_cast<rig_model_t>(c.model));
+  RIG* rig = lib.rig_init(static_cast<rig_model_t>(c.model));
   if (!rig) {
     *problem = "unknown rig model";
     return nullptr;
   }
-  rig_set_conf(rig, rig_token_lookup(rig, "rig_pathname"), c.path.c_str());
+  lib.rig_set_conf(rig, lib.rig_token_lookup(rig, "rig_pathname"), c.path.c_str());
   if (c.baud > 0)
-    rig_set_conf(rig, rig_token_lookup(rig, "serial_speed"), std::to_string(c.baud).c_str());
-  rig_set_conf(rig, rig_token_lookup(rig, "timeout"), "500");
-  rig_set_conf(rig, rig_token_lookup(rig, "retry"), "0");
-  const int r = rig_open(rig);
+    lib.rig_set_conf(rig, lib.rig_token_lookup(rig, "serial_speed"),
+                     std::to_string(c.baud).c_str());
+  lib.rig_set_conf(rig, lib.rig_token_lookup(rig, "timeout"), "500");
+  lib.rig_set_conf(rig, lib.rig_token_lookup(rig, "retry"), "0");
+  const int r = lib.rig_open(rig);
   if (r != RIG_OK) {
     *problem = r == -RIG_EIO ? "cannot open " + c.path : problem_text(r);
-    rig_cleanup(rig);
+    lib.rig_cleanup(rig);
     return nullptr;
   }
   return rig;
@@ -120,15 +182,15 @@ bool serve_requests(Shared& s, RIG* rig) {
     }
     int r = RIG_OK;
     if (q.kind == Request::tune) {
-      r = rig_set_freq(rig, RIG_VFO_CURR, static_cast<freq_t>(q.hz));
+      r = lib.rig_set_freq(rig, RIG_VFO_CURR, static_cast<freq_t>(q.hz));
     } else if (q.kind == Request::morse) {
-      r = rig_send_morse(rig, RIG_VFO_CURR, q.text.c_str());
+      r = lib.rig_send_morse(rig, RIG_VFO_CURR, q.text.c_str());
     } else if (q.kind == Request::keyer_speed) {
       value_t v;
       v.i = static_cast<int>(q.hz);
-      r = rig_set_level(rig, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, v);
+      r = lib.rig_set_level(rig, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, v);
     } else {
-      r = rig_stop_morse(rig, RIG_VFO_CURR);
+      r = lib.rig_stop_morse(rig, RIG_VFO_CURR);
     }
     if (r == -RIG_EIO || r == -RIG_ETIMEOUT) return false;
   }
@@ -157,15 +219,15 @@ void run(std::shared_ptr<Shared> s, RigConfig config) {
       freq_t f = 0;
       rmode_t mode = RIG_MODE_NONE;
       pbwidth_t width = 0;
-      if (answering) answering = rig_get_freq(rig, RIG_VFO_CURR, &f) == RIG_OK;
-      if (answering) answering = rig_get_mode(rig, RIG_VFO_CURR, &mode, &width) == RIG_OK;
+      if (answering) answering = lib.rig_get_freq(rig, RIG_VFO_CURR, &f) == RIG_OK;
+      if (answering) answering = lib.rig_get_mode(rig, RIG_VFO_CURR, &mode, &width) == RIG_OK;
       if (!answering) break;
-      const char* name = mode == RIG_MODE_NONE ? "" : rig_strrmode(mode);
+      const char* name = mode == RIG_MODE_NONE ? "" : lib.rig_strrmode(mode);
       set_reading(*s, true, static_cast<long long>(f + 0.5), rig_mode_class(name ? name : ""), "");
       if (pause(*s, kPollMs)) break;
     }
-    rig_close(rig);
-    rig_cleanup(rig);
+    lib.rig_close(rig);
+    lib.rig_cleanup(rig);
     if (!answering) set_reading(*s, false, 0, "", "no answer");
   }
   std::lock_guard<std::mutex> g(s->lock);
@@ -185,6 +247,10 @@ void queue(Request q) {
 
 }  // namespace
 
+void rig_library_name(const char* soname) {
+  if (!library_loaded) library_name = soname;
+}
+
 bool rig_available() {
   return true;
 }
@@ -199,8 +265,11 @@ bool rig_start(const RigConfig& config, std::string* problem) {
     if (problem) *problem = "no rig set up";
     return false;
   }
-  rig_set_debug(RIG_DEBUG_NONE);
-  rig_set_debug_callback(quiet, nullptr);
+  library_problem = load_library();
+  if (!library_problem.empty()) {
+    if (problem) *problem = library_problem;
+    return false;
+  }
   auto s = std::make_shared<Shared>();
   s->reading.running = true;
   s->reading.problem = "opening";
@@ -210,6 +279,7 @@ bool rig_start(const RigConfig& config, std::string* problem) {
 }
 
 void rig_stop() {
+  library_problem.clear();
   if (!current) return;
   std::shared_ptr<Shared> s = std::move(current);
   std::unique_lock<std::mutex> g(s->lock);
@@ -219,7 +289,11 @@ void rig_stop() {
 }
 
 RigReading rig_reading() {
-  if (!current) return RigReading{};
+  if (!current) {
+    RigReading none;
+    none.problem = library_problem;
+    return none;
+  }
   std::lock_guard<std::mutex> g(current->lock);
   return current->reading;
 }
@@ -251,12 +325,13 @@ int collect_model(const struct rig_caps* caps, rig_ptr_t data) {
 
 }  // namespace
 
-std::vector<RigModel> rig_models() {
-  rig_set_debug(RIG_DEBUG_NONE);
-  rig_set_debug_callback(quiet, nullptr);
-  rig_load_all_backends();
+std::vector<RigModel> rig_models(std::string* problem) {
+  const std::string missing = load_library();
+  if (problem) *problem = missing;
+  if (!missing.empty()) return {};
+  lib.rig_load_all_backends();
   std::vector<RigModel> list;
-  rig_list_foreach(collect_model, &list);
+  lib.rig_list_foreach(collect_model, &list);
   std::sort(list.begin(), list.end(), [](const RigModel& a, const RigModel& b) {
     return a.maker != b.maker ? a.maker < b.maker
            : a.name != b.name ? a.name < b.name

@@ -40,7 +40,9 @@ struct RigModel {
 bool rig_available();
 // The model number of the rig server (the library's network model).
 int rig_server_model();
-// Starts the link (stopping one that runs): false with the reason when it cannot run.
+// Starts the link (stopping one that runs): false with the reason when it cannot run. The rig
+// control library is loaded by the first start; when it is missing or lacks a function the
+// link does not run and the reading's problem says so until the next start or stop.
 bool rig_start(const RigConfig& config, std::string* problem);
 // Stops the link; waits at most a moment for the thread (a rig that hangs is left behind).
 void rig_stop();
@@ -51,8 +53,12 @@ void rig_tune(long long hz);
 // Sends `text` as CW through the rig's keyer (queued), or stops what it sends.
 void rig_send_morse(const std::string& text);
 void rig_stop_morse();
-// The models the library knows, by maker and name.
-std::vector<RigModel> rig_models();
+// The models the library knows, by maker and name; none, with the reason in `problem`, when
+// the library cannot be loaded.
+std::vector<RigModel> rig_models(std::string* problem = nullptr);
+// The versioned name the library is loaded by, before it is first loaded (the tests name one
+// that is not there); the programs keep the default.
+void rig_library_name(const char* soname);
 
 // The mode class of a mode name of the rig library: "CW" for CW and CWR, "DG" for the data
 // modes (RTTY, packet, PSK, FT8 ...), "PH" for the voice modes (SSB, AM, FM ...), "" when the

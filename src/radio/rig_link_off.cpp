@@ -21,8 +21,10 @@ void rig_tune(long long) {}
 void rig_send_morse(const std::string&) {}
 void rig_stop_morse() {}
 void rig_keyer_speed(int) {}
-std::vector<RigModel> rig_models() {
+std::vector<RigModel> rig_models(std::string* problem) {
+  if (problem) *problem = "built without rig control";
   return {};
 }
+void rig_library_name(const char*) {}
 
 }  // namespace radio

@@ -229,9 +229,12 @@ TEST(DebianPackage, HoldsTheInstallationUnderUsrWithItsDependenciesAndPassesLint
   const std::string depends = field("Depends");
   std::vector<std::string> libraries = {"libc6 (>= ", "libstdc++6 (>= ", "zlib1g (>= "};
   if (PELLOW_HAVE_NET) libraries.push_back("libmosquitto1 (>= ");
+  if (PELLOW_HAVE_RIG) libraries.push_back("libhamlib4 (>= ");
   for (const auto& lib : libraries) EXPECT_NE(depends.find(lib), std::string::npos) << depends;
   EXPECT_EQ(depends.find("libmosquitto"),
             PELLOW_HAVE_NET ? depends.find("libmosquitto") : std::string::npos);
+  EXPECT_EQ(depends.find("libhamlib"),
+            PELLOW_HAVE_RIG ? depends.find("libhamlib") : std::string::npos);
   EXPECT_EQ(field("Suggests"), PELLOW_HAVE_NET ? "mosquitto" : "");
 
   // The files: the installation under /usr, owned by root, with the same modes.
@@ -284,6 +287,29 @@ TEST(DebianPackage, HoldsTheInstallationUnderUsrWithItsDependenciesAndPassesLint
     if (said.compare(start, 3, "E: ") == 0 || said.compare(start, 3, "W: ") == 0)
       faults += said.substr(start, end - start + 1);
   EXPECT_EQ(faults, "") << said;
+}
+
+// The libraries loaded when their link starts are not among those the loader maps at the
+// programs' start: a station with the radio and the network off never maps them.
+TEST(ProgramLibraries, TheRigAndNetworkLibrariesAreNotNeededAtStart) {
+  if (!have("readelf")) GTEST_SKIP() << "readelf (Debian binutils) not installed";
+  for (const char* program : {"pellow-ss", "pellow-fd"}) {
+    SCOPED_TRACE(program);
+    std::string dynamic;
+    ASSERT_EQ(run_command("readelf -d " + shell_quote(std::string(PELLOW_BIN_DIR) + "/" + program),
+                          &dynamic),
+              0);
+    std::vector<std::string> needed;
+    static const std::regex entry(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
+    for (auto m = std::sregex_iterator(dynamic.begin(), dynamic.end(), entry);
+         m != std::sregex_iterator(); ++m)
+      needed.push_back((*m)[1]);
+    ASSERT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end()) << dynamic;
+    for (const std::string& library : needed) {
+      EXPECT_EQ(library.find("libhamlib"), std::string::npos) << library;
+      EXPECT_EQ(library.find("libmosquitto"), std::string::npos) << library;
+    }
+  }
 }
 
 // --help and --version of the launcher and the tools, and their usage errors.
