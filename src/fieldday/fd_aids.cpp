@@ -1,12 +1,13 @@
 // The aids of the Field Day QSO window. A call counts as worked on the band typed in the form
-// when the log or another station of the group holds it with that band text, compared as the
-// duplicate rule compares bands.
+// when the log or another station of the group holds it there, bands compared as the
+// duplicate rule in force compares them (band and mode class, or the band text).
 #include "fieldday/fd_aids.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "fieldday/fd_band.h"
 #include "fieldday/fd_record.h"
 #include "net/group_log.h"
 #include "net/net_hooks.h"
@@ -32,7 +33,7 @@ long group_changes() {
 
 void group_calls(std::vector<std::pair<std::string, std::string>>* calls) {
   for (const net::NetContact& c : net::group_contacts())
-    calls->emplace_back(trimmed(c.call), trimmed(c.band));
+    calls->emplace_back(trimmed(c.call), fd_group_rule_band(c));
 }
 
 void group_rows(std::vector<std::vector<std::string>>* rows) {
@@ -40,11 +41,24 @@ void group_rows(std::vector<std::vector<std::string>>* rows) {
     rows->push_back({trimmed(c.call), trimmed(c.exchange), trimmed(c.section)});
 }
 
+// The contact read from the log keeps its class; the one being typed takes it as the add would
+// (the band text's word, the rig, the station's mode).
+std::string logged_band() {
+  return fd_rule_band(qso);
+}
+std::string typed_band() {
+  FieldDayQso typed = qso;
+  fd_set_contact_mode(typed, false);
+  return fd_rule_band(typed);
+}
+
 }  // namespace
 
 const EntryAids entry_aids = {
     .call = qso.call,
     .band = qso.band,
+    .logged_band = logged_band,
+    .typed_band = typed_band,
     .history_fields = kHistoryFields,
     .history_field_count = sizeof kHistoryFields / sizeof kHistoryFields[0],
     .other_count = group_changes,

@@ -176,7 +176,9 @@ void take_log_contact(const EntryAids& a) {
   const std::string call = aids::partial_call(trimmed(a.call, kCallChars));
   if (call.empty()) return;
   state.log_index.add_call(call);
-  state.log_bands[call].insert(a.band ? trimmed(a.band, 25) : std::string());
+  state.log_bands[call].insert(a.logged_band ? a.logged_band()
+                               : a.band      ? trimmed(a.band, 25)
+                                             : std::string());
 }
 
 // Reads the calls of the whole log again while the call is typed: the record variables and
@@ -217,7 +219,7 @@ bool worked_in(const std::map<std::string, std::set<std::string>>& bands, const 
   const auto it = bands.find(call);
   if (it == bands.end()) return false;
   if (!a.band) return true;
-  return it->second.count(trimmed(a.band, 25)) > 0;
+  return it->second.count(a.typed_band ? a.typed_band() : trimmed(a.band, 25)) > 0;
 }
 
 bool worked(const std::string& call) {

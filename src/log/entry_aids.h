@@ -31,12 +31,18 @@ struct EntryAids {
   const char* call;  // the record variable of the call (12 characters)
   const char* band;  // the band variable: a call counts as worked on the band typed; nullptr:
                      // worked once in the log
+  // The band as the duplicate rule compares it, of the contact the record variables hold as
+  // read from the log (`logged_band`) and of the contact being typed (`typed_band`); nullptr:
+  // the band variable's text.
+  std::string (*logged_band)() = nullptr;
+  std::string (*typed_band)() = nullptr;
   // The call history: the fields it fills, and the columns Make Call History writes (the
   // first is Call; then the columns of the fields, in that order).
   const HistoryField* history_fields;
   int history_field_count;
   // Calls others logged, listed beside the log's (Field Day: the group's contacts): how many
-  // there are (the list is read again when this changes), and each with its band.
+  // there are (the list is read again when this changes), and each with its band (as the
+  // duplicate rule compares it).
   long (*other_count)();
   void (*other_calls)(std::vector<std::pair<std::string, std::string>>* call_band);
   // The history rows of the others' contacts, values in the columns' order (Field Day: the

@@ -34,11 +34,15 @@ TEST(FdCheckPartial, ACallCountsAsWorkedOnlyOnTheBandTyped) {
     const char* what;
     const char* band;  // typed into Band before the call; nullptr: the band carried over
     bool worked;
+    const char* logged = "20";  // the band of the contact in the log
   };
+  // Bands compare as the duplicate rule compares them: band and mode class.
   const Case cases[] = {
       {"the band of the contact", nullptr, true},
       {"another band", "40", false},
       {"the same band typed again", "20", true},
+      {"the same band and mode written another way", "20 CW", true, "20CW"},
+      {"the same band in another mode", "20PH", false, "20CW"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -46,7 +50,7 @@ TEST(FdCheckPartial, ACallCountsAsWorkedOnlyOnTheBandTyped) {
     prepare_fd_contest(dir);
     dir.write("MASTER.SCP", "W1ABC\nW1AW\n");
     FdKeys keys;
-    keys.text("y").contact("W1ABC", "2A", "CT", "20");
+    keys.text("y").contact("W1ABC", "2A", "CT", c.logged);
     if (c.band) keys.key("Up").key("Up").text(c.band).key("Tab").key("Tab");  // Band, Oper, Call
     keys.text("W1A");
     const ScenarioResult r = run_fd(dir, keys);
