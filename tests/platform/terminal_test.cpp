@@ -721,9 +721,16 @@ TEST(TerminalConsole, HostTimeIsUtcWhateverTheTimeZone) {
   for (const char* zone : {"America/New_York", "Asia/Kolkata", "UTC", "EST5EDT,M3.2.0,M11.1.0"}) {
     setenv("TZ", zone, 1);
     tzset();
-    const std::int64_t before = static_cast<std::int64_t>(time(nullptr));
+    // The bounds from the clock the console reads: time() may take a coarser one that lags it
+    // by a tick at a second's turn.
+    const auto now = [] {
+      struct timespec ts;
+      clock_gettime(CLOCK_REALTIME, &ts);
+      return static_cast<std::int64_t>(ts.tv_sec);
+    };
+    const std::int64_t before = now();
     const std::int64_t host = con.host_time_us() / 1000000;
-    const std::int64_t after = static_cast<std::int64_t>(time(nullptr));
+    const std::int64_t after = now();
     EXPECT_GE(host, before) << zone;
     EXPECT_LE(host, after) << zone;
   }
