@@ -309,7 +309,12 @@ void cw_keyer_setting(int, int) {
     for (int i = 0; i < radio::kMessages && refusal.empty(); ++i) {
       m[static_cast<std::size_t>(i)] = trimmed(text[i], radio::kMessageChars);
       std::string unknown;
-      radio::cw_expand(m[static_cast<std::size_t>(i)], r->field, &unknown);
+      radio::cw_expand(
+          m[static_cast<std::size_t>(i)],
+          [r](std::string_view name, std::string* value) {
+            return radio_message_field(*r, name, value);
+          },
+          &unknown);
       if (!unknown.empty()) refusal = refused_field(i, unknown);
     }
     if (!refusal.empty()) {

@@ -21,6 +21,7 @@
 #include "screen/video.h"
 #include "screen/window.h"
 #include "shell/message.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -300,7 +301,10 @@ void send_message(int n) {
     show_message("CW keyer is off (Options).", kMessageError, 1, kMessageShow);
     return;
   }
-  const std::string text = radio::cw_text(radio::cw_expand(message, rules->field));
+  const std::string text =
+      radio::cw_text(radio::cw_expand(message, [](std::string_view name, std::string* value) {
+        return radio_message_field(*rules, name, value);
+      }));
   if (text.empty()) {
     low_beep();
     return;
@@ -520,4 +524,21 @@ std::string radio_station_keyer_state() {
   if (k.waiting > 1) t += ", " + std::to_string(k.waiting - 1) + " waiting";
   if (!k.problem.empty()) t += ", " + k.problem;
   return t;
+}
+
+bool radio_message_field(const RadioRules& r, std::string_view name, std::string* value) {
+  if (name == "MYCALL") {
+    *value = std::string(r.my_call, strnlen(r.my_call, static_cast<std::size_t>(r.my_call_chars)));
+    if (value->find_first_not_of(' ') == std::string::npos) {
+      value->clear();
+      for (const char* p = call_used; *p; ++p)
+        if (*p != ' ') *value += *p;
+    }
+    return true;
+  }
+  if (name == "CALL") {
+    *value = std::string(r.call, strnlen(r.call, static_cast<std::size_t>(r.call_chars)));
+    return true;
+  }
+  return r.field && r.field(name, value);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "radio/cw_messages.h"
 #include "radio/radio_settings.h"
@@ -36,3 +37,8 @@ std::string radio_station_keyer_state();
 // " Radio " and " CW Keyer " of the Options menu.
 void radio_setting(int title, int item);
 void cw_keyer_setting(int title, int item);
+
+// The value of a CW message field of `r`: $MYCALL (the mine entry's call, or the station call
+// the program was started with while there is none), $CALL, then the contest's own fields;
+// false for a name none of them knows.
+bool radio_message_field(const RadioRules& r, std::string_view name, std::string* value);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "fieldday/fd_record.h"
-#include "shell/program.h"
 
 namespace fieldday {
 
@@ -15,22 +14,8 @@ std::string text_of(const char* s, std::size_t n) {
   return std::string(s, strnlen(s, n));
 }
 
-// The mine entry's call, or the station call the program was started with while there is none.
-std::string own_call() {
-  std::string call = text_of(mine.my_call, sizeof mine.my_call);
-  if (call.find_first_not_of(' ') != std::string::npos) return call;
-  call.clear();
-  for (const char* p = call_used; *p; ++p)
-    if (*p != ' ') call += *p;
-  return call;
-}
-
 bool fd_field(std::string_view name, std::string* value) {
-  if (name == "MYCALL")
-    *value = own_call();
-  else if (name == "CALL")
-    *value = text_of(qso.call, sizeof qso.call);
-  else if (name == "CLASS")
+  if (name == "CLASS")
     *value = text_of(mine.my_exchange, sizeof mine.my_exchange);
   else if (name == "SECT" || name == "SECTION")
     *value = text_of(mine.my_section, sizeof mine.my_section);
@@ -59,6 +44,10 @@ const RadioRules fd_radio = {
     .band_chars = sizeof qso.band - 1,
     .mode = mine.my_mode,
     .mode_chars = sizeof mine.my_mode - 1,
+    .my_call = mine.my_call,
+    .my_call_chars = sizeof mine.my_call,
+    .call = qso.call,
+    .call_chars = sizeof qso.call,
     .field = fd_field,
     .settings_file = "radio.fd",
     .messages_file = "cwmsg.fd",

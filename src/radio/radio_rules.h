@@ -13,8 +13,14 @@ struct RadioRules {
   int band_chars;
   char* mode;  // the station's mode the form shows (the mine entry's), shown as the rig's
   int mode_chars;
-  // The value of a CW message field by its upper-case name ("MYCALL", "CALL", "NR" ...);
-  // false for a name the contest does not know.
+  // The fields every contest's messages take: $MYCALL (the mine entry's call, or the station
+  // call the program was started with while there is none) and $CALL (the call in the form).
+  const char* my_call;
+  int my_call_chars;
+  const char* call;
+  int call_chars;
+  // The value of a CW message field of the contest's own by its upper-case name ("NR",
+  // "SECT" ...); false for a name the contest does not know.
   bool (*field)(std::string_view name, std::string* value);
   const char* settings_file;            // the radio settings, "radio.ss"
   const char* messages_file;            // the CW messages, "cwmsg.ss"

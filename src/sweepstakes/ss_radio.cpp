@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "shell/program.h"
 #include "sweepstakes/qso_record.h"
 
 namespace {
@@ -13,22 +12,8 @@ std::string text_of(const char* s, std::size_t n) {
   return std::string(s, strnlen(s, n));
 }
 
-// The mine entry's call, or the station call the program was started with while there is none.
-std::string own_call() {
-  std::string call = text_of(mine.my_call, sizeof mine.my_call);
-  if (call.find_first_not_of(' ') != std::string::npos) return call;
-  call.clear();
-  for (const char* p = call_used; *p; ++p)
-    if (*p != ' ') call += *p;
-  return call;
-}
-
 bool ss_field(std::string_view name, std::string* value) {
-  if (name == "MYCALL")
-    *value = own_call();
-  else if (name == "CALL")
-    *value = text_of(qso.call, sizeof qso.call);
-  else if (name == "NR")
+  if (name == "NR")
     *value = text_of(next_serial_text, sizeof next_serial_text);
   else if (name == "PREC")
     *value = text_of(mine.my_precedence, sizeof mine.my_precedence);
@@ -61,6 +46,10 @@ const RadioRules ss_radio = {
     .band_chars = sizeof qso.band - 1,
     .mode = mine.my_mode,
     .mode_chars = sizeof mine.my_mode - 1,
+    .my_call = mine.my_call,
+    .my_call_chars = sizeof mine.my_call,
+    .call = qso.call,
+    .call_chars = sizeof qso.call,
     .field = ss_field,
     .settings_file = "radio.ss",
     .messages_file = "cwmsg.ss",
